@@ -48,13 +48,6 @@ const QString frmAddExamModule = QStringLiteral("frmAddExam");
 constexpr int CommentLimit = 245;
 constexpr int ShortHeight = 2900, HistoricalHeight = 4635;
 
-QString withoutLineBreaks(QString Text)
-{
-    Text.remove(QLatin1Char('\r'));
-    Text.remove(QLatin1Char('\n'));
-    return Text;
-}
-
 } // namespace
 
 QStringList ResultList(int EventType, const QString &ExamName)
@@ -88,8 +81,9 @@ frmAddExam::frmAddExam(QWidget *parent)
     txtComment = new QPlainTextEdit(this);
     txtComment->setObjectName(QStringLiteral("txtComment"));
     showWholeLines(txtComment, 2);
-    // Line breaks stay until the check: a comment is measured with them.
-    keepPrintable(txtComment, LineBreaksOnEntry::Kept);
+    // The server gets the comment without line breaks: a pasted one goes as it comes, so the
+    // box, its count and the check hold what is sent.
+    keepPrintable(txtComment);
     lblCommentCount = new QLabel(this);
     lblCommentCount->setObjectName(QStringLiteral("lblCommentCount"));
     // Told as the user types or pastes, not first when the box is left or at Add.
@@ -314,20 +308,13 @@ void frmAddExam::zvDatEvent_NewDateEntered()
 
 bool frmAddExam::checkComment(bool Quiet)
 {
-    // Measured with its line breaks, which go afterwards whatever the outcome.
-    const QString text = txtComment->toPlainText();
-    const bool ok = checkCommentLength(text, CommentLimit, Quiet);
-    const QString clean = withoutLineBreaks(text);
-    if (clean != text)
-        txtComment->setPlainText(clean);
-    return ok;
+    return checkCommentLength(txtComment->toPlainText(), CommentLimit, Quiet);
 }
 
 bool frmAddExam::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
-    // A typed Enter is dropped like any other key outside " " to "~": the line break it would
-    // show goes when the box is left. Pasted line breaks stay until then, counted in the length.
+    // A typed Enter is dropped like any other key outside " " to "~".
     if (watched == txtComment && type == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter)

@@ -10,6 +10,7 @@
 
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QVBoxLayout>
 
 namespace KepTavExams {
@@ -75,6 +76,12 @@ frmExamLookup::frmExamLookup(QWidget *parent)
     connect(cmdOK, &QPushButton::clicked, this, guarded([this](bool) { cmdOk_Click(); }));
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(fgExams, &zv::grid::Grid::cellClicked, this, [this](int, int) { cmdOK->setDefault(true); });
+    // A row the user marks with the keys is chosen as much as a clicked one: Return selects it.
+    // The row the typed text finds at activation is the program's, and Cancel stays the default.
+    connect(fgExams, &zv::grid::Grid::currentCellChanged, this, [this](int row, int) {
+        if (!m_activating && fgExams->isDataRow(row))
+            cmdOK->setDefault(true);
+    });
     connect(fgExams, &zv::grid::Grid::cellDoubleClicked, this, guarded([this](int row, int) {
                 if (row > 0)
                     cmdOk_Click();
@@ -113,14 +120,18 @@ void frmExamLookup::showEvent(QShowEvent *event)
 
 void frmExamLookup::Form_Activate()
 {
-    // Enter cancels until the user picks a row with the mouse.
+    // Enter cancels until the user picks a row; the keys start in the list, where an arrow
+    // picks one.
     cmdCancel->setDefault(true);
-    cmdCancel->setFocus();
+    fgExams->setFocus();
     if (m_sLookupVal.isEmpty())
         return;
     // Without a match no exam is chosen, whatever row the focus made current.
     const int row = fgExams->findRowPrefix(m_sLookupVal, ColExams);
-    fgExams->setRow(row > 0 ? row : -1);
+    {
+        const QScopedValueRollback activating(m_activating, true);
+        fgExams->setRow(row > 0 ? row : -1);
+    }
     if (row > 0)
         fgExams->showRow(row);
 }

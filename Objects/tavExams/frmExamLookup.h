@@ -36,6 +36,8 @@ private:
     void LoadExams();
     void Form_Activate();
     void cmdOk_Click();
+
+    bool m_activating = false; // the row being set is the typed text's, not the user's
 };
 
 } // namespace KepTavExams

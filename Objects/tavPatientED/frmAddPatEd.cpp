@@ -119,7 +119,7 @@ frmAddPatEd::frmAddPatEd(QWidget *parent)
     cmdOK = newButton(this, "cmdOK", QStringLiteral("&Add"));
     cmdOK->setDefault(true);
     cmdCancel = newButton(this, "cmdCancel", QStringLiteral("&Cancel"));
-    chkHistorical = new QCheckBox(QStringLiteral("Historical"), this);
+    chkHistorical = new QCheckBox(QStringLiteral("Hi&storical"), this); // Alt+H is the health factors'
     chkHistorical->setObjectName(QStringLiteral("chkHistorical"));
     cmdStandard = newButton(this, "cmdStandard", QStringLiteral("Display O&utcome && Standard"));
     cmdHF = newButton(this, "cmdHF", QStringLiteral("Patient's Learning &Health Factors"));

@@ -110,6 +110,8 @@ private:
     // After the entry form closed: the list read again when the visit's services changed,
     // with the saved entry current.
     void showSaved(const ProcedureSaved &Saved);
+    // "Added to the current visit: 93000 - Ecg." on the status line, for the entry listed.
+    void tellAdded(const QString &Entry);
 
     bool m_bAllowAddProcedure = true;
     bool m_bHideButtons = false;

@@ -4,6 +4,7 @@
 #include "Objects/tavVcpt/tavVCPT.h"
 
 #include "Objects/shared/LostReply.h"
+#include "Objects/shared/TodaysPovCommand.h"
 #include "Objects/shared/control/GridSelection.h"
 #include "Objects/shared/control/KeptContext.h"
 #include "Objects/shared/modShared.h"
@@ -67,8 +68,11 @@ void tavVCPT::AddProcedure()
         const QPointer<tavVCPT> self(this);
         const AddOpener open = m_addForm;
         const ProcedureSaved saved = open(this, principal);
-        if (self)
-            showSaved(saved);
+        if (!self)
+            return;
+        showSaved(saved);
+        if (self && !saved.Entry.isEmpty() && kept.holds())
+            tellAdded(saved.Entry);
     } catch (...) {
         ReportError(tavVCPTModule, QStringLiteral("AddProcedure"));
     }
@@ -83,6 +87,20 @@ void tavVCPT::showSaved(const ProcedureSaved &Saved)
     if (!Saved.Entry.isEmpty())
         m_selection.keep(Saved.Entry);
     RefreshGrid();
+}
+
+void tavVCPT::tellAdded(const QString &Entry)
+{
+    // Named as the list shows it, once it does: the status line the loads end on keeps it.
+    for (int row = 1; row < fgData->rows(); ++row) {
+        if (fgData->rowData(row).toString() != Entry)
+            continue;
+        const QString code = fgData->textMatrix(row, ColCode);
+        const QString narrative = fgData->textMatrix(row, ColNarrative);
+        const QString named = code.isEmpty() ? narrative : narrative.isEmpty() ? code : code + QStringLiteral(" - ") + narrative;
+        SetCommandStatus(modTKC::StoredSummary(QStringLiteral("the current visit"), {named}, {}));
+        return;
+    }
 }
 
 void tavVCPT::EditProcedure()

@@ -1,8 +1,8 @@
 #include "Objects/tavZvDate/DateEntryText.h"
 
 #include "Objects/tavZvDate/modMain.h"
+#include "common/dates/EntryDate.h"
 #include "controls/dates/DateTimeText.h"
-#include "platform/ui/Clock.h"
 
 #include <QTime>
 
@@ -11,18 +11,6 @@
 namespace KepTavZvDate {
 
 namespace {
-
-// A whole number written with ASCII digits only; -1 when it is none.
-int number(const QString &text)
-{
-    if (text.isEmpty() || text.size() > 9)
-        return -1;
-    for (QChar c : text) {
-        if (c < u'0' || c > u'9')
-            return -1;
-    }
-    return text.toInt();
-}
 
 // The date part (up to the first blank) and the time part (the rest, trimmed).
 void splitDateTime(const QString &text, QString *datePart, QString *timePart)
@@ -33,38 +21,23 @@ void splitDateTime(const QString &text, QString *datePart, QString *timePart)
 
 } // namespace
 
-int WindowYear(int yy)
-{
-    const int year = 2000 + yy;
-    return year > zv::ui::clock().today().year() ? 1900 + yy : year;
-}
-
 bool TextToDateTime(const QString &text, zv::TDateTime *value)
 {
     QString datePart;
     QString timePart;
     splitDateTime(text.trimmed(), &datePart, &timePart);
     const QChar separator = datePart.contains(u'/') ? u'/' : u'-';
-    const QStringList pieces = datePart.split(separator);
-    if (pieces.size() != 3)
+    if (datePart.count(separator) != 2)
         return false;
-    const int month = number(pieces[0]);
-    const int day = number(pieces[1]);
-    int year = number(pieces[2]);
-    if (month < 1 || day < 1 || year < 0)
-        return false;
-    if (pieces[2].size() <= 2)
-        year = WindowYear(year);
-    // The date type ends with the year 9999: "121026" as a year alone is no date.
-    if (year > 9999)
-        return false;
-    const QDate date(year, month, day);
-    if (!date.isValid())
+    // The date box's one reading of a day: what it takes as the user types is what it takes on
+    // leaving, and what the forms store.
+    const std::optional<zv::EntryDate> date = zv::ReadEntryDate(datePart, false);
+    if (!date)
         return false;
     QTime time;
     if (!timePart.isEmpty() && !zv::TextToTime(timePart, time))
         return false;
-    const zv::TDateTime result = zv::TDateTime::fromDate(date, time);
+    const zv::TDateTime result = zv::TDateTime::fromDate(QDate(date->year, date->month, date->day), time);
     if (result == zv::NULLDATE)
         return false;
     *value = result;
@@ -92,33 +65,13 @@ DateEntryCheck CheckDateText(const QString &text, const DateEntryFlags &flags,
         return check;
     }
 
-    const QString separator = datePart.contains(u'/') ? QStringLiteral("/") : QStringLiteral("-");
-    QString month = GetPiece(datePart, separator, 1);
-    QString day = GetPiece(datePart, separator, 2);
-    QString year = GetPiece(datePart, separator, 3);
-    enum { Full, MonthYear, YearAlone } form = Full;
-    if (year.isEmpty() && !flags.ExactOnly) {
-        if (!day.isEmpty()) {
-            year = day;
-            day = QStringLiteral("1");
-            form = MonthYear;
-        } else {
-            year = month;
-            month = QStringLiteral("1");
-            day = QStringLiteral("1");
-            form = YearAlone;
-        }
-    }
-    if (number(month) < 1 || number(day) < 1 || number(year) < 1)
+    // The forms read the box's value with this same reading: what the box takes, they store.
+    const std::optional<zv::EntryDate> date = zv::ReadEntryDate(datePart, !flags.ExactOnly);
+    if (!date)
         return check;
-
-    year = PadZeros(year, 2);
-    if (year.size() == 2)
-        year = QString::number(WindowYear(year.toInt()));
-    year = PadZeros(year, 4);
     const QString timeSuffix = timePart.isEmpty() ? QString() : kBlank + timePart;
-    const QString composed = PadZeros(month, 2) + u'/' + PadZeros(day, 2) + u'/' + year + timeSuffix;
-    if (!TextToDateTime(composed, &check.value))
+    const zv::EntryDate firstDay{date->year, date->month ? date->month : 1, date->day ? date->day : 1};
+    if (!TextToDateTime(zv::EntryDateText(firstDay) + timeSuffix, &check.value))
         return check;
     check.converted = true;
 
@@ -130,17 +83,7 @@ DateEntryCheck CheckDateText(const QString &text, const DateEntryFlags &flags,
         }
     }
     check.outcome = DateEntryCheck::Accepted;
-    switch (form) {
-    case Full:
-        check.normal = composed;
-        break;
-    case MonthYear:
-        check.normal = PadZeros(month, 2) + u'/' + year + timeSuffix;
-        break;
-    case YearAlone:
-        check.normal = year + timeSuffix;
-        break;
-    }
+    check.normal = zv::EntryDateText(*date) + timeSuffix;
     return check;
 }
 

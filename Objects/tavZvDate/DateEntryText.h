@@ -28,17 +28,13 @@ struct DateEntryCheck
     zv::TDateTime value;     // a partial date is the first day of its month or year
 };
 
-// A two-digit year: 2000 + yy, or 1900 + yy when that would lie after the current year of
-// the clock in force.
-int WindowYear(int yy);
-
-// Month/day/year with "/" or "-" between, a two-digit year windowed, then an optional time
-// ("14:05", "2:05 PM"). False for anything else, and for dates that do not exist.
+// Month/day/year as zv::ReadEntryDate reads it, with exactly two separators, then an optional
+// time ("14:05", "2:05 PM"). False for anything else, and for dates that do not exist.
 bool TextToDateTime(const QString &text, zv::TDateTime *value);
 
 // The date entry rules on a text: an empty text passes; a time part against DateOnly and
-// RequireTime; month/day/year (month/year and a year alone too unless ExactOnly); the
-// reference day (asked only under PastOnly) against dates after it.
+// RequireTime; the date as zv::ReadEntryDate reads it (month/year and a year alone too unless
+// ExactOnly); the reference day (asked only under PastOnly) against dates after it.
 DateEntryCheck CheckDateText(const QString &text, const DateEntryFlags &flags,
                              const std::function<QDate()> &referenceDay);
 

@@ -1,55 +1,33 @@
 #include "Objects/vaccination/EventDate.h"
 
-#include <QRegularExpression>
+#include "common/dates/EntryDate.h"
 
 namespace zvVaccination {
 
 namespace {
 
-struct Parts
+// The date box's own reading, partial dates allowed: what the box takes is read alike here.
+bool readParts(const QString &Text, zv::EntryDate &out)
 {
-    int year = 0;
-    int month = 0; // 0: the whole year
-    int day = 0;   // 0: the whole month
-};
-
-// The date control gives full dates as MM/DD/YYYY and partial ones as MM/YYYY or YYYY.
-bool readParts(const QString &Text, Parts &out)
-{
-    static const QRegularExpression full(QStringLiteral("^(\\d{1,2})/(\\d{1,2})/(\\d{4})$"));
-    static const QRegularExpression month(QStringLiteral("^(\\d{1,2})/(\\d{4})$"));
-    static const QRegularExpression year(QStringLiteral("^(\\d{4})$"));
-    const QString text = Text.trimmed();
-    QRegularExpressionMatch m;
-    if ((m = full.match(text)).hasMatch()) {
-        out = {m.captured(3).toInt(), m.captured(1).toInt(), m.captured(2).toInt()};
-        if (!QDate(out.year, out.month, out.day).isValid())
-            return false;
-    } else if ((m = month.match(text)).hasMatch()) {
-        out = {m.captured(2).toInt(), m.captured(1).toInt(), 0};
-        if (out.month < 1 || out.month > 12)
-            return false;
-    } else if ((m = year.match(text)).hasMatch()) {
-        out = {m.captured(1).toInt(), 0, 0};
-    } else {
-        return false;
-    }
-    return out.year > 1700;
+    const std::optional<zv::EntryDate> date = zv::ReadEntryDate(QStringView(Text).trimmed(), true);
+    if (date)
+        out = *date;
+    return date.has_value();
 }
 
 } // namespace
 
 QString EventDateToFMDate(const QString &DateText)
 {
-    Parts parts;
+    zv::EntryDate parts;
     if (!readParts(DateText, parts))
         return {};
-    return QString::number((parts.year - 1700) * 10000 + parts.month * 100 + parts.day);
+    return zv::EntryDateToFMDate(parts);
 }
 
 QDate EventDateFirstDay(const QString &DateText)
 {
-    Parts parts;
+    zv::EntryDate parts;
     if (!readParts(DateText, parts))
         return {};
     return QDate(parts.year, parts.month ? parts.month : 1, parts.day ? parts.day : 1);
@@ -61,7 +39,7 @@ namespace zvVaccination {
 
 QDate EventDateLastDay(const QString &DateText)
 {
-    Parts parts;
+    zv::EntryDate parts;
     if (!readParts(DateText, parts))
         return {};
     if (parts.day)

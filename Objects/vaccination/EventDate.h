@@ -3,7 +3,8 @@
 #include <QDate>
 #include <QString>
 
-// Event dates of the vaccination form, which may be partial: "05/2024" or "2024".
+// Event dates of the entry forms, which may be partial: "05/2024" or "2024", read as the date
+// box reads them (zv::ReadEntryDate).
 namespace zvVaccination {
 
 // The FileMan date of a full or partial date text: month and year give day 00, a year alone

@@ -112,7 +112,8 @@ frmVaccination::frmVaccination(FormVariant Variant, QWidget *parent)
     fraType = new QGroupBox(this);
     fraType->setObjectName(QStringLiteral("fraType"));
     auto *typeLayout = new QHBoxLayout(fraType);
-    const char *typeNames[] = {"Current", "Historical", "Refusal"};
+    // Alt+U is the volume's, so the refusal takes S; N and H are free in every panel.
+    const char *typeNames[] = {"Curre&nt", "&Historical", "Refu&sal"};
     for (int i = 0; i < 3; ++i) {
         auto *button = new QRadioButton(QString::fromLatin1(typeNames[i]), fraType);
         button->setObjectName(QStringLiteral("optType(%1)").arg(i));
@@ -399,6 +400,8 @@ bool frmVaccination::Execute()
         zv::ui::runModal(*this);
         m_shown = false;
         result = !m_bCancelled;
+        if (m_bCancelled)
+            tellCancelLeaves();
     } catch (...) {
         m_shown = false;
         ReportError(frmVaccinationModule, QStringLiteral("Execute"));
@@ -842,12 +845,29 @@ QString frmVaccination::standingText() const
 
 QString frmVaccination::nothingSaved() const
 {
-    if (m_saveUnsure)
-        return QStringLiteral("nothing more was sent, and it cannot be told whether ") + entryName()
+    if (m_saveUnsure) {
+        const QString unsure = QStringLiteral("nothing more was sent, and it cannot be told whether ") + entryName()
             + QStringLiteral(" was stored: check the patient's immunizations");
+        return m_storedReactions.isEmpty() ? unsure : unsure + QStringLiteral("; ") + storedReactionsText();
+    }
     if (m_storedReactions.isEmpty())
         return QStringLiteral("nothing was saved");
     return QStringLiteral("the vaccination was not saved, but ") + storedReactionsText();
+}
+
+void frmVaccination::tellCancelLeaves()
+{
+    // Said once, after the form closed: a patient change told already, or a control let go,
+    // has nothing to add; without a stored contraindication Cancel left nothing behind.
+    if (m_contextLost || m_storedReactions.isEmpty() || ControlEnded(this) || !HostPatient)
+        return;
+    QString text = nothingSaved();
+    if (!m_kept.holds()) {
+        InfoBox(m_kept.changeMessage(QStringLiteral("this form was open"), text), QStringLiteral("Patient Changed"));
+        return;
+    }
+    text[0] = text[0].toUpper();
+    InfoBox(text + QLatin1Char('.'), QStringLiteral("Vaccination Not Saved"));
 }
 
 QString frmVaccination::unclearText(const QString &What) const

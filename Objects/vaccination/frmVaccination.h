@@ -177,6 +177,8 @@ private:
     QString standingText() const;
     QString nothingSaved() const;
     QString unclearText(const QString &What) const;
+    // After Cancel: what an earlier, failed OK left stored.
+    void tellCancelLeaves();
     // A box after a lost reply; Done: what was sent is on file.
     void tell(const QString &Text, bool Done);
 

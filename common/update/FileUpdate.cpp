@@ -130,6 +130,18 @@ QString updateFailure(const QString &source, const QString &destination, const Q
     return text;
 }
 
+// What a failed update says when the new file came but could not be put in place.
+QString placeFailure(const QString &destination, const QString &why, bool existed, bool registered = true)
+{
+    QString text = QStringLiteral("File cannot be updated: ") + destination + QStringLiteral(" (") + why + QStringLiteral(").");
+    if (!existed)
+        return text + QStringLiteral("\r\n\r\nNothing was copied to ") + destination + u'.';
+    if (!registered)
+        return text + QStringLiteral("\r\n\r\nThe installed file ") + destination
+            + QStringLiteral(" was kept, but it could not be registered again: register it once more before it is used.");
+    return text + QStringLiteral("\r\n\r\nThe installed file ") + destination + QStringLiteral(" was kept as it was.");
+}
+
 } // namespace
 
 void NTCrypto(QByteArray &text, const QString &key, bool encrypt)
@@ -470,7 +482,7 @@ bool UpdateFile2(const QString &source, const QString &destination, const QStrin
         QSaveFile incoming(destination);
         incoming.setDirectWriteFallback(false);
         if (!incoming.open(QIODevice::WriteOnly))
-            throw Error(QStringLiteral("File cannot be updated: ") + destination);
+            throw Error(placeFailure(destination, QStringLiteral("no file could be made beside it to receive the new one"), exists));
         const bool http = startsWithNoCase(source, QLatin1StringView("http://"))
             || startsWithNoCase(source, QLatin1StringView("https://"));
         const bool ftp = startsWithNoCase(source, QLatin1StringView("ftp://"));
@@ -483,10 +495,14 @@ bool UpdateFile2(const QString &source, const QString &destination, const QStrin
             incoming.cancelWriting();
             throw Error(updateFailure(source, destination, failure, exists));
         }
-        if (exists && hasFlag(flags, u'u'))
+        const bool unregistered = exists && hasFlag(flags, u'u');
+        if (unregistered)
             RegisterObject(destination, true);
-        if (!incoming.commit())
-            throw Error(QStringLiteral("File cannot be updated: ") + destination);
+        if (!incoming.commit()) {
+            // The installed file is still in place: registered again, it stands as it did.
+            const bool registered = !unregistered || RegisterObject(destination, false);
+            throw Error(placeFailure(destination, QStringLiteral("the new file could not take its place"), exists, registered));
+        }
         // A copy keeps its source's mode, as copying does; either way the user may replace it.
         const QFileDevice::Permissions mode = http || ftp ? QFile::permissions(destination) : QFileInfo(localPath(source)).permissions();
         QFile::setPermissions(destination, mode | QFileDevice::ReadOwner | QFileDevice::WriteOwner);

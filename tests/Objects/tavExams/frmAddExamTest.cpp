@@ -386,20 +386,25 @@ TEST_F(AddExam, HistoricalNeedsDateAndPlaceAndNoReadyVisitLeavesOutCurrent)
     EXPECT_EQ(examSaves(), QStringList{"^23^^9^^@^3240201^^St Mary^1^42"});
 }
 
-TEST_F(AddExam, CommentsAreCheckedOnLeavingWithTheirLineBreaksCounted)
+// The server gets the comment without line breaks: a pasted one goes as it comes, and the count,
+// the check and what is sent are the same text.
+TEST_F(AddExam, CommentsAreCheckedOnLeavingAndCountedAsTheyAreSent)
 {
     const struct
     {
         QString comment;
         const char *refusal; // "" when accepted
-        const char *sent;
+        QString sent;
     } rows[] = {
-        {QString(), "", "@"},
-        {QStringLiteral("x"), "Comment must be longer than 1 character.", ""},
-        {QString(245, u'a'), "", nullptr},
-        // The box holds no more than 245, line breaks counted, and says so as they come.
-        {QString(246, u'a'), "", nullptr},
-        {QString(245, u'a') + QStringLiteral("\r\n"), "", nullptr},
+        {QString(), "", QStringLiteral("@")},
+        {QStringLiteral("x"), "Comment must be longer than 1 character.", QString()},
+        {QString(245, u'a'), "", QString(245, u'a')},
+        // The box holds no more than 245 and says so as they come.
+        {QString(246, u'a'), "", QString(245, u'a')},
+        {QString(245, u'a') + QStringLiteral("\r\n"), "", QString(245, u'a')},
+        // Line breaks take no room: all 245 characters go.
+        {QString(200, u'a') + QStringLiteral("\r\n\n") + QString(45, u'b'), "", QString(200, u'a') + QString(45, u'b')},
+        {QStringLiteral("\r\nx\n"), "Comment must be longer than 1 character.", QString()},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.comment.size());
@@ -414,23 +419,27 @@ TEST_F(AddExam, CommentsAreCheckedOnLeavingWithTheirLineBreaksCounted)
         run(form, [&](frmAddExam &f) {
             f.txtComment->setFocus();
             f.txtComment->setPlainText(row.comment);
+            EXPECT_FALSE(f.txtComment->toPlainText().contains(u'\n'));
+            const QString held = row.sent == QLatin1String("@") ? QString() : row.sent;
+            if (!*row.refusal) {
+                EXPECT_EQ(f.lblCommentCount->text().section(u' ', 0, 0), QString::number(held.size()));
+            }
             f.txtProvider->setFocus(); // leaving runs the check
             if (*row.refusal) {
                 EXPECT_TRUE(zv::testkit::waitFor([&] { return f.txtComment->hasFocus(); }));
             }
-            EXPECT_FALSE(f.txtComment->toPlainText().contains(u'\n'));
             if (!*row.refusal)
                 f.cmdOK->click();
         });
         EXPECT_EQ(examSaves().size() - before, *row.refusal ? 0 : 1);
         if (!*row.refusal) {
-            EXPECT_EQ(examSaves().last().section(u'^', 5, 5), row.sent ? QString::fromLatin1(row.sent) : QString(245, u'a'));
+            EXPECT_EQ(examSaves().last().section(u'^', 5, 5), row.sent);
         }
     }
 }
 
-// The comment takes no typed Enter: no line break shows that leaving the box would silently
-// take away ("left eyeright eye"); a pasted one still counts in the length until it goes.
+// The comment takes no typed Enter: no line break shows that the server would never get
+// ("left eyeright eye").
 TEST_F(AddExam, EnterTypedInTheCommentAddsNoLineBreak)
 {
     frmAddExam form;
@@ -517,6 +526,49 @@ TEST_F(AddExam, TheSelectionFindsTypedTextCaseBlindAndEnterCancelsUntilAClick)
     EXPECT_EQ(none.m_sRecId, "23");
     EXPECT_EQ(none.m_sRecName, "VISION");
     EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVVEXAM GETTYPES")), (QStringList{"", ""}));
+}
+
+// The keys start in the list with Cancel the default: Return alone cancels, and a row the user
+// marks with an arrow makes Select the default, so Return takes that row. The row typed text finds
+// is the program's choice, not the user's.
+TEST_F(AddExam, TheSelectionStartsInTheListAndReturnTakesTheRowTheKeysMarked)
+{
+    const struct
+    {
+        const char *name;
+        const char *lookup;
+        std::initializer_list<Qt::Key> keys;
+        const char *chosen; // "" when the selection was cancelled
+    } rows[] = {
+        {"Return alone", "", {Qt::Key_Return}, ""},
+        {"Down, Return", "", {Qt::Key_Down, Qt::Key_Return}, "ALCOHOL SCREENING"},
+        {"Down, Down, Enter", "", {Qt::Key_Down, Qt::Key_Down, Qt::Key_Enter}, "DEPRESSION SCREENING"},
+        {"Down, Tab, Return", "", {Qt::Key_Down, Qt::Key_Tab, Qt::Key_Return}, "ALCOHOL SCREENING"},
+        {"found by the text, Return", "depr", {Qt::Key_Return}, ""},
+        {"found by the text, Down, Return", "depr", {Qt::Key_Down, Qt::Key_Return}, "VISION"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        frmExamLookup lookup;
+        lookup.m_sLookupVal = QString::fromLatin1(row.lookup);
+        prompts.onForm(QStringLiteral("frmExamLookup"), [&](QDialog &d) {
+            auto &f = static_cast<frmExamLookup &>(d);
+            ASSERT_TRUE(zv::testkit::activate(&f));
+            EXPECT_TRUE(f.fgExams->hasFocus());
+            EXPECT_TRUE(f.cmdCancel->isDefault());
+            EXPECT_FALSE(f.cmdOK->isDefault());
+            for (const Qt::Key key : row.keys) {
+                QWidget *focus = QApplication::focusWidget();
+                ASSERT_NE(focus, nullptr);
+                QTest::keyClick(focus, key);
+            }
+            EXPECT_FALSE(f.isVisible()); // the last key closed it, one way or the other
+            if (f.isVisible())
+                f.reject();
+        });
+        EXPECT_EQ(ui::runModal(lookup), *row.chosen ? QDialog::Accepted : QDialog::Rejected);
+        EXPECT_EQ(lookup.m_sRecName, QString::fromLatin1(row.chosen));
+    }
 }
 
 // After "You must select an exam." the grid has the focus with no row current: the next Select

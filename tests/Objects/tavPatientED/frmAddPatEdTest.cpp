@@ -383,9 +383,15 @@ TEST_F(EducationEventForm, EachAccessKeyMarksOneCaptionAlsoWithTheHistoricalFram
 {
     run([&](frmAddPatEd &form) {
         EXPECT_EQ(testkit::duplicateMnemonics(form), QStringList());
-        form.chkHistorical->setChecked(true);
+        ASSERT_TRUE(testkit::activate(&form));
+        // Alt+S ticks "Historical" and unticks it again, from wherever the focus is.
+        QTest::keyClick(form.windowHandle(), Qt::Key_S, Qt::AltModifier);
+        ASSERT_TRUE(testkit::waitFor([&] { return form.chkHistorical->isChecked(); }));
         ASSERT_TRUE(form.fraHistorical->isVisible());
         EXPECT_EQ(testkit::duplicateMnemonics(form), QStringList());
+        QTest::keyClick(form.windowHandle(), Qt::Key_S, Qt::AltModifier);
+        EXPECT_TRUE(testkit::waitFor([&] { return !form.chkHistorical->isChecked(); }));
+        EXPECT_FALSE(form.fraHistorical->isVisible());
     });
 }
 

@@ -243,6 +243,35 @@ TEST_F(VisitServiceCommands, ASavedServiceShowsAtOnceWithoutWaitingForTheServers
     EXPECT_EQ(control->fgData->row(), rowOf("7001")) << "the changed entry stays current";
 }
 
+// An Add says what it added on the status line, as the list shows it, and the reloads its save
+// brings keep the words; an edit, a cancelled Add and an entry the list does not hold say nothing.
+TEST_F(VisitServiceCommands, AnAddedServiceIsNamedOnTheStatusLine)
+{
+    makeControl();
+    control->fgData->setRow(rowOf("7001"));
+    saved = {true, QString()};
+    control->cmd[tavVCPT::CmdEdit]->click();
+    EXPECT_EQ(session().statusText(), QString()) << "an edit";
+
+    server.services << service("7004", "93000", "ELECTROCARDIOGRAM", "", "");
+    saved = {false, QString()};
+    control->cmd[tavVCPT::CmdAdd]->click();
+    EXPECT_EQ(session().statusText(), QString()) << "cancelled";
+    saved = {true, QStringLiteral("7099")};
+    control->cmd[tavVCPT::CmdAdd]->click();
+    EXPECT_EQ(session().statusText(), QString()) << "not in the list";
+
+    saved = {true, QStringLiteral("7004")};
+    const int before = loads();
+    control->cmd[tavVCPT::CmdAdd]->click();
+    EXPECT_EQ(loads(), before + 1);
+    const QString said = QStringLiteral("Added to the current visit: 93000 - Electrocardiogram.");
+    EXPECT_EQ(session().statusText(), said);
+    control->RefreshGrid();
+    EXPECT_EQ(loads(), before + 2);
+    EXPECT_EQ(session().statusText(), said) << "a reload keeps it";
+}
+
 TEST_F(VisitServiceCommands, ARefusedOrFailedDeleteIsShownAndTheRowStays)
 {
     makeControl();

@@ -10,6 +10,7 @@
 #include "platform/com/OleDate.h"
 #include "platform/grid/Grid.h"
 #include "testkit/Mnemonics.h"
+#include "testkit/controls/DateControlLibraries.h"
 #include "testkit/UserInput.h"
 #include "testkit/host/VisitFixture.h"
 
@@ -797,6 +798,9 @@ TEST_F(Vaccination, AnErrorReplyWithoutAMessageNamesWhatWasRefused)
         visit.onText(QString::fromLatin1(row.rpc), QStringLiteral("-1"));
         prompts.clearShown();
         prompts.answer(ui::IDOK, QString::fromLatin1(row.told), QStringLiteral("Error"));
+        const bool leavesContraindication = row.type == 3 && QByteArray(row.rpc) == "TAVVIMM SET";
+        if (leavesContraindication)
+            prompts.answer(ui::IDOK, QStringLiteral("stays so."), QStringLiteral("Vaccination Not Saved"));
         frmVaccination form;
         if (row.type == 3) {
             editOf(form);
@@ -815,7 +819,9 @@ TEST_F(Vaccination, AnErrorReplyWithoutAMessageNamesWhatWasRefused)
             EXPECT_TRUE(f.isVisible()) << "nothing was saved: the form stays";
             f.cmdCancel->click();
         }));
-        ASSERT_EQ(prompts.messages().size(), 1);
+        ASSERT_EQ(prompts.messages().size(), leavesContraindication ? 2 : 1);
+        for (const QString &message : prompts.messages())
+            EXPECT_FALSE(message.startsWith(QLatin1Char('\r'))) << message.toStdString();
         EXPECT_TRUE(prompts.messages().first().startsWith(QString::fromLatin1(row.told).left(12)));
         visit.on(QString::fromLatin1(row.rpc), answer);
     }
@@ -842,6 +848,77 @@ TEST_F(Vaccination, APatientChangeAfterAStoredContraindicationSaysItStands)
     }));
     EXPECT_EQ(visit.countOf(QStringLiteral("TAVVIMM SETCONT")), 1);
     EXPECT_EQ(visit.countOf(QStringLiteral("TAVVIMM SET")), 1);
+}
+
+// Cancel after an OK that stored a contraindication and then failed says, once, what stays on
+// file; without one, or after the patient change was told, Cancel says nothing more.
+TEST_F(Vaccination, CancelAfterAStoredContraindicationSaysWhatItLeavesOnce)
+{
+    const QString leaves = QStringLiteral("The vaccination was not saved, but the reaction 'FEVER' was stored as a "
+                                          "contraindication of the patient and stays so.");
+    struct Row
+    {
+        const char *name;
+        const char *reaction; // chosen before OK; "" for none
+        std::function<void(frmVaccination &)> close;
+        bool told; // Cancel's box comes
+    };
+    const Row rows[] = {
+        {"Cancel", "FEVER", [](frmVaccination &f) { zv::testkit::clickWithMouse(f.cmdCancel); }, true},
+        {"Escape", "FEVER", [](frmVaccination &f) { QTest::keyClick(f.windowHandle(), Qt::Key_Escape); }, true},
+        {"the title bar's close", "FEVER", [](frmVaccination &f) { f.close(); }, true},
+        {"Cancel twice", "FEVER",
+         [](frmVaccination &f) {
+             f.cmdCancel->click();
+             f.cmdCancel->click();
+         },
+         true},
+        {"no reaction, Cancel", "", [](frmVaccination &f) { f.cmdCancel->click(); }, false},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        visit.onText(QStringLiteral("TAVVIMM SET"), QStringLiteral("-1^Lot is expired"));
+        prompts.clearShown();
+        prompts.answer(ui::IDOK, QStringLiteral("Lot is expired"));
+        if (row.told)
+            prompts.answer(ui::IDOK, leaves, QStringLiteral("Vaccination Not Saved"));
+        frmVaccination form;
+        editOf(form);
+        form.m_sReaction.clear();
+        EXPECT_FALSE(execute(form, [&](frmVaccination &f) {
+            if (*row.reaction)
+                choose(f.cboReaction, QString::fromLatin1(row.reaction));
+            f.cmdAdd->click();
+            ASSERT_TRUE(f.isVisible());
+            EXPECT_EQ(prompts.messages().size(), 1) << "Cancel speaks only once the form is closed";
+            ASSERT_TRUE(testkit::activate(&f));
+            row.close(f);
+        }));
+        EXPECT_FALSE(form.isVisible());
+        EXPECT_EQ(prompts.messages().count(leaves), row.told ? 1 : 0);
+        EXPECT_EQ(prompts.messages().size(), row.told ? 2 : 1);
+        EXPECT_EQ(visit.countOf(QStringLiteral("TAVVIMM SETCONT")), *row.reaction ? 1 : 0);
+        EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+        visit.clearLog();
+    }
+
+    // Another patient came behind the failure's box and nothing has told it yet: Cancel's one
+    // box says both.
+    prompts.clearShown();
+    prompts.answer(ui::IDOK, QStringLiteral("Lot is expired")).during([&] { host.changePatient(8, QStringLiteral("OTHER,PATIENT")); });
+    prompts.answer(ui::IDOK,
+                   QStringLiteral("The patient changed to OTHER,PATIENT while this form was open; the vaccination was not saved, "
+                                  "but the reaction 'FEVER' was stored as a contraindication of the patient and stays so."),
+                   QStringLiteral("Patient Changed"));
+    frmVaccination changed;
+    editOf(changed);
+    changed.m_sReaction.clear();
+    EXPECT_FALSE(execute(changed, [&](frmVaccination &f) {
+        choose(f.cboReaction, QStringLiteral("FEVER"));
+        f.cmdAdd->click();
+        f.cmdCancel->click();
+    }));
+    EXPECT_EQ(prompts.messages().size(), 2);
 }
 
 // An edit shows the lot the record holds, never the vaccine's default lot, and OK sends it
@@ -1113,6 +1190,69 @@ TEST_F(Vaccination, RefusesEventDatesBeforeBirthAndSheetDatesNotPast)
     }
 }
 
+// The built date box and OK read a historical event date alike: every text the box takes (the
+// forms the README lists among them) is stored as the FileMan date of that day, month or year,
+// and a text it refuses never reaches OK.
+TEST_F(Vaccination, TheEventDateBoxAndOkTakeTheSameTexts)
+{
+    testkit::registerDateControl(); // over the stand-in, for this test only
+    session().setServerNow(com::toOleDate(QDateTime(QDate(2025, 1, 15), QTime(9, 30))));
+    const struct
+    {
+        const char *typed;
+        const char *shown;   // the box's text after leaving it; "" when it refused the text
+        const char *fileMan; // piece 9 of what OK sends
+        const char *refusal; // the box's caption when it refuses
+    } rows[] = {
+        {"12/25/2024", "12/25/2024", "3241225", ""},
+        {"12/25/24", "12/25/2024", "3241225", ""},
+        {"12-25-2024", "12/25/2024", "3241225", ""},
+        {"12/2024", "12/2024", "3241200", ""},
+        {"2024", "2024", "3240000", ""},
+        {"06/2020", "06/2020", "3200600", ""},
+        {"6-2020", "06/2020", "3200600", ""},
+        {"6/21", "06/2021", "3210600", ""},
+        {"13/2024", "", "", "Invalid Date"},
+        {"02/30/2024", "", "", "Invalid Date"},
+        {"121026", "", "", "Invalid Date"},
+        {"1650", "", "", "Invalid Date"},  // before any year FileMan holds
+        {"02/2025", "", "", "No Future Dates"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.typed);
+        visit.clearLog();
+        prompts.clearShown();
+        if (*row.refusal)
+            prompts.answer(ui::IDOK, QString(), QString::fromLatin1(row.refusal));
+        frmVaccination form;
+        addOf(form);
+        const bool saved = execute(form, [&](frmVaccination &f) {
+            ASSERT_TRUE(testkit::activate(&f));
+            f.optType[1]->click();
+            f.opt[1]->click();
+            f.txtLocation->setText(QStringLiteral("ELSEWHERE"));
+            auto *box = f.zvDatEvent->findChild<QLineEdit *>(QStringLiteral("txtDate"));
+            ASSERT_NE(box, nullptr);
+            box->setFocus();
+            QTest::keyClicks(box, QString::fromLatin1(row.typed));
+            f.txtPrv->setFocus(); // leaving the box checks it
+            QCoreApplication::processEvents();
+            EXPECT_EQ(box->text(), QString::fromLatin1(row.shown));
+            EXPECT_EQ(f.cmdAdd->isEnabled(), *row.shown != 0);
+            if (f.cmdAdd->isEnabled())
+                f.cmdAdd->click();
+            if (f.isVisible())
+                f.cmdCancel->click();
+        });
+        EXPECT_EQ(saved, *row.shown != 0);
+        const QStringList sent = visit.argumentsOf(QStringLiteral("TAVVIMM SET"));
+        EXPECT_EQ(sent.size(), *row.shown ? 1 : 0);
+        if (!sent.isEmpty())
+            EXPECT_EQ(pieces(sent.first()).value(8), QString::fromLatin1(row.fileMan));
+        EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+    }
+}
+
 TEST_F(Vaccination, AHistoricalEntryNeedsADateAndALocation)
 {
     frmVaccination form;
@@ -1346,9 +1486,17 @@ TEST_F(Vaccination, EachAccessKeyReachesOneControlWhateverTheEventType)
     frmVaccination form;
     addOf(form);
     execute(form, [&](frmVaccination &f) {
-        for (int type = 0; type < 3; ++type) {
-            SCOPED_TRACE(type);
-            f.optType[type]->click();
+        ASSERT_TRUE(testkit::activate(&f));
+        // Each type is chosen by its own key, from whichever panel the last one showed.
+        const struct
+        {
+            Qt::Key key;
+            int type;
+        } types[] = {{Qt::Key_H, 1}, {Qt::Key_S, 2}, {Qt::Key_N, 0}, {Qt::Key_S, 2}, {Qt::Key_H, 1}, {Qt::Key_N, 0}};
+        for (const auto &t : types) {
+            SCOPED_TRACE(t.type);
+            QTest::keyClick(f.windowHandle(), t.key, Qt::AltModifier);
+            EXPECT_TRUE(testkit::waitFor([&] { return f.optType[t.type]->isChecked(); }));
             EXPECT_EQ(testkit::duplicateMnemonics(f), QStringList());
         }
         f.cmdCancel->click();

@@ -702,6 +702,33 @@ TEST_F(TrustedUpdateTest, AFailedUpdateKeepsTheInstalledFileRegistered)
     EXPECT_EQ(registeredFile(), QString());
 }
 
+// The new file came whole but cannot take the installed one's place: a name at the file
+// system's limit leaves no room for the name it is put in place under. The installed file,
+// unregistered for the replacement, is registered again and the message says what stands.
+TEST_F(TrustedUpdateTest, ANewFileThatCannotTakeThePlaceLeavesTheInstalledOneRegistered)
+{
+    const QString name = QString(255 - 3, u'z') + QStringLiteral(".so");
+    const QString installed = path("work/") + name;
+    ASSERT_TRUE(QFile::copy(path("repo/zvComTest.so"), installed));
+    ASSERT_TRUE(RegisterCOMObject(installed, false));
+    ASSERT_EQ(registeredFile(), installed);
+    writeFile(path("repo/new.so"), "new");
+    QString message;
+    try {
+        UpdateFile2(path("repo/new.so"), installed, QStringLiteral("u"));
+        FAIL() << "the new file took the place";
+    } catch (const Error &e) {
+        message = e.message();
+    }
+    EXPECT_TRUE(message.startsWith(QStringLiteral("File cannot be updated: ") + installed)) << message.toStdString();
+    EXPECT_TRUE(message.endsWith(QStringLiteral("The installed file ") + installed + QStringLiteral(" was kept as it was.")))
+        << message.toStdString();
+    EXPECT_EQ(registeredFile(), installed);
+    EXPECT_EQ(readAll(installed), readAll(path("repo/zvComTest.so")));
+    EXPECT_EQ(QDir(path("work")).entryList(QDir::Files | QDir::Hidden), QStringList{name}) << "nothing is left beside it";
+    RegisterCOMObject(installed, true);
+}
+
 TEST_F(TrustedUpdateTest, OneApprovalCoversARetrieveWithItsRequiredFiles)
 {
     writeFile(path("repo/setup.sh"), "#!/bin/sh\ntouch ran\n");
