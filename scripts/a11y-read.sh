@@ -159,6 +159,8 @@ read_program() { # LABEL PAGES PROGRAM ARGUMENT...
   sleep 2
   /usr/bin/python3 "$walker" "$name" "$label" "$pages" "$totals" || true
   kill "$pid" 2>/dev/null || true
+  for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  kill -9 "$pid" 2>/dev/null || true # a program held in a modal dialog
   wait "$pid" 2>/dev/null || true
 }
 
