@@ -13,6 +13,7 @@
 #include "platform/ui/AltKeys.h"
 #include "platform/ui/CaptionStyle.h"
 #include "platform/ui/MenuKey.h"
+#include "platform/ui/PaletteColours.h"
 #include "platform/ui/ScreenPlacement.h"
 
 #include <QApplication>
@@ -28,6 +29,7 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("zvDemoHost"));
     zv::ui::installAltKeys(&app);
     zv::ui::installCaptionStyle();
+    zv::ui::followDesktopColourScheme();
     zv::ui::installMenuKey(&app);
     const QStringList arguments = QApplication::arguments();
 

@@ -3,6 +3,7 @@
 #include "manager/TraceLogModel.h"
 #include "platform/ui/Clock.h"
 #include "platform/ui/Guard.h"
+#include "platform/ui/PaletteColours.h"
 
 #include <QDateTime>
 #include <QHBoxLayout>
@@ -364,7 +365,7 @@ void TfrTraceLog::showEntry()
 
     QTextCharFormat plain;
     QTextCharFormat marked;
-    marked.setForeground(Qt::red);
+    marked.setForeground(zv::ui::readableOn(QColor(Qt::red), edtTrace->palette().color(QPalette::Base)));
     marked.setFontWeight(QFont::Bold);
     marked.setFontUnderline(true);
     QTextCursor cursor(edtTrace->document());

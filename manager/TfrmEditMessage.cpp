@@ -1,6 +1,7 @@
 #include "manager/TfrmEditMessage.h"
 
 #include "platform/ui/Guard.h"
+#include "platform/ui/PaletteColours.h"
 #include "platform/ui/Prompts.h"
 
 #include <QGuiApplication>
@@ -29,9 +30,7 @@ TfrmEditMessage::TfrmEditMessage(QWidget *parent) : QDialog(parent)
     QFont bold = lblInformation->font();
     bold.setBold(true);
     lblInformation->setFont(bold);
-    QPalette navy = lblInformation->palette();
-    navy.setColor(QPalette::WindowText, QColor(0, 0, 128));
-    lblInformation->setPalette(navy);
+    zv::ui::keepTextColour(*lblInformation, zv::ui::headingColour());
 
     memMessage = new QPlainTextEdit(this);
     memMessage->setObjectName(QStringLiteral("memMessage"));

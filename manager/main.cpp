@@ -9,6 +9,7 @@
 #include "platform/ui/AltKeys.h"
 #include "platform/ui/CaptionStyle.h"
 #include "platform/ui/MenuKey.h"
+#include "platform/ui/PaletteColours.h"
 
 #include <QApplication>
 
@@ -22,6 +23,7 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("zvManager"));
     zv::ui::installAltKeys(&app);
     zv::ui::installCaptionStyle();
+    zv::ui::followDesktopColourScheme();
     zv::ui::installMenuKey(&app);
     QApplication::setOrganizationName(QStringLiteral("Halvorn"));
     zv::SetApplicationHelpFile(QStringLiteral("zvManager.chm"));

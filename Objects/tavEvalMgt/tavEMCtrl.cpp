@@ -87,6 +87,15 @@ std::optional<double> readMinutes(const QString &Text)
     return Text.trimmed().toDouble();
 }
 
+// Sets a column's width, never narrower than its header needs to show whole in the style and
+// font at hand ("History and Exam", "Approx. Time"); a column hidden by width 0 stays hidden.
+void setColWidthForHeader(zv::grid::Grid &grid, int col, int twips)
+{
+    if (twips > 0)
+        twips = std::max(twips, grid.pixelsToTwips(grid.horizontalHeader()->sectionSizeHint(col)));
+    grid.setColWidth(col, twips);
+}
+
 QLabel *label(QWidget *parent, const char *name, const char *caption)
 {
     auto *l = new QLabel(QString::fromLatin1(caption), parent);
@@ -222,7 +231,7 @@ void tavEMCtrl::SetupGrid()
     fgData->setHeaderAccessibleName(ColCheck, u"Selected"_s);
     const int widths[] = {300, 1000, 1000, 1000, 700};
     for (int c = 0; c < 5; ++c)
-        fgData->setColWidth(c, widths[c]);
+        setColWidthForHeader(*fgData, c, widths[c]);
     fgData->setColAlignment(ColCode, Qt::AlignLeft | Qt::AlignVCenter);
     fgData->setColHidden(ColVcptIen, true);
     fgData->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -375,9 +384,9 @@ void tavEMCtrl::lstType_Click()
             fgData->setHeader(ColDescription, u"History and Exam"_s);
             fgData->setHeader(ColTime, u"Approx. Time"_s);
             fgData->fitRowHeights(ColDescription, ColCode);
-            fgData->setColWidth(ColComplexity, 1000);
-            fgData->setColWidth(ColTime, 1000);
-            fgData->setColWidth(ColCode, 700);
+            setColWidthForHeader(*fgData, ColComplexity, 1000);
+            setColWidthForHeader(*fgData, ColTime, 1000);
+            setColWidthForHeader(*fgData, ColCode, 700);
             fgData->setColAlignment(ColTime, Qt::AlignLeft | Qt::AlignVCenter);
             fgData->setColAlignment(ColCode, Qt::AlignLeft | Qt::AlignVCenter);
             fgData->setWordWrap(false);
@@ -392,10 +401,11 @@ void tavEMCtrl::lstType_Click()
                     fgData->setColWidth(c, 0);
                 const bool minutes = type == OtherErServices;
                 if (minutes) {
-                    fgData->setColWidth(ColTime, 1900);
-                    fgData->setColWidth(ColCode, 1700);
-                    const int rest = fgData->pixelsToTwips(fgData->viewport()->width()) - 300 - 1900 - 1700;
-                    fgData->setColWidth(ColDescription, std::max(rest, 1000));
+                    setColWidthForHeader(*fgData, ColTime, 1900);
+                    setColWidthForHeader(*fgData, ColCode, 1700);
+                    const int rest = fgData->pixelsToTwips(fgData->viewport()->width()) - fgData->colWidth(ColCheck)
+                                     - fgData->colWidth(ColTime) - fgData->colWidth(ColCode);
+                    setColWidthForHeader(*fgData, ColDescription, std::max(rest, 1000));
                     fgData->setColAlignment(ColTime, Qt::AlignCenter);
                     fgData->setColAlignment(ColCode, Qt::AlignCenter);
                     fgData->setWordWrap(true);

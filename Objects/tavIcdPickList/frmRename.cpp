@@ -6,6 +6,7 @@
 #include "Objects/shared/forms/FormText.h"
 #include "Objects/shared/modTKCReadBack.h"
 #include "platform/ui/Guard.h"
+#include "platform/ui/PaletteColours.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -26,9 +27,7 @@ QLabel *valueLabel(QWidget *parent, const char *name)
     auto *label = new QLabel(parent);
     label->setObjectName(QString::fromLatin1(name));
     label->setTextFormat(Qt::PlainText);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, QColor(0, 0, 192));
-    label->setPalette(palette);
+    zv::ui::keepTextColour(*label, QColor(0, 0, 192));
     return label;
 }
 

@@ -11,6 +11,7 @@
 #include "common/mstrings/Delimiters.h"
 #include "platform/grid/Grid.h"
 #include "platform/ui/Guard.h"
+#include "platform/ui/PaletteColours.h"
 #include "platform/ui/Prompts.h"
 
 #include <QCheckBox>
@@ -37,9 +38,7 @@ QLabel *valueLabel(QWidget *parent, const char *name)
     auto *label = new QLabel(parent);
     label->setObjectName(QString::fromLatin1(name));
     label->setTextFormat(Qt::PlainText);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, QColor(0, 0, 128));
-    label->setPalette(palette);
+    zv::ui::keepTextColour(*label, zv::ui::headingColour());
     return label;
 }
 

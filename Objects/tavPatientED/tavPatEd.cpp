@@ -3,6 +3,7 @@
 #include "Objects/shared/control/CommandStrip.h"
 #include "Objects/shared/control/GridColumn.h"
 #include "Objects/shared/control/GridRedrawPause.h"
+#include "Objects/shared/control/VisitRows.h"
 #include "Objects/shared/control/GridRowCommands.h"
 #include "Objects/shared/modShared.h"
 #include "Objects/shared/forms/FormText.h"
@@ -303,8 +304,7 @@ void tavPatEd::ColorVisitRows()
     const QString visit = QString::number(HostEncounter ? HostEncounter->VisitIEN() : 0);
     for (int row = 1; row < fgData->rows(); ++row) {
         const bool active = fgData->textMatrix(row, ColVien) == visit;
-        fgData->setOpenVisitRow(row, active);
-        fgData->setCellForeColor(row, -1, active ? QColor(0, 0, 255) : QColor(0, 0, 0));
+        ShowVisitRow(*fgData, row, active);
     }
 }
 

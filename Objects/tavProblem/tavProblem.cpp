@@ -16,6 +16,7 @@
 #include "common/mstrings/Delimiters.h"
 #include "platform/grid/Grid.h"
 #include "platform/ui/Guard.h"
+#include "platform/ui/PaletteColours.h"
 #include "platform/ui/Prompts.h"
 
 #include <QAction>
@@ -365,9 +366,8 @@ void tavProblem::SetupGrid()
         SetUpGridColumns(*fgData, columns);
         fgData->setSelectionBehavior(QAbstractItemView::SelectRows);
         fgData->setMultiSelect(true);
-        // A light tint keeps every other visible row apart without hiding the selection.
-        fgData->setBackColor(fgData->palette().color(QPalette::Base));
-        fgData->setBackColorAlternate(QColor(0xEA, 0xF1, 0xFB));
+        // A tint keeps every other visible row apart without hiding the selection.
+        fgData->setBackColorAlternate(zv::ui::stripeColour(fgData->palette()));
         fgData->setComparer([this](int a, int b) { return fgData_Compare(a, b); }, [this] { prepareSortKeys(); });
 
         cboProblems->clear();

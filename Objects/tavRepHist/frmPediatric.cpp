@@ -17,6 +17,7 @@
 #include "Objects/tavRepHist/FormParts.h"
 #include "platform/text/AsciiCase.h"
 #include "platform/ui/Guard.h"
+#include "platform/ui/PaletteColours.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -53,9 +54,7 @@ QLabel *instruction(const QString &Text, bool Bold, QWidget *Parent)
 {
     auto *label = new QLabel(Text, Parent);
     label->setWordWrap(true);
-    QPalette blue = label->palette();
-    blue.setColor(QPalette::WindowText, Qt::blue);
-    label->setPalette(blue);
+    zv::ui::keepTextColour(*label, QColor(Qt::blue));
     if (Bold) {
         QFont font = label->font();
         font.setBold(true);

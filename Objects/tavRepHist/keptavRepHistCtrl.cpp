@@ -2,6 +2,7 @@
 
 #include "Objects/shared/control/CommandStrip.h"
 #include "Objects/shared/control/GridRedrawPause.h"
+#include "Objects/shared/control/VisitRows.h"
 #include "Objects/shared/control/GridRowCommands.h"
 #include "Objects/shared/control/KeptContext.h"
 #include "Objects/shared/forms/FormText.h"
@@ -371,8 +372,7 @@ void keptavRepHistCtrl::HighlightVisitRows()
     const QString visit = QString::number(HostEncounter ? HostEncounter->VisitIEN() : 0);
     for (int row = 1; row < fgData->rows(); ++row) {
         const bool current = fgData->textMatrix(row, ColVisit) == visit;
-        fgData->setOpenVisitRow(row, current);
-        fgData->setCellForeColor(row, ColText, current ? QColor(0, 0, 255) : QColor(0, 0, 0));
+        ShowVisitRow(*fgData, row, current, ColText);
     }
 }
 

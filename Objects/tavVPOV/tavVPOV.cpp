@@ -12,6 +12,7 @@
 #include "Objects/shared/forms/FormText.h"
 #include "platform/grid/Grid.h"
 #include "platform/ui/Guard.h"
+#include "platform/ui/PaletteColours.h"
 
 #include <QAction>
 #include <QHeaderView>
@@ -211,7 +212,8 @@ void tavVPOV::LoadGrid()
                 const int row = fgData->addRow(rowCells(record, ++number));
                 fgData->setRowData(row, record.vpovIen);
                 fgData->setOpenVisitRow(row, true);
-                fgData->setCellForeColor(row, -1, QColor(0, 0, 255));
+                // Every row is the visit's: the colour alone tells nothing apart here, so no bold.
+                fgData->setCellForeColor(row, -1, zv::ui::openVisitColour());
             }
             fgData->autoSize(ColNumber, ColRevisit);
             fgData->sort(ColPriority, zv::grid::SortOrder::GenericAscending);

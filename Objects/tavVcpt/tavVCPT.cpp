@@ -11,6 +11,7 @@
 #include "Objects/shared/forms/FormText.h"
 #include "platform/grid/Grid.h"
 #include "platform/ui/Guard.h"
+#include "platform/ui/PaletteColours.h"
 
 #include <QAction>
 #include <QDialog>
@@ -254,7 +255,8 @@ void tavVCPT::loadOnce()
                 const int row = fgData->addRow(record.columns);
                 fgData->setRowData(row, record.key());
                 fgData->setOpenVisitRow(row, true);
-                fgData->setCellForeColor(row, -1, QColor(0, 0, 255));
+                // Every row is the visit's: the colour alone tells nothing apart here, so no bold.
+                fgData->setCellForeColor(row, -1, zv::ui::openVisitColour());
             }
             fgData->setWordWrap(true);
             // Neither the principal flag nor a date wraps: their columns take the width of

@@ -2,6 +2,7 @@
 
 #include "broker/fileman/TFrmDisplayHelp.h"
 #include "platform/ui/Guard.h"
+#include "platform/ui/PaletteColours.h"
 #include "platform/ui/Prompts.h"
 
 #include <QGroupBox>
@@ -36,17 +37,16 @@ TFrmDisplayError::TFrmDisplayError(QWidget *parent)
     QFont bold = font();
     bold.setBold(true);
     setFont(bold);
-    QPalette navy = palette();
-    navy.setColor(QPalette::WindowText, QColor(0, 0, 128));
-    navy.setColor(QPalette::Text, QColor(0, 0, 128));
-    navy.setColor(QPalette::Base, navy.color(QPalette::Button));
-    setPalette(navy);
+    zv::ui::keepTextColour(*this, zv::ui::headingColour());
 
     memMessage = new QPlainTextEdit(this);
     memMessage->setObjectName(QStringLiteral("memMessage"));
     memMessage->setReadOnly(true);
     memMessage->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     memMessage->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The message lies on the dialog's face, not on an edit box's white.
+    memMessage->viewport()->setBackgroundRole(QPalette::Button);
+    zv::ui::keepTextColour(*memMessage, zv::ui::headingColour(), QPalette::Text, QPalette::Button);
     grpFile = captionedLabel(QStringLiteral("File"), QStringLiteral("File"), lblFile, this);
     grpField = captionedLabel(QStringLiteral("Field"), QStringLiteral("Field"), lblField, this);
     grpIENS = captionedLabel(QStringLiteral("IENS"), QStringLiteral("IENS"), lblIENS, this);

@@ -1,5 +1,6 @@
 #include "common/dialogs/InputDialog.h"
 
+#include "platform/ui/PaletteColours.h"
 #include "platform/ui/Prompts.h"
 
 #include <QKeyEvent>
@@ -23,9 +24,7 @@ TfrmInputDialog::TfrmInputDialog(QWidget *parent)
     QFont f = lblPrompt->font();
     f.setBold(true);
     lblPrompt->setFont(f);
-    QPalette pal = lblPrompt->palette();
-    pal.setColor(QPalette::WindowText, QColor(0, 0, 0x80));
-    lblPrompt->setPalette(pal);
+    zv::ui::keepTextColour(*lblPrompt, zv::ui::headingColour());
     edtValue = new QLineEdit(this);
     edtValue->setObjectName(QStringLiteral("edtValue"));
     edtValue->setGeometry(4, 30, 264, 21);

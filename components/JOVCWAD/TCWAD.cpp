@@ -5,6 +5,7 @@
 #include "common/session/zvPrinter.h"
 #include "components/JOVCWAD/TfrmCWAD.h"
 #include "components/zvActiveForms/FormGuard.h"
+#include "platform/ui/PaletteColours.h"
 #include "platform/ui/Prompts.h"
 
 #include <QFocusEvent>
@@ -28,9 +29,7 @@ TCWAD::TCWAD()
     QFont bold = lblPostings->font();
     bold.setBold(true);
     lblPostings->setFont(bold);
-    QPalette maroon = lblPostings->palette();
-    maroon.setColor(QPalette::WindowText, QColor(128, 0, 0));
-    lblPostings->setPalette(maroon);
+    zv::ui::keepTextColour(*lblPostings, QColor(128, 0, 0)); // maroon
     lblPostings->setAttribute(Qt::WA_TranslucentBackground);
     panelLayout()->addWidget(lblPostings, 1);
     routeClicks(lblPostings);

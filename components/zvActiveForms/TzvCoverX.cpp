@@ -3,6 +3,7 @@
 #include "Objects/shared/control/ControlSinks.h"
 #include "common/session/zvInit.h"
 #include "components/zvActiveForms/FormGuard.h"
+#include "platform/ui/PaletteColours.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -133,9 +134,7 @@ void TzvCoverX::setLoadFailed(bool failed)
     QFont font = pnlStatus->font();
     font.setBold(failed);
     pnlStatus->setFont(font);
-    QPalette palette = pnlStatus->palette();
-    palette.setColor(QPalette::WindowText, failed ? QColor(160, 0, 0) : this->palette().color(QPalette::WindowText));
-    pnlStatus->setPalette(palette);
+    zv::ui::keepTextColour(*pnlStatus, failed ? zv::ui::warningColour() : QColor());
 }
 
 int TzvCoverX::DFN()

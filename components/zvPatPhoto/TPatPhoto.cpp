@@ -8,6 +8,7 @@
 #include "imaging/graphics/TzvGraphicScrollBox.h"
 #include "imaging/server/zvrImaging.h"
 #include "imaging/server/zvuImaging.h"
+#include "platform/ui/PaletteColours.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -51,7 +52,7 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
-        QPen pen(palette().color(QPalette::Highlight), 2 * FrameWidth);
+        QPen pen(zv::ui::focusMarkColour(palette(), palette().color(QPalette::Window)), 2 * FrameWidth);
         pen.setJoinStyle(Qt::MiterJoin);
         painter.setPen(pen);
         painter.drawRect(QRectF(rect()).adjusted(FrameWidth, FrameWidth, -FrameWidth, -FrameWidth));

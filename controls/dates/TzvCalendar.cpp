@@ -3,6 +3,7 @@
 #include "controls/dates/DateRoutines.h"
 #include "platform/ui/Clock.h"
 #include "platform/ui/Guard.h"
+#include "platform/ui/PaletteColours.h"
 
 #include <QAbstractItemView>
 #include <QEvent>
@@ -84,6 +85,7 @@ TzvCalendar::CellLook TzvCalendar::LookOf(QDate day, QDate today, bool allowFutu
         look.color = QColor(255, 0, 0);
     } else if (!allowFutureDates && day > today) {
         look.color = QColor(192, 192, 192);
+        look.refused = true;
     }
     return look;
 }
@@ -119,15 +121,18 @@ void TzvCalendar::paintCell(QPainter *painter, const QRect &rect, QDate date) co
     painter->save();
     if (selected)
         painter->fillRect(rect, palette().brush(QPalette::Highlight));
+    const QColor background = palette().color(selected ? QPalette::Highlight : QPalette::Base);
     QColor color = look.color;
-    if (!color.isValid()) {
-        if (selected)
-            color = palette().color(QPalette::HighlightedText);
-        else if (inMonth)
-            color = palette().color(QPalette::Text);
-        else // the neighbouring months' days, darker than the silver of refused days
-            color = palette().color(QPalette::Dark);
-    }
+    if (look.refused) // refused days look as disabled ones do in the palette at hand
+        color = palette().color(QPalette::Disabled, QPalette::Text);
+    else if (color.isValid()) // today's red, kept readable
+        color = ui::readableOn(color, background);
+    else if (selected)
+        color = palette().color(QPalette::HighlightedText);
+    else if (inMonth)
+        color = palette().color(QPalette::Text);
+    else // the neighbouring months' days, darker than the refused days yet readable
+        color = ui::readableOn(palette().color(QPalette::Dark), background);
     QFont font = painter->font();
     font.setBold(look.bold);
     painter->setFont(font);

@@ -26,6 +26,7 @@ public:
         QString text;
         bool bold = false;
         QColor color; // invalid: the normal colour
+        bool refused = false; // silver: a day that cannot be chosen
     };
 
     explicit TzvCalendar(QWidget *parent = nullptr);

@@ -21,7 +21,7 @@ TzvDateBox::TzvDateBox(QWidget *parent)
 {
     m_button = new QToolButton(this);
     m_button->setObjectName(QStringLiteral("btnCalendar"));
-    m_button->setIcon(GetSharedBitmap(iiEllipsis));
+    SetSharedIcon(*m_button, iiEllipsis);
     m_button->setToolTip(QStringLiteral("Select a date"));
     m_button->setAccessibleName(QStringLiteral("Select a date"));
     m_button->setCursor(Qt::ArrowCursor);

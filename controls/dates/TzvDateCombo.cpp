@@ -177,7 +177,7 @@ void TzvDateCombo::Rebuild()
         if (!m_button) {
             m_button = new QToolButton(this);
             m_button->setObjectName(QStringLiteral("btnCalendar"));
-            m_button->setIcon(GetSharedBitmap(iiEllipsis));
+            SetSharedIcon(*m_button, iiEllipsis);
             m_button->setToolTip(QStringLiteral("Select a date"));
             m_button->setFocusPolicy(Qt::NoFocus);
             connect(m_button, &QToolButton::clicked, this, ui::guarded([this](bool) { BtnClicked(); }));

@@ -3,6 +3,7 @@
 #include "controls/grids/ListGridSettings.h"
 #include "platform/Error.h"
 #include "platform/ui/Guard.h"
+#include "platform/ui/PaletteColours.h"
 
 #include <QCollator>
 #include <QHeaderView>
@@ -35,18 +36,22 @@ private:
 
 namespace {
 
-QPixmap sortArrow(bool up)
+// The sort mark, 10 x 16 at the cell's top left, in the header's text colour toned down as far
+// as it still stands out on the header's face.
+void paintSortArrow(QPainter &p, const QRect &cell, bool up, const QColor &text, const QColor &face)
 {
-    QPixmap pixmap(10, 16);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
+    QColor colour = text;
+    colour.setAlphaF(0.6f);
+    p.save();
+    p.setClipRect(cell);
+    p.translate(cell.topLeft());
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    p.setBrush(QColor(96, 96, 96));
+    p.setBrush(ui::readableOn(colour, face, ui::MarkContrast));
     const QPolygonF triangle = up ? QPolygonF({QPointF(1, 11), QPointF(9, 11), QPointF(5, 5)})
                                   : QPolygonF({QPointF(1, 5), QPointF(9, 5), QPointF(5, 11)});
     p.drawPolygon(triangle);
-    return pixmap;
+    p.restore();
 }
 
 int horizontalAlignment(Qt::Alignment align)
@@ -68,8 +73,6 @@ TzvListGrid::TzvListGrid(QWidget *parent)
     , m_alternateColor(m_color)
     , m_uniqueID(QUuid::createUuid().toString().toUpper())
     , m_headerMenu(new QMenu(this))
-    , m_sortUp(sortArrow(true))
-    , m_sortDown(sortArrow(false))
 {
     setSelectionMode(NoSelection);
     setItemDelegate(new ListGridCellDelegate(this));
@@ -476,12 +479,8 @@ void TzvListGrid::DrawCell(int ACol, int ARow, const QRect &ARect)
     QRect textRect = ARect;
     const int flags = GetFormatFlags(ACol, ARow == 0);
     if (ARow == 0 && ACol == m_sortColumn) {
-        if (!m_measuring && p) {
-            p->save();
-            p->setClipRect(ARect);
-            p->drawPixmap(QRect(ARect.topLeft(), QSize(10, 16)), m_descending ? m_sortDown : m_sortUp);
-            p->restore();
-        }
+        if (!m_measuring && p)
+            paintSortArrow(*p, ARect, !m_descending, fore, back);
         if (column->WrapHeader())
             text.prepend(u' ');
         if (flags & Qt::AlignLeft)
@@ -508,7 +507,7 @@ void TzvListGrid::DrawCell(int ACol, int ARow, const QRect &ARect)
     if (!(flags & Qt::TextWordWrap))
         text = metrics.elidedText(text, Qt::ElideRight, textRect.width(), Qt::TextExpandTabs);
     p->setFont(font);
-    p->setPen(fore);
+    p->setPen(ui::readableOn(fore, back)); // the program's colours, or the palette's, kept readable
     p->drawText(textRect, flags, text);
 }
 

@@ -6,7 +6,6 @@
 #include "platform/grid/Grid.h"
 
 #include <QColor>
-#include <QPixmap>
 
 #include <functional>
 #include <memory>
@@ -191,8 +190,6 @@ private:
     int m_sizingWidth = 0;
     int m_updateCount = 0;
     QMenu *m_headerMenu = nullptr;
-    QPixmap m_sortUp;
-    QPixmap m_sortDown;
     QPainter *m_canvas = nullptr;
     TLoadSettingsEvent m_onLoadSettings;
     TSaveSettingsEvent m_onSaveSettings;

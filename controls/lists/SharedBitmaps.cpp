@@ -2,7 +2,10 @@
 
 #include "controls/lists/ControlSingletons.h"
 
+#include <QAbstractButton>
 #include <QCoreApplication>
+#include <QEvent>
+#include <QIcon>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
@@ -110,11 +113,10 @@ QPixmap radioImage(bool checked, bool disabled)
     return pixmap;
 }
 
-QPixmap comboButton(bool disabled)
+QPixmap comboButton(const QColor &color)
 {
     QPixmap pixmap = blank(7, 7);
     QPainter p(&pixmap);
-    const QColor color = disabled ? kShadow : Qt::black;
     for (int row = 0; row < 4; ++row)
         p.fillRect(row, 2 + row, 7 - 2 * row, 1, color);
     return pixmap;
@@ -137,12 +139,12 @@ QPixmap calendar()
     return pixmap;
 }
 
-QPixmap ellipsis()
+QPixmap ellipsis(const QColor &color)
 {
     QPixmap pixmap = blank(10, 8);
     QPainter p(&pixmap);
     for (int x = 0; x < 10; x += 4)
-        p.fillRect(x, 5, 2, 2, Qt::black);
+        p.fillRect(x, 5, 2, 2, color);
     return pixmap;
 }
 
@@ -165,13 +167,43 @@ QPixmap draw(TImageIndexes index)
     case iiRadioChecked: return radioImage(true, false);
     case iiRadioDisUnchecked: return radioImage(false, true);
     case iiRadioDisChecked: return radioImage(true, true);
-    case iiComboBtn: return comboButton(false);
-    case iiComboBtnGrayed: return comboButton(true);
+    case iiComboBtn: return comboButton(Qt::black);
+    case iiComboBtnGrayed: return comboButton(kShadow);
     case iiCalendar: return calendar();
-    case iiEllipsis: return ellipsis();
+    case iiEllipsis: return ellipsis(Qt::black);
     }
     return {};
 }
+
+// Keeps a button's icon in its palette; see SetSharedIcon.
+class SharedIconKeeper : public QObject
+{
+public:
+    explicit SharedIconKeeper(QAbstractButton &button) : QObject(&button), m_button(button)
+    {
+        button.installEventFilter(this);
+    }
+
+    void setIndex(TImageIndexes index)
+    {
+        m_index = index;
+        apply();
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == &m_button
+            && (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange))
+            apply();
+        return false;
+    }
+
+private:
+    void apply() { m_button.setIcon(QIcon(GetSharedBitmap(m_index, m_button.palette()))); }
+
+    QAbstractButton &m_button;
+    TImageIndexes m_index = iiComboBtn;
+};
 
 // Holds the pictures drawn so far; lives under the application and goes with a reset.
 class SharedBitmapCache : public QObject
@@ -200,6 +232,27 @@ QPixmap GetSharedBitmap(TImageIndexes index)
     if (pixmap.isNull())
         pixmap = draw(index);
     return pixmap;
+}
+
+QPixmap GetSharedBitmap(TImageIndexes index, const QPalette &palette)
+{
+    switch (index) {
+    case iiComboBtn: return comboButton(palette.color(QPalette::Active, QPalette::ButtonText));
+    case iiComboBtnGrayed: return comboButton(palette.color(QPalette::Disabled, QPalette::ButtonText));
+    case iiEllipsis: return ellipsis(palette.color(QPalette::Active, QPalette::ButtonText));
+    default: return GetSharedBitmap(index);
+    }
+}
+
+void SetSharedIcon(QAbstractButton &button, TImageIndexes index)
+{
+    for (QObject *child : button.children()) {
+        if (auto *keeper = dynamic_cast<SharedIconKeeper *>(child)) {
+            keeper->setIndex(index);
+            return;
+        }
+    }
+    (new SharedIconKeeper(button))->setIndex(index);
 }
 
 QString SharedBitmapName(TImageIndexes index)

@@ -472,7 +472,7 @@ void TzvComboBox::SetStyle(TzvComboStyle style)
             m_dropBtn->setObjectName(QStringLiteral("DropButton"));
             m_dropBtn->setFocusPolicy(Qt::NoFocus);
             m_dropBtn->setCursor(Qt::ArrowCursor);
-            m_dropBtn->setIcon(QIcon(GetSharedBitmap(iiComboBtn)));
+            SetSharedIcon(*m_dropBtn, iiComboBtn);
             m_dropBtn->setIconSize(QSize(7, 7));
             connect(m_dropBtn, &QToolButton::pressed, this, ui::guarded(this, &TzvComboBox::dropButtonPressed));
             connect(m_dropBtn, &QToolButton::released, this, ui::guarded(this, &TzvComboBox::dropButtonReleased));
@@ -561,7 +561,7 @@ void TzvComboBox::changeEvent(QEvent *event)
     QWidget::changeEvent(event);
     if (event->type() == QEvent::EnabledChange && m_dropBtn) {
         m_dropBtn->setEnabled(isEnabled());
-        m_dropBtn->setIcon(QIcon(GetSharedBitmap(isEnabled() ? iiComboBtn : iiComboBtnGrayed)));
+        SetSharedIcon(*m_dropBtn, isEnabled() ? iiComboBtn : iiComboBtnGrayed);
     } else if (event->type() == QEvent::FontChange) {
         m_list->setFont(font());
         ui::guard([this] { layoutParts(); });

@@ -1,6 +1,7 @@
 #include "controls/listviews/TzvListGroup.h"
 
 #include "controls/listviews/TzvListGroupAccessible.h"
+#include "platform/ui/PaletteColours.h"
 
 #include <QAccessible>
 #include <QHash>
@@ -67,20 +68,16 @@ public:
             if (!painted.intersects(QRect(textArea.left(), y, textArea.width(), fm.lineSpacing())))
                 continue;
             QColor color = option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text);
-            if (i > 0 && !selected)
-                color = option.palette.color(QPalette::PlaceholderText);
+            if (i > 0 && !selected) // the lines below the first, quieter but still readable
+                color = ui::readableOn(option.palette.color(QPalette::PlaceholderText), option.palette.color(QPalette::Base));
             painter->setPen(color);
             painter->drawStaticText(QPointF(textArea.left(), y + lineTop), shaped(lines[i], textArea.width(), option.font));
         }
-        if (option.state & QStyle::State_HasFocus) {
-            QStyleOptionFocusRect focus;
-            focus.QStyleOption::operator=(option);
-            // However the focus came (a window opening gives it without a key), the current tile
-            // shows it: the keys act from a tile the user can see.
-            focus.state |= QStyle::State_KeyboardFocusChange;
-            focus.backgroundColor = option.palette.color(selected ? QPalette::Highlight : QPalette::Base);
-            m_view->style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, m_view);
-        }
+        // However the focus came (a window opening gives it without a key), the current tile
+        // shows it: the keys act from a tile the user can see.
+        if (option.state & QStyle::State_HasFocus)
+            ui::paintFocusMark(*painter, option.rect, option.palette,
+                               option.palette.color(selected ? QPalette::Highlight : QPalette::Base));
         painter->restore();
     }
 
@@ -896,14 +893,9 @@ void TzvListGroup::paintEvent(QPaintEvent *event)
             ++shownBefore;
             itemDelegateForIndex(cell)->paint(&painter, cellOption, cell);
         }
-        if (isCurrent) {
-            QStyleOptionFocusRect focus;
-            focus.QStyleOption::operator=(option);
-            focus.rect = QRect(row.left(), row.top(), std::min(row.width(), header()->length()), row.height());
-            focus.state |= QStyle::State_KeyboardFocusChange;
-            focus.backgroundColor = option.palette.color(selected ? QPalette::Highlight : QPalette::Base);
-            style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
-        }
+        if (isCurrent)
+            ui::paintFocusMark(painter, QRect(row.left(), row.top(), std::min(row.width(), header()->length()), row.height()),
+                               option.palette, option.palette.color(selected ? QPalette::Highlight : QPalette::Base));
     }
 }
 

@@ -1,5 +1,6 @@
 #include "platform/grid/Grid.h"
 
+#include "platform/grid/GridDelegate.h"
 #include "platform/grid/GridModel.h"
 #include "platform/grid/SortArrow.h"
 #include "platform/text/AsciiCase.h"
@@ -16,6 +17,7 @@ namespace zv::grid {
 Grid::Grid(QWidget *parent) : QTableView(parent), m_model(new GridModel(this))
 {
     setModel(m_model);
+    setItemDelegate(new GridDelegate(this));
     m_model->edited = [this](int r, int c) { Q_EMIT afterEdit(gridRow(r), c); };
     setSelectionBehavior(SelectRows);
     setSelectionMode(SingleSelection);
@@ -46,6 +48,7 @@ Grid::Grid(QWidget *parent) : QTableView(parent), m_model(new GridModel(this))
             m_fit.clear();
             m_model->cols[size_t(section)].widthTwips = pixelsToTwips(newSize);
             m_model->cols[size_t(section)].userSized = true;
+            m_model->cols[size_t(section)].textSized = false;
             extendLastColumn();
         }
     });

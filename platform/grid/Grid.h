@@ -323,6 +323,11 @@ private:
     void extendLastColumn();
     // The width, in pixels, of a column's header (with its sort mark) and its widest text.
     int contentWidth(int col) const;
+    int textMargin() const; // pixels beside a cell's text
+    int cellWidth(int modelRow, int col, const QFontMetrics &normal, const QFontMetrics &bold) const;
+    // A row (col -1) or cell turned bold keeps its texts whole in the columns sized to their
+    // texts (autoSize, fitToView): they widen as far as they would have for it.
+    void keepBoldTextWhole(int modelRow, int col);
     void applyFit();
 
     GridModel *m_model = nullptr;
@@ -341,6 +346,7 @@ private:
     int m_fitFirst = 0;
     int m_fitLast = -1;
     int m_fitWidth = -1; // the view's width the fit was made for
+    bool m_refitPending = false;
     QPersistentModelIndex m_editIndex; // the cell of the open editor
     QWidget *m_refusedEditor = nullptr; // its text refused: the editor stays open
     bool m_holdEdit = false;        // until the refused editor has the focus back

@@ -71,6 +71,8 @@ void Grid::setCellBold(int row, int col, bool bold)
         return;
     m_model->editStyle(modelRow(row), col).bold = bold ? 1 : 0;
     m_model->changedRow(modelRow(row));
+    if (bold)
+        keepBoldTextWhole(modelRow(row), col);
 }
 
 QColor Grid::cellForeColor(int row, int col) const

@@ -62,6 +62,7 @@ void Grid::setColWidth(int col, int twips)
         return;
     m_fit.clear(); // a width set is kept as it is
     m_model->cols[size_t(col)].widthTwips = std::max(twips, -1);
+    m_model->cols[size_t(col)].textSized = false;
     if (m_redraw) {
         const bool wasBatch = m_model->batch;
         m_model->batch = true; // our own resize is no user resize
@@ -204,6 +205,59 @@ QString Grid::displayText(int row, int col) const
     return col >= 0 && col < cols() ? m_model->shownText(modelRow(row), col) : QString();
 }
 
+int Grid::textMargin() const
+{
+    return 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + 4;
+}
+
+int Grid::cellWidth(int r, int c, const QFontMetrics &normal, const QFontMetrics &bold) const
+{
+    if (m_model->checkState(r, c) != CheckState::None)
+        return 20;
+    const QString t = m_model->shownText(r, c);
+    const bool isBold = m_model->data(m_model->index(r, c), Qt::FontRole).isValid();
+    return (isBold ? bold : normal).horizontalAdvance(t) + textMargin();
+}
+
+void Grid::keepBoldTextWhole(int r, int col)
+{
+    QFont boldFont = font();
+    boldFont.setBold(true);
+    const QFontMetrics fm(font());
+    const QFontMetrics bold(boldFont);
+    bool refit = false;
+    for (int c = std::max(col, 0); c < (col < 0 ? cols() : col + 1); ++c) {
+        Col &column = m_model->cols[size_t(c)];
+        const int need = cellWidth(r, c, fm, bold);
+        if (column.textSized && !column.hidden && need > twipsToPixels(column.widthTwips)) {
+            column.widthTwips = pixelsToTwips(need);
+            if (m_redraw) {
+                const bool wasBatch = m_model->batch;
+                m_model->batch = true; // no user resize
+                horizontalHeader()->resizeSection(c, need);
+                m_model->batch = wasBatch;
+            }
+        }
+        for (FittedCol &f : m_fit) {
+            if (f.col == c && need > f.whole) {
+                f.whole = need;
+                refit = true;
+            }
+        }
+    }
+    // Once for all the rows a caller turns bold in one go.
+    if (refit && !m_refitPending) {
+        m_refitPending = true;
+        QMetaObject::invokeMethod(this, [this] {
+            m_refitPending = false;
+            if (!m_fit.empty())
+                applyFit();
+        }, Qt::QueuedConnection);
+    }
+    if (m_redraw)
+        extendLastColumn();
+}
+
 int Grid::contentWidth(int c) const
 {
     const QFontMetrics fm(font());
@@ -211,16 +265,13 @@ int Grid::contentWidth(int c) const
     boldFont.setBold(true);
     const QFontMetrics bold(boldFont);
     const QFontMetrics hm(horizontalHeader()->font());
-    const int margin = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + 4;
+    const int margin = textMargin();
     const int n = int(m_model->rows.size());
     int px = hm.horizontalAdvance(m_model->cols[size_t(c)].header) + margin + (m_headerSort ? 16 : 0);
-    auto measure = [&](int r) {
-        if (m_model->checkState(r, c) != CheckState::None)
-            return 20;
-        const QString t = m_model->shownText(r, c);
-        const bool isBold = m_model->data(m_model->index(r, c), Qt::FontRole).isValid();
-        return (isBold ? bold : fm).horizontalAdvance(t) + margin;
-    };
+    // Never narrower than the header's style asks for its text (its margins are its own).
+    if (m_model->fixedRows > 0 && !m_model->cols[size_t(c)].header.isEmpty())
+        px = std::max(px, horizontalHeader()->sectionSizeHint(c));
+    auto measure = [&](int r) { return cellWidth(r, c, fm, bold); };
     // Only the longest texts are measured, at every length of list: shaping a text costs far
     // more than finding its length, and the widest text is nearly always among the longest.
     // The longest of all is always measured, so the column fits it.
@@ -248,8 +299,10 @@ void Grid::autoSize(int firstCol, int lastCol)
 {
     firstCol = std::max(firstCol, 0);
     lastCol = std::min(lastCol, cols() - 1);
-    for (int c = firstCol; c <= lastCol; ++c)
+    for (int c = firstCol; c <= lastCol; ++c) {
         setColWidth(c, pixelsToTwips(contentWidth(c)));
+        m_model->cols[size_t(c)].textSized = true;
+    }
 }
 
 void Grid::fitToView(int firstCol, int lastCol)
@@ -328,6 +381,9 @@ void Grid::fitRowHeights(int firstCol, int lastCol)
     const int base = verticalHeader()->defaultSectionSize();
     const int margin = 4;
     const QFontMetrics fm(font());
+    QFont boldFont = font();
+    boldFont.setBold(true);
+    const QFontMetrics bold(boldFont);
     for (int r = 0; r < int(m_model->rows.size()); ++r) {
         int h = base;
         for (int c = firstCol; c <= lastCol; ++c) {
@@ -341,7 +397,8 @@ void Grid::fitRowHeights(int firstCol, int lastCol)
             if (t.isEmpty())
                 continue;
             const int flags = wordWrap() ? int(Qt::TextWordWrap) : 0;
-            const QRect rect = fm.boundingRect(QRect(0, 0, w - 2 * margin, 1 << 20), flags, t);
+            const bool isBold = m_model->data(m_model->index(r, c), Qt::FontRole).isValid();
+            const QRect rect = (isBold ? bold : fm).boundingRect(QRect(0, 0, w - 2 * margin, 1 << 20), flags, t);
             h = std::max(h, rect.height() + 2 * margin);
         }
         m_model->rows[size_t(r)].height = h == base ? -1 : h;

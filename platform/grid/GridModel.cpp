@@ -32,12 +32,12 @@ bool truthText(QStringView t)
     return t == u"1" || t == u"-1" || zv::text::asciiEqualsNoCase(t, u"True");
 }
 
-QPixmap outlineMark(bool collapsed, const QPalette &palette)
+QPixmap outlineMark(bool collapsed, const QColor &colour)
 {
     QPixmap pm(11, 11);
     pm.fill(Qt::transparent);
     QPainter p(&pm);
-    p.setPen(palette.color(QPalette::Text));
+    p.setPen(colour);
     p.drawRect(0, 0, 10, 10);
     p.drawLine(2, 5, 8, 5);
     if (collapsed)
@@ -203,9 +203,14 @@ QVariant GridModel::data(const QModelIndex &index, int role) const
     case Qt::DecorationRole: {
         const Row &row = rows[size_t(r)];
         if (row.node && c == outlineCol) {
-            static const QPixmap open = outlineMark(false, m_view->palette());
-            static const QPixmap closed = outlineMark(true, m_view->palette());
-            return row.collapsed ? closed : open;
+            // Drawn again once the palette's text colour is another (a dark theme).
+            const QColor text = m_view->palette().color(QPalette::Text);
+            if (text != m_markColour) {
+                m_markColour = text;
+                m_openMark = outlineMark(false, text);
+                m_closedMark = outlineMark(true, text);
+            }
+            return row.collapsed ? m_closedMark : m_openMark;
         }
         return {};
     }

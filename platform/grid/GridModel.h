@@ -5,6 +5,7 @@
 #include <QAbstractTableModel>
 #include <QColor>
 #include <QHash>
+#include <QPixmap>
 #include <QString>
 #include <QStringView>
 #include <QVariant>
@@ -67,6 +68,7 @@ struct Col
     QString accessibleHeader; // read by a screen reader in place of the header
     int widthTwips = -1;
     bool userSized = false; // the user gave it a width: fitToView leaves it as it is
+    bool textSized = false; // autoSize gave it its texts' width: a row turned bold widens it
     bool hidden = false;
     DataType type = DataType::Text;
     Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter;
@@ -139,6 +141,10 @@ public:
 
 private:
     QWidget *m_view;
+    // The expand and collapse marks, in the text colour they were drawn in.
+    mutable QColor m_markColour;
+    mutable QPixmap m_openMark;
+    mutable QPixmap m_closedMark;
 };
 
 } // namespace zv::grid

@@ -184,6 +184,7 @@ struct LoopbackBrokerServer::Private
     int epollFd = -1;
     int stopFd = -1; // readable from the destructor on, which wakes every worker
     std::map<quint64, std::thread> workers;
+    std::map<quint64, PoolWorker> pool; // the workers as poolWorkers() tells of them
     std::vector<std::thread> retiredWorkers; // ended, still to be joined
     quint64 nextWorkerId = 1;
     int idleWorkers = 0;
@@ -518,12 +519,17 @@ void LoopbackBrokerServer::Private::startWorker()
 {
     const quint64 id = nextWorkerId++;
     ++idleWorkers;
+    pool.emplace(id, PoolWorker{});
     // The new worker takes the lock before it looks itself up, so it finds itself here.
     workers.emplace(id, std::thread([this, id] { workerLoop(id); }));
 }
 
 void LoopbackBrokerServer::Private::workerLoop(quint64 self)
 {
+    {
+        std::lock_guard lock(mutex);
+        pool[self].threadId = static_cast<int>(::gettid());
+    }
     for (;;) {
         epoll_event ready{};
         const int n = ::epoll_wait(epollFd, &ready, 1, kWorkerIdleMs);
@@ -532,8 +538,10 @@ void LoopbackBrokerServer::Private::workerLoop(quint64 self)
             std::lock_guard lock(mutex);
             if (stopping)
                 return;
+            ++pool[self].wakeups;
             if (n == 0 && idleWorkers > kSpareWorkers) {
                 --idleWorkers;
+                pool.erase(self);
                 const auto me = workers.find(self);
                 retiredWorkers.push_back(std::move(me->second));
                 workers.erase(me);
@@ -1258,6 +1266,15 @@ int LoopbackBrokerServer::openConnections() const
     std::lock_guard lock(d->mutex);
     return static_cast<int>(std::count_if(d->connections.begin(), d->connections.end(),
                                           [](const auto &c) { return !c->finished; }));
+}
+
+std::vector<LoopbackBrokerServer::PoolWorker> LoopbackBrokerServer::poolWorkers() const
+{
+    std::lock_guard lock(d->mutex);
+    std::vector<PoolWorker> out;
+    for (const auto &[id, worker] : d->pool)
+        out.push_back(worker);
+    return out;
 }
 
 void LoopbackBrokerServer::closeAllConnections(CloseMode mode)

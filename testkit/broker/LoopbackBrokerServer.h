@@ -261,6 +261,15 @@ public:
     void clearViolations();
     int acceptedConnections() const;
     int openConnections() const;
+    // The worker pool, for tests that it grows while every worker is busy, sleeps while there
+    // is nothing to do and shrinks back to its spares: each worker's thread id (0 until its
+    // thread runs) and how often it has woken from its wait for work.
+    struct PoolWorker
+    {
+        int threadId = 0;
+        quint64 wakeups = 0;
+    };
+    std::vector<PoolWorker> poolWorkers() const;
     // As if the server went away: Reset as a crash or a network fault does; Clean as the
     // server's idle time-out does (an orderly close, FIN).
     enum class CloseMode { Reset, Clean };

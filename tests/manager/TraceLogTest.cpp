@@ -1,5 +1,6 @@
 #include "manager/TfrTraceLog.h"
 
+#include "platform/ui/PaletteColours.h"
 #include "testkit/FakeClock.h"
 #include "testkit/WaitFor.h"
 
@@ -96,9 +97,11 @@ TEST_F(TraceLogTest, ShowsTheSelectedEntryWithItsHeadingAndMarkedLinesAsPlainTex
     EXPECT_EQ(lines.mid(1), (QStringList{QString(), QStringLiteral("RPC: CALL"), QStringLiteral("<b>not bold</b>"),
                                          QStringLiteral("____Result"), QStringLiteral("ok")}));
     QTextDocument *doc = log.edtTrace->document();
-    const auto marked = [doc](int block) {
+    const auto marked = [this, doc](int block) {
         const QTextCharFormat f = doc->findBlockByNumber(block).begin().fragment().charFormat();
-        return f.fontWeight() == QFont::Bold && f.fontUnderline() && f.foreground().color() == QColor(Qt::red);
+        // Red, as dark as the box's base needs for it to read.
+        const QColor red = zv::ui::readableOn(QColor(Qt::red), log.edtTrace->palette().color(QPalette::Base));
+        return f.fontWeight() == QFont::Bold && f.fontUnderline() && f.foreground().color() == red;
     };
     EXPECT_TRUE(marked(0));
     EXPECT_EQ(doc->findBlockByNumber(0).blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);

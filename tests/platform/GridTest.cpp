@@ -14,6 +14,8 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 
+#include "platform/ui/PaletteColours.h"
+#include "testkit/Contrast.h"
 #include "testkit/SortArrow.h"
 #include "testkit/WaitFor.h"
 
@@ -727,6 +729,76 @@ TEST_F(GridFixture, CellLookFollowsCellThenRowThenColumn)
     grid->setTextMatrix(2, 0, QStringLiteral("a"));
     EXPECT_EQ(grid->model()->index(1, 0).data().toString(), ""); // shown once, on the first row
     EXPECT_EQ(grid->textMatrix(2, 0), "a");
+}
+
+TEST_F(GridFixture, EveryCellReadsAndTheFocusMarkStandsOutInLightAndDarkPalettes)
+{
+    grid->setCols(3);
+    grid->setFixedCols(1); // drawn in the header's colour
+    grid->setHeaders({QStringLiteral("#"), QStringLiteral("Text"), QStringLiteral("More")});
+    for (const char *text : {"plain", "blue", "black", "on yellow", "red column"})
+        grid->addRow({QStringLiteral("1"), QString::fromLatin1(text), QStringLiteral("x")});
+    grid->setCellForeColor(2, -1, zv::ui::openVisitColour());
+    grid->setCellForeColor(3, -1, Qt::black); // a caller's fixed colour
+    grid->setCellBackColor(4, 1, QColor(255, 255, 160));
+    grid->setCellForeColor(4, 1, Qt::white);
+    grid->setColForeColor(2, Qt::red);
+    zv::testkit::expectGridReadableInEveryPalette(*grid, [](int row, const zv::testkit::RowText &text) {
+        if (row == 2)
+            EXPECT_GT(text.ink.blue(), std::max(text.ink.red(), text.ink.green())) << "still blue";
+    });
+    // What a caller set reads back as it was set; only the painting keeps it readable.
+    EXPECT_EQ(grid->cellForeColor(3, 1), QColor(Qt::black));
+}
+
+TEST_F(GridFixture, OutlineMarksAreDrawnInThePalettesTextColour)
+{
+    fillColumn({"node", "child"});
+    grid->setNode(1, true, 1);
+    grid->show();
+    const auto markColour = [this] {
+        const QImage mark = grid->model()->index(0, 0).data(Qt::DecorationRole).value<QPixmap>().toImage();
+        for (int y = 0; y < mark.height(); ++y) {
+            for (int x = 0; x < mark.width(); ++x) {
+                if (qAlpha(mark.pixel(x, y)) == 255)
+                    return QColor(mark.pixel(x, y));
+            }
+        }
+        return QColor();
+    };
+    for (const zv::testkit::NamedPalette &p : zv::testkit::testPalettes()) {
+        SCOPED_TRACE(p.name);
+        const zv::testkit::PaletteGuard palette(*grid, p.palette);
+        EXPECT_EQ(markColour(), p.palette.color(QPalette::Text));
+    }
+}
+
+TEST_F(GridFixture, ARowTurnedBoldKeepsItsTextsWholeInColumnsSizedToThem)
+{
+    const QString longest = QStringLiteral("Influenza vaccine, seasonal, preservative free");
+    grid->setCols(3);
+    grid->setHeaders({QStringLiteral("Sized"), QStringLiteral("Set"), QStringLiteral("Fitted")});
+    grid->addRow({longest, longest, longest});
+    grid->addRow({QStringLiteral("short"), QStringLiteral("short"), QStringLiteral("short")});
+    grid->resize(1600, 300); // room for the fitted column's whole text
+    grid->show();
+    grid->autoSize(0, 0);
+    grid->setColWidth(1, 1500);
+    grid->fitToView(2, 2);
+    QFont bold = grid->font();
+    bold.setBold(true);
+    const int boldWidth = QFontMetrics(bold).horizontalAdvance(longest);
+    ASSERT_LT(grid->columnWidth(0), boldWidth) << "bold is wider, or the case shows nothing";
+    const int set = grid->columnWidth(1);
+
+    grid->setCellBold(1, -1, true);
+    QCoreApplication::processEvents(); // the fitted column is fitted again once
+    EXPECT_GT(grid->columnWidth(0), boldWidth);
+    EXPECT_GT(grid->columnWidth(2), boldWidth);
+    EXPECT_EQ(grid->columnWidth(1), set) << "a width the program set stays";
+    // Turning it back leaves the room; the next autoSize measures afresh.
+    grid->setCellBold(1, -1, false);
+    EXPECT_GT(grid->columnWidth(0), boldWidth);
 }
 
 TEST(GridCompare, TwoDigitYearsUpTo49AreThisCenturyAndFrom50TheLast)

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <mutex>
@@ -446,6 +447,84 @@ TEST_F(LoopbackServer, ConnectionsHoldNoThreadOfTheirOwnAndABurstLeavesTheNextCl
     EXPECT_TRUE(waitFor([&] { return server.openConnections() == 1; }));
     // Workers started while the burst ended go again once they are idle.
     EXPECT_TRUE(waitFor([&] { return threads() <= before; }));
+}
+
+// Two slow replies hold both spare workers: the pool adds a worker, so a third client is still
+// served; once the pool is idle again, the worker added ends and the two spares stay.
+TEST_F(LoopbackServer, AWorkerIsAddedWhileEveryWorkerIsBusyAndEndsOnceIdle)
+{
+    ASSERT_TRUE(waitFor([&] { return server.poolWorkers().size() == 2; }));
+    server.injectFault({'R', "ECHO"}, Fault::held(), 2);
+    Socket first = Socket::connectTo(server.port());
+    Socket second = Socket::connectTo(server.port());
+    first.sendFrame(1, raw::rpcPayload("ECHO", {{1, "", "first"}}));
+    second.sendFrame(1, raw::rpcPayload("ECHO", {{1, "", "second"}}));
+    ASSERT_TRUE(waitFor([&] { return server.heldCount() == 2; }));
+
+    Socket third = Socket::connectTo(server.port());
+    third.sendFrame(1, raw::rpcPayload("ECHO", {{1, "", "third"}}));
+    EXPECT_EQ(raw::split(third.readReply(20000)).data, "third");
+    EXPECT_EQ(server.heldCount(), 2);
+    EXPECT_GE(server.poolWorkers().size(), 3u);
+
+    server.releaseHeld();
+    EXPECT_EQ(raw::split(first.readReply(20000)).data, "first");
+    EXPECT_EQ(raw::split(second.readReply(20000)).data, "second");
+    EXPECT_TRUE(waitFor([&] { return server.poolWorkers().size() == 2; }, 20000));
+    // The spares left serve the connections still open.
+    EXPECT_EQ(raw::split(third.request(2, raw::rpcPayload("ECHO", {{1, "", "again"}}))).data, "again");
+}
+
+// While a connection waits open for its next request, the workers sleep in their wait for
+// work: over a stretch in which each of them woke from that wait (which takes the idle
+// time-out, about 2 s), none woke more than a few times or used more than a sliver of CPU.
+TEST_F(LoopbackServer, AnIdleConnectionLeavesTheWorkersAsleep)
+{
+    // User and system CPU time of a thread of this process, in clock ticks.
+    const auto cpuTicks = [](int thread) -> long long {
+        QFile stat(QStringLiteral("/proc/self/task/%1/stat").arg(thread));
+        if (!stat.open(QIODevice::ReadOnly))
+            return -1;
+        const QByteArray line = stat.readAll();
+        // Fields after the command name, which ends at the last ')': state is the 3rd field,
+        // utime the 14th and stime the 15th.
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        return fields.size() > 12 ? fields.at(11).toLongLong() + fields.at(12).toLongLong() : -1;
+    };
+    Socket idle = Socket::connectTo(server.port());
+    ASSERT_EQ(raw::split(idle.request(1, raw::rpcPayload("ECHO", {{1, "", "hi"}}))).data, "hi");
+    ASSERT_TRUE(waitFor([&] {
+        const auto workers = server.poolWorkers();
+        return workers.size() == 2
+               && std::all_of(workers.begin(), workers.end(), [](const auto &w) { return w.threadId != 0; });
+    }));
+    const auto before = server.poolWorkers();
+    long long cpuBefore = 0;
+    for (const auto &w : before)
+        cpuBefore += cpuTicks(w.threadId);
+
+    const auto wokeSince = [&](const LoopbackBrokerServer::PoolWorker &w) {
+        for (const auto &b : before) {
+            if (b.threadId == w.threadId)
+                return w.wakeups - b.wakeups;
+        }
+        return quint64(0);
+    };
+    ASSERT_TRUE(waitFor(
+        [&] {
+            const auto now = server.poolWorkers();
+            return now.size() == before.size() && std::all_of(now.begin(), now.end(), [&](const auto &w) { return wokeSince(w) > 0; });
+        },
+        20000))
+        << "a worker never came back to its wait for work";
+    long long cpuAfter = 0;
+    for (const auto &w : server.poolWorkers()) {
+        EXPECT_LE(wokeSince(w), 3u) << "thread " << w.threadId;
+        cpuAfter += cpuTicks(w.threadId);
+    }
+    ASSERT_GE(cpuBefore, 0);
+    EXPECT_LT(cpuAfter - cpuBefore, ::sysconf(_SC_CLK_TCK) / 10) << "ticks of CPU while idle";
+    EXPECT_EQ(raw::split(idle.request(2, raw::rpcPayload("ECHO", {{1, "", "still"}}))).data, "still");
 }
 
 TEST_F(LoopbackServer, CloseAllConnectionsResetsThemOrClosesThemCleanly)

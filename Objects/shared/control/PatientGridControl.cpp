@@ -3,6 +3,7 @@
 #include "Objects/shared/control/CommandStrip.h"
 #include "Objects/shared/control/GridRedrawPause.h"
 #include "Objects/shared/control/GridRowCommands.h"
+#include "Objects/shared/control/VisitRows.h"
 #include "Objects/shared/forms/FormText.h"
 #include "Objects/shared/modShared.h"
 #include "platform/ui/Guard.h"
@@ -17,7 +18,6 @@ namespace modShared {
 
 namespace {
 
-const QColor activeVisitColor(0, 0, 255);
 constexpr int MinWidth = 4100, MinHeight = 600;
 
 } // namespace
@@ -179,11 +179,10 @@ void PatientGridControl::HighlightVisitRows()
 {
     const int visit = HostEncounter ? HostEncounter->VisitIEN() : 0;
     const QString visitText = visit > 0 ? QString::number(visit) : QString();
-    // A row without a visit (a refusal) is never blue.
+    // A row without a visit (a refusal) is never the visit's.
     for (int row = 1; row < fgData->rows(); ++row) {
         const bool active = !visitText.isEmpty() && fgData->textMatrix(row, m_setup.visitColumn) == visitText;
-        fgData->setOpenVisitRow(row, active);
-        fgData->setCellForeColor(row, -1, active ? activeVisitColor : QColor(Qt::black));
+        ShowVisitRow(*fgData, row, active);
     }
 }
 

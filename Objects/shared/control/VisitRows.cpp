@@ -10,10 +10,18 @@
 #include "common/mstrings/Delimiters.h"
 #include "platform/com/OleDate.h"
 #include "platform/grid/Grid.h"
+#include "platform/ui/PaletteColours.h"
 
 #include <QColor>
 
 namespace modShared {
+
+void ShowVisitRow(zv::grid::Grid &Grid, int Row, bool OpenVisit, int Col)
+{
+    Grid.setCellForeColor(Row, Col, OpenVisit ? zv::ui::openVisitColour() : QColor());
+    Grid.setCellBold(Row, Col, OpenVisit);
+    Grid.setOpenVisitRow(Row, OpenVisit);
+}
 
 void HighlightActiveVisitRows(zv::grid::Grid &Grid, int VisitIenCol, int VisitDateCol)
 {
@@ -32,8 +40,7 @@ void HighlightActiveVisitRows(zv::grid::Grid &Grid, int VisitIenCol, int VisitDa
             const auto key = DateTextKey(Grid.textMatrix(row, VisitDateCol));
             active = key && *key / 86400 == visitDay;
         }
-        Grid.setOpenVisitRow(row, active);
-        Grid.setCellForeColor(row, -1, active ? QColor(0, 0, 255) : QColor(0, 0, 0));
+        ShowVisitRow(Grid, row, active);
     }
 }
 

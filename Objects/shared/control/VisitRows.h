@@ -10,9 +10,16 @@ namespace modShared {
 
 // What the rows of a visit grid say about the host's visit.
 
-// Paints each data row blue when it is an entry of the host's visit, black otherwise. An entry
-// with a visit IEN is the visit's when the IEN is the visit's; one without (a refusal) when
-// its date falls on the visit's day. With no visit, or a date that cannot be read, it is not.
+// Shows a row (Col -1) or one cell of it as an entry of the host's open visit or not: the
+// visit's in blue (kept readable on the palette) and in bold, so that it stands out by more
+// than its colour; the others in the grid's own text colour and weight. The row is marked as
+// the visit's or not for a screen reader too (Grid::setOpenVisitRow), one cell shown or all.
+void ShowVisitRow(zv::grid::Grid &Grid, int Row, bool OpenVisit, int Col = -1);
+
+// Shows each data row as the visit's when it is an entry of the host's visit (ShowVisitRow). An
+// entry with a visit IEN is the visit's when the IEN is the visit's; one without (a refusal)
+// when its date falls on the visit's day. With no visit, or a date that cannot be read, it is
+// not.
 void HighlightActiveVisitRows(zv::grid::Grid &Grid, int VisitIenCol, int VisitDateCol);
 
 // The commands a visit grid offers at its current row.

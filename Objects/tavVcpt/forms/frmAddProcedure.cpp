@@ -9,6 +9,7 @@
 #include "Objects/shared/forms/lookups/frmLookupProcedure.h"
 #include "common/mstrings/Delimiters.h"
 #include "platform/ui/Guard.h"
+#include "platform/ui/PaletteColours.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -87,10 +88,9 @@ QLabel *detailLabel(const char *name, QWidget *parent)
     label->setAutoFillBackground(true);
     label->setFrameShape(QFrame::Panel);
     label->setFrameShadow(QFrame::Sunken);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::Window, palette.color(QPalette::ToolTipBase));
-    palette.setColor(QPalette::WindowText, QColor(0, 0, 128));
-    label->setPalette(palette);
+    label->setBackgroundRole(QPalette::ToolTipBase);
+    label->setForegroundRole(QPalette::WindowText);
+    zv::ui::keepTextColour(*label, zv::ui::headingColour(), QPalette::WindowText, QPalette::ToolTipBase);
     label->setMinimumWidth(TwipsToPixels(parent, 1500));
     return label;
 }

@@ -4,6 +4,7 @@
 
 #include "platform/com/OleDate.h"
 #include "platform/grid/Grid.h"
+#include "testkit/Contrast.h"
 
 #include <QColor>
 
@@ -12,7 +13,7 @@ using namespace modShared;
 namespace {
 
 const QColor blue(0, 0, 255);
-const QColor black(0, 0, 0);
+const QColor own; // the grid's own text colour, from its palette
 
 enum { ColVisitIen, ColDate, ColLocked, ColumnCount };
 
@@ -62,15 +63,19 @@ TEST_F(VisitRowsTest, AnEntryIsTheVisitsByItsIenAndARefusalByTheVisitsDay)
     HighlightActiveVisitRows(grid, ColVisitIen, ColDate);
     for (int i = 0; i < int(std::size(rows)); ++i) {
         SCOPED_TRACE(rows[i].name);
-        EXPECT_EQ(grid.cellForeColor(i + 1, ColDate), rows[i].blue ? blue : black);
-        EXPECT_EQ(grid.cellForeColor(i + 1, ColLocked), rows[i].blue ? blue : black);
+        EXPECT_EQ(grid.cellForeColor(i + 1, ColDate), rows[i].blue ? blue : own);
+        EXPECT_EQ(grid.cellForeColor(i + 1, ColLocked), rows[i].blue ? blue : own);
+        // Told apart by more than the colour.
+        EXPECT_EQ(grid.cellBold(i + 1, ColDate), rows[i].blue);
     }
 
-    // Without a visit no refusal is the visit's, and a row painted before turns black.
+    // Without a visit no refusal is the visit's, and a row shown as the visit's before is not.
     host.encounter()->setVisitIEN(0);
     HighlightActiveVisitRows(grid, ColVisitIen, ColDate);
-    for (int row = 1; row < grid.rows(); ++row)
-        EXPECT_EQ(grid.cellForeColor(row, ColDate), black) << row;
+    for (int row = 1; row < grid.rows(); ++row) {
+        EXPECT_EQ(grid.cellForeColor(row, ColDate), own) << row;
+        EXPECT_FALSE(grid.cellBold(row, ColDate)) << row;
+    }
 }
 
 TEST_F(VisitRowsTest, WithoutAVisitNoRowIsTheVisitsNotEvenOneOfVisitZero)
@@ -79,13 +84,26 @@ TEST_F(VisitRowsTest, WithoutAVisitNoRowIsTheVisitsNotEvenOneOfVisitZero)
     addRow("", "01/15/2024");
     host.encounter()->setVisitIEN(0);
     HighlightActiveVisitRows(grid, ColVisitIen, ColDate);
-    EXPECT_EQ(grid.cellForeColor(1, ColDate), black);
-    EXPECT_EQ(grid.cellForeColor(2, ColDate), black);
+    EXPECT_EQ(grid.cellForeColor(1, ColDate), own);
+    EXPECT_EQ(grid.cellForeColor(2, ColDate), own);
     // Nor without an encounter at all.
     HostEncounter.reset();
     HighlightActiveVisitRows(grid, ColVisitIen, ColDate);
-    EXPECT_EQ(grid.cellForeColor(1, ColDate), black);
-    EXPECT_EQ(grid.cellForeColor(2, ColDate), black);
+    EXPECT_EQ(grid.cellForeColor(1, ColDate), own);
+    EXPECT_EQ(grid.cellForeColor(2, ColDate), own);
+}
+
+TEST_F(VisitRowsTest, TheVisitsRowsAndTheOthersReadInLightAndDarkPalettes)
+{
+    const int visits = addRow("123", "01/15/2024");
+    const int refusal = addRow("", "01/15/2024");
+    const int other = addRow("99", "01/10/2024");
+    grid.resize(500, 200);
+    HighlightActiveVisitRows(grid, ColVisitIen, ColDate);
+    zv::testkit::expectGridReadableInEveryPalette(grid, [&](int row, const zv::testkit::RowText &text) {
+        EXPECT_EQ(zv::testkit::blueInk(text.ink), row == visits || row == refusal) << text.ink.name().toStdString();
+        EXPECT_EQ(grid.cellBold(row, ColDate), row != other);
+    });
 }
 
 TEST_F(VisitRowsTest, TheCommandsFollowThePatientTheRightsTheVisitAndTheRow)

@@ -1,5 +1,7 @@
 #include "EMFixture.h"
 #include "../LetGoBehindADoor.h"
+#include "platform/ui/CaptionStyle.h"
+#include "testkit/Contrast.h"
 #include "testkit/WaitFor.h"
 
 #include "Objects/tavEvalMgt/EMClassIds.h"
@@ -11,7 +13,11 @@
 #include "platform/ui/MessageFlags.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QStyleFactory>
+#include <QStyleOptionHeader>
 #include <QDialog>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -346,4 +352,89 @@ TEST_F(EMFixture, TheLevelLabelStandsOverTheGridFromTheFirstShowingOn)
     // The splitter moved by the user takes the label with the grid.
     c.SSSplitter1->setSizes({c.SSSplitter1->width() / 2, c.SSSplitter1->width() / 2});
     EXPECT_EQ(c.lblLevel->x(), gridLeft());
+}
+
+namespace {
+
+// The application's style and font for a scope; the widgets made in it take them.
+class StyleAndFont
+{
+public:
+    StyleAndFont(const char *style, int pointSize)
+        : m_style(zv::ui::applicationStyleKind()), m_font(QApplication::font())
+    {
+        QApplication::setStyle(QStyleFactory::create(QString::fromLatin1(style)));
+        zv::ui::installCaptionStyle();
+        if (pointSize > 0) {
+            QFont font = m_font;
+            font.setPointSize(pointSize);
+            QApplication::setFont(font);
+        }
+    }
+    ~StyleAndFont()
+    {
+        QApplication::setFont(m_font);
+        QApplication::setStyle(QStyleFactory::create(m_style));
+        zv::ui::installCaptionStyle();
+    }
+
+private:
+    QString m_style;
+    QFont m_font;
+};
+
+// The text a header shows in a section: its own, or cut with "..." where the label has less room
+// than its style and font need.
+QString shownHeader(QHeaderView &header, int section)
+{
+    QStyleOptionHeader option;
+    option.initFrom(&header);
+    option.state |= QStyle::State_Horizontal;
+    option.rect = QRect(0, 0, header.sectionSize(section), header.height());
+    option.section = section;
+    option.text = header.model()->headerData(section, Qt::Horizontal).toString();
+    if (header.isSortIndicatorShown() && header.sortIndicatorSection() == section)
+        option.sortIndicator = QStyleOptionHeader::SortDown;
+    const QRect label = header.style()->subElementRect(QStyle::SE_HeaderLabel, &option, &header);
+    return header.fontMetrics().elidedText(option.text, Qt::ElideRight, label.width());
+}
+
+} // namespace
+
+TEST_F(EMFixture, EveryTablesHeadersShowWholeUnderEachStyleAndFont)
+{
+    const struct
+    {
+        const char *style;
+        int pointSize; // 0: the application's own
+    } looks[] = {{"Fusion", 0}, {"Windows", 0}, {"Fusion", 13}, {"Windows", 15}};
+    for (const auto &look : looks) {
+        SCOPED_TRACE(std::string(look.style) + " " + std::to_string(look.pointSize));
+        const StyleAndFont scope(look.style, look.pointSize);
+        makeControl();
+        QHeaderView &header = *grid().horizontalHeader();
+        for (const QString &type : types()) {
+            SCOPED_TRACE(type.toStdString());
+            chooseType(type);
+            for (const bool established : {false, true}) {
+                control->opt[established ? 1 : 0]->click();
+                for (int col = 0; col < grid().cols(); ++col) {
+                    const QString text = grid().header(col);
+                    if (grid().colHidden(col) || grid().colWidth(col) == 0 || text.isEmpty())
+                        continue;
+                    EXPECT_EQ(shownHeader(header, col), text);
+                }
+            }
+        }
+        control->Terminate();
+        control.reset();
+    }
+}
+
+TEST_F(EMFixture, TheLevelsReadInLightAndDarkPalettes)
+{
+    makeControl();
+    control->resize(900, 400);
+    chooseType(QStringLiteral("Office Visit"));
+    zv::testkit::expectGridReadableInEveryPalette(grid());
 }

@@ -79,7 +79,7 @@ TEST_F(Exams, ShowRegistersBothNamesAndLoadsExamsAndRefusalsNewestFirst)
     EXPECT_EQ(grid.textMatrix(rowOf("R^8001"), tavExams::ColVisitIen), "");
     EXPECT_EQ(grid.textMatrix(rowOf(""), tavExams::ColExam), "");
     EXPECT_EQ(grid.cellForeColor(rowOf("E^7001"), tavExams::ColExam), QColor(0, 0, 255));
-    EXPECT_EQ(grid.cellForeColor(rowOf("E^7002"), tavExams::ColExam), QColor(Qt::black));
+    EXPECT_EQ(grid.cellForeColor(rowOf("E^7002"), tavExams::ColExam), QColor());
     for (int c = 0; c < tavExams::ColumnCount; ++c)
         EXPECT_EQ(grid.colHidden(c), c > tavExams::ColLocation) << c;
     EXPECT_EQ(grid.row(), -1);
@@ -146,8 +146,8 @@ TEST_F(Exams, AnEventReloadKeepsTheSelectionAndTheUsersSortAndAnEncounterChangeO
     host.encounter()->fireCommitted();
     EXPECT_EQ(loads(), 3);
     EXPECT_EQ(grid.cellForeColor(rowOf("E^7002"), 0), QColor(0, 0, 255));
-    EXPECT_EQ(grid.cellForeColor(rowOf("E^7001"), 0), QColor(Qt::black));
-    EXPECT_EQ(grid.cellForeColor(rowOf("R^8001"), 0), QColor(Qt::black));
+    EXPECT_EQ(grid.cellForeColor(rowOf("E^7001"), 0), QColor());
+    EXPECT_EQ(grid.cellForeColor(rowOf("R^8001"), 0), QColor());
     EXPECT_EQ(enabling(), before);
 }
 

@@ -10,6 +10,7 @@
 #include "platform/grid/Grid.h"
 #include "platform/ui/MessageFlags.h"
 #include "testkit/FakeClock.h"
+#include "testkit/Contrast.h"
 #include "testkit/WaitFor.h"
 
 #include <QAction>
@@ -69,7 +70,7 @@ TEST_F(HealthFactors, ShowRegistersThePatientsNameAndLoadsNewestFirstWithTheActi
     EXPECT_EQ(grid.textMatrix(rowOf("4001"), tavHF::ColHealthFactor), "Current Smoker");
     EXPECT_EQ(grid.textMatrix(rowOf("4001"), tavHF::ColCategory), "Tobacco");
     EXPECT_EQ(grid.cellForeColor(rowOf("4002"), tavHF::ColComment), QColor(0, 0, 255));
-    EXPECT_EQ(grid.cellForeColor(rowOf("4001"), tavHF::ColComment), QColor(Qt::black));
+    EXPECT_EQ(grid.cellForeColor(rowOf("4001"), tavHF::ColComment), QColor());
     for (int c = 0; c < tavHF::ColumnCount; ++c) {
         const bool shown = c == tavHF::ColVisitDate || c == tavHF::ColHealthFactor || c == tavHF::ColCategory || c == tavHF::ColComment;
         EXPECT_EQ(grid.colHidden(c), !shown) << c;
@@ -77,6 +78,18 @@ TEST_F(HealthFactors, ShowRegistersThePatientsNameAndLoadsNewestFirstWithTheActi
     EXPECT_EQ(grid.row(), -1);
     EXPECT_EQ(enabling(), "1000");
     EXPECT_EQ(control->minimumWidth(), modShared::TwipsToPixels(control.get(), 4100));
+}
+
+TEST_F(HealthFactors, TheVisitsFactorsAndTheOthersReadInLightAndDarkPalettes)
+{
+    makeControl();
+    control->resize(900, 300);
+    zv::grid::Grid &grid = *control->fgData;
+    const int visits = rowOf("4002");
+    zv::testkit::expectGridReadableInEveryPalette(grid, [&](int row, const zv::testkit::RowText &text) {
+        EXPECT_EQ(zv::testkit::blueInk(text.ink), row == visits) << text.ink.name().toStdString();
+        EXPECT_EQ(grid.cellBold(row, tavHF::ColHealthFactor), row == visits);
+    });
 }
 
 TEST_F(HealthFactors, WithoutAPatientItRegistersThePatientZeroNameAndLoadsNothing)
@@ -121,7 +134,7 @@ TEST_F(HealthFactors, AnEventReloadKeepsTheSelectionAndTheUsersSortAndAnEncounte
     host.encounter()->fireCommitted();
     EXPECT_EQ(loads(), 2);
     EXPECT_EQ(grid.cellForeColor(rowOf("4001"), 0), QColor(0, 0, 255));
-    EXPECT_EQ(grid.cellForeColor(rowOf("4002"), 0), QColor(Qt::black));
+    EXPECT_EQ(grid.cellForeColor(rowOf("4002"), 0), QColor());
     // No active visit ready: no Add, but the unlocked row may still be changed.
     select("4001");
     EXPECT_EQ(enabling(), "0111");

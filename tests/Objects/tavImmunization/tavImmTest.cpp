@@ -130,7 +130,7 @@ TEST_F(ImmunizationControl, LoadFillsTheGridListsAndForecastInReplyOrder)
     // The visit's rows are blue: its vaccination, and the refusal on its day.
     EXPECT_EQ(c.fgData->cellForeColor(rowOf("I^123^7"), 0), QColor(0, 0, 255));
     EXPECT_EQ(c.fgData->cellForeColor(refusal, 4), QColor(0, 0, 255));
-    EXPECT_EQ(c.fgData->cellForeColor(rowOf("I^99^9"), 0), QColor(0, 0, 0));
+    EXPECT_EQ(c.fgData->cellForeColor(rowOf("I^99^9"), 0), QColor());
     EXPECT_EQ(session().statusText(), QString());
     EXPECT_EQ(asyncCalls(), 0);
 }
@@ -159,7 +159,7 @@ TEST_F(ImmunizationControl, ARefusalIsTheVisitsOnlyWhenItsDateFallsOnTheVisitDay
         host.encounter()->setVisitDate(com::toOleDate(QDateTime(row.visitDay, QTime(9, 0))));
         c.LoadGrid();
         ASSERT_EQ(c.fgData->rows(), 2);
-        EXPECT_EQ(c.fgData->cellForeColor(1, 0), row.blue ? QColor(0, 0, 255) : QColor(0, 0, 0));
+        EXPECT_EQ(c.fgData->cellForeColor(1, 0), row.blue ? QColor(0, 0, 255) : QColor());
     }
     // An encounter change recolours without a load.
     imm.records = standardRecords();
@@ -170,7 +170,7 @@ TEST_F(ImmunizationControl, ARefusalIsTheVisitsOnlyWhenItsDateFallsOnTheVisitDay
     host.encounter()->fireCommitted();
     EXPECT_EQ(loads(), before);
     EXPECT_EQ(c.fgData->cellForeColor(rowOf("I^99^9"), 0), QColor(0, 0, 255));
-    EXPECT_EQ(c.fgData->cellForeColor(rowOf("I^123^7"), 0), QColor(0, 0, 0));
+    EXPECT_EQ(c.fgData->cellForeColor(rowOf("I^123^7"), 0), QColor());
 }
 
 TEST_F(ImmunizationControl, BadRepliesLoadWhatTheyCan)

@@ -104,6 +104,54 @@ TEST_F(SuperBillControl, AVisitEventRefreshesOnlyTheProcedureItNames)
     ASSERT_TRUE(testkit::waitFor([&] { return logOf(QStringLiteral("GETITEMS")).size() == 4; }));
 }
 
+// A load is no user command: one asked for while an items load waits in the host's Prepare is
+// only marked, the running load gives way, and the list is read once, for what holds then. A
+// procedure's refresh joins the running load; an items load asked for after a super-bills
+// load leaves that one to run (it ends by loading the items).
+TEST_F(SuperBillControl, ALoadAskedForBehindTheHostsPrepareRunsOnceInPlaceOfTheRunningOne)
+{
+    const struct
+    {
+        const char *name;
+        std::function<void()> behind; // while the running items load is in Prepare
+        QStringList bills;            // the super-bills' loads afterwards
+    } rows[] = {
+        {"another items load", [&] { session().fireServerEvent(QStringLiteral("REFRESH")); }, {}},
+        {"a procedure's refresh", [&] { session().fireServerEvent(QStringLiteral("VISIT.900.CPT"), QStringLiteral("^^^52")); },
+         {}},
+        {"a super-bills load, then an items load",
+         [&] {
+             host.encounter()->setLocationIEN(13);
+             host.encounter()->fireCommitted();
+             session().fireServerEvent(QStringLiteral("REFRESH"));
+         },
+         {"^13^42^^"}},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        host.encounter()->setLocationIEN(12);
+        create();
+        answers.log.clear();
+        answers.coded.insert(QStringLiteral("52"), QStringLiteral("7100"));
+        bool ran = false;
+        host.encounter()->duringPrepare(
+            [&] {
+                ran = true;
+                row.behind();
+            },
+            12);
+        session().fireServerEvent(QStringLiteral("REFRESH"));
+        ASSERT_TRUE(testkit::waitFor([&] { return ran && !logOf(QStringLiteral("GETITEMS")).isEmpty(); }));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(logOf(QStringLiteral("GETCATS")), row.bills);
+        EXPECT_EQ(logOf(QStringLiteral("GETITEMS")), QStringList{"5^6^900^"});
+        EXPECT_EQ(texts(lstItems), (QStringList{"DTAP", "Mmr vaccine", "Well child visit"}));
+        EXPECT_EQ(ticked(), (QStringList{"DTAP", "Mmr vaccine"}));
+        answers.coded.remove(QStringLiteral("52"));
+        site.terminate();
+    }
+}
+
 TEST_F(SuperBillControl, APatientChangeEmptiesBothListsAndMovesItsEvents)
 {
     create();

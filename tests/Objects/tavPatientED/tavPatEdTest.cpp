@@ -3,6 +3,7 @@
 #include "../PressEveryCommand.h"
 
 #include "platform/grid/Grid.h"
+#include "testkit/Contrast.h"
 #include "testkit/WaitFor.h"
 
 #include <QImage>
@@ -44,9 +45,22 @@ TEST_F(PatientEducationControl, ShowChecksThePermissionRegistersItsEventsAndLoad
         EXPECT_TRUE(c.fgData->colHidden(col)) << col;
     // The active visit's row is blue, the others black.
     EXPECT_EQ(c.fgData->cellForeColor(first, 0), QColor(0, 0, 255));
-    EXPECT_EQ(c.fgData->cellForeColor(rowOf("102"), 3), QColor(0, 0, 0));
+    EXPECT_EQ(c.fgData->cellForeColor(rowOf("102"), 3), QColor());
+    EXPECT_TRUE(c.fgData->cellBold(first, 3)) << "and in bold, not by its colour alone";
+    EXPECT_FALSE(c.fgData->cellBold(rowOf("102"), 3));
     EXPECT_EQ(enabling(), QStringLiteral("100001"));
     EXPECT_EQ(session().statusText(), QString());
+}
+
+TEST_F(PatientEducationControl, TheVisitsTopicsAndTheOthersReadInLightAndDarkPalettes)
+{
+    tavPatEd &c = makeControl();
+    c.resize(900, 300);
+    const int visits = rowOf("101");
+    zv::testkit::expectGridReadableInEveryPalette(*c.fgData, [&](int row, const zv::testkit::RowText &text) {
+        EXPECT_EQ(zv::testkit::blueInk(text.ink), row == visits) << text.ink.name().toStdString();
+        EXPECT_EQ(c.fgData->cellBold(row, tavPatEd::ColTopic), row == visits);
+    });
 }
 
 // The topic is drawn on its row's line as the texts beside it are, not at the row's top edge.
@@ -223,7 +237,7 @@ TEST_F(PatientEducationControl, PatientAndEncounterChangesReloadOrOnlyRecolour)
     host.encounter()->fireCommitted();
     EXPECT_EQ(loads(), 3);
     EXPECT_EQ(c.fgData->cellForeColor(rowOf("102"), 0), QColor(0, 0, 255));
-    EXPECT_EQ(c.fgData->cellForeColor(rowOf("101"), 0), QColor(0, 0, 0));
+    EXPECT_EQ(c.fgData->cellForeColor(rowOf("101"), 0), QColor());
 }
 
 TEST_F(PatientEducationControl, RefreshIsRegisteredOnceAndTerminateUnregistersEverything)

@@ -106,6 +106,15 @@ TEST_F(ProblemFixture, TheNoteBoxesShowWhatTheyHoldAndSayWhatDidNotFit)
         EXPECT_EQ(b.box->toPlainText(), note75.left(10) + QString(10, u'x') + note75.mid(10, 40));
         EXPECT_EQ(b.box->textCursor().position(), 20);
         EXPECT_EQ(b.count->text(), QStringLiteral("60 of 60 characters: no more fit, 10 left out"));
+        // Put at the very start of a full box, none of the paste fits: the note stays whole.
+        b.box->setPlainText(note75.left(60));
+        at = b.box->textCursor();
+        at.setPosition(0);
+        b.box->setTextCursor(at);
+        b.box->insertPlainText(QStringLiteral("xyz"));
+        EXPECT_EQ(b.box->toPlainText(), note75.left(60));
+        EXPECT_EQ(b.box->textCursor().position(), 0);
+        EXPECT_EQ(b.count->text(), QStringLiteral("60 of 60 characters: no more fit, 3 left out"));
     }
     // An existing problem's notes are in the grid: no note box, no count.
     problem.txtNotes->setVisible(false);

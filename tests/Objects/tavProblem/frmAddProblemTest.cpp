@@ -217,6 +217,38 @@ TEST_F(ProblemForm, EachSaveStepFailingInTurnKeepsTheEntriesAndARetrySendsOnlyTh
     }
 }
 
+// Once the problem is stored and its note was not, Save sends the note alone: a note cut
+// meanwhile to fewer than 3 characters is refused before it goes, as at the first Save.
+TEST_F(ProblemForm, TheNotesRetryRefusesANoteTooShort)
+{
+    const QString note = QStringLiteral("TAVPRBN SET");
+    openNew(QStringLiteral("GOUT"));
+    form->txtNotes->setPlainText(QStringLiteral("DIET"));
+    server.override(note, FakeReply::failure(QStringLiteral("link down")));
+    prompts.answer(zv::ui::IDOK, QStringLiteral("TAVPRBN SET"), QStringLiteral("System Error"));
+    prompts.answer(zv::ui::IDOK, QStringLiteral("The problem is stored, but its note was not."), QStringLiteral("Note Not Saved"));
+    form->cmdOK->click();
+    ASSERT_TRUE(form->m_bOK);
+    ASSERT_TRUE(form->isVisible());
+    server.clearOverride(note);
+    session().clearCalls();
+
+    form->txtNotes->setPlainText(QStringLiteral("DI"));
+    prompts.answer(zv::ui::IDOK, QStringLiteral("Note must be at least 3 characters in length."), QStringLiteral("Note too Short"));
+    form->cmdOK->click();
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(callCount(note), 0);
+    EXPECT_EQ(form->txtNotes->toPlainText(), QStringLiteral("DI"));
+    EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+
+    form->txtNotes->setPlainText(QStringLiteral("DIETS"));
+    form->cmdOK->click();
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(callCount(note), 1);
+    ASSERT_FALSE(server.argumentsOf(note).isEmpty());
+    EXPECT_EQ(server.argumentsOf(note).last(), form->m_sProbIEN + QStringLiteral("^^500^^DIETS"));
+}
+
 // Each store of Save whose reply was lost: the problem list or the problem's notes read again
 // decide. Found, Save goes on (the note follows its problem); not on file, the form keeps the
 // entries and the next Save sends only what did not go; unclear, nothing is sent again and the

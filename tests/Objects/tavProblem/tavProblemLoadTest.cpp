@@ -1,5 +1,7 @@
 #include "ProblemFixture.h"
 
+#include "testkit/Contrast.h"
+
 #include <QHeaderView>
 #include <QTest>
 
@@ -74,6 +76,28 @@ TEST_F(ProblemLoad, VisibleRowsAlternateWhateverTheFilterHides)
     EXPECT_EQ(grid().cellBackColor(4, 0), alternate);
     EXPECT_EQ(grid().cellBackColor(5, 0), back);
     EXPECT_EQ(grid().cellBackColor(6, 0), alternate);
+}
+
+TEST_F(ProblemLoad, TheStripesAreOfThePaletteTheControlIsMadeIn)
+{
+    for (const zv::testkit::NamedPalette &p : zv::testkit::testPalettes()) {
+        SCOPED_TRACE(p.name);
+        const zv::testkit::PaletteGuard palette(window, p.palette);
+        create();
+        QCoreApplication::processEvents();
+        const QColor base = p.palette.color(QPalette::Base);
+        EXPECT_EQ(grid().cellBackColor(1, 0), base);
+        EXPECT_EQ(grid().cellBackColor(2, 0), zv::ui::stripeColour(p.palette));
+        const QImage shot = grid().viewport()->grab().toImage();
+        for (int row = 1; row < grid().rows(); ++row) {
+            SCOPED_TRACE(row);
+            const zv::testkit::RowText text = zv::testkit::rowText(shot, grid(), row);
+            EXPECT_GE(text.contrast, zv::ui::TextContrast);
+            // Light rows in a dark window would read, but glare: the stripe stays near the base.
+            EXPECT_LT(zv::ui::contrastRatio(grid().cellBackColor(row, 0), base), 1.5);
+        }
+        site.terminate();
+    }
 }
 
 TEST_F(ProblemLoad, StartUpSortByPriorityWhenAnyHasOne)

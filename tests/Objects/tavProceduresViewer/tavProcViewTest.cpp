@@ -38,7 +38,7 @@ TEST_F(HistoricalServices, ShowRegistersThePatientsNamesAndLoadsNewestFirst)
     EXPECT_EQ(grid.row(), -1);
     // The active visit's row is blue, the others black.
     EXPECT_EQ(grid.cellForeColor(rowOf("7002"), tavProcView::ColDescription), QColor(0, 0, 255));
-    EXPECT_EQ(grid.cellForeColor(rowOf("7001"), tavProcView::ColDescription), QColor(Qt::black));
+    EXPECT_EQ(grid.cellForeColor(rowOf("7001"), tavProcView::ColDescription), QColor());
     const int office = rowOf("7001");
     EXPECT_EQ(grid.textMatrix(office, tavProcView::ColDescription), "Office Visit Est");
     EXPECT_EQ(grid.textMatrix(office, tavProcView::ColFacility), "Main Clinic");
@@ -167,7 +167,7 @@ TEST_F(HistoricalServices, AnEncounterChangeUpdatesTheCommandsButRecoloursNothin
     host.encounter()->fireCommitted();
     EXPECT_EQ(loads(), 1);
     EXPECT_EQ(enabling(), "1101");
-    EXPECT_EQ(control->fgData->cellForeColor(rowOf("7001"), 0), QColor(Qt::black));
+    EXPECT_EQ(control->fgData->cellForeColor(rowOf("7001"), 0), QColor());
     EXPECT_EQ(control->fgData->cellForeColor(rowOf("7002"), 0), QColor(0, 0, 255));
 }
 

@@ -7,6 +7,7 @@
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/ComponentLibrary.h"
 #include "platform/com/OleControl.h"
+#include "testkit/Contrast.h"
 #include "testkit/WaitFor.h"
 
 #include <QDialog>
@@ -106,12 +107,25 @@ TEST_F(PersonalHealthControl, RowsCarryTheirKeysAndTheCurrentVisitsRowsAreBlue)
               (QStringList{"Reproductive", "G2P2LC2SA0TA0; LMP=03/01/2024; Contraceptive Method=Oral Contraceptives", "42",
                            "", "", "1"}));
     EXPECT_EQ(c.fgData->cellForeColor(rowOf("AS^52"), Ctrl::ColText), QColor(0, 0, 255));
-    EXPECT_EQ(c.fgData->cellForeColor(mild, Ctrl::ColText), QColor(0, 0, 0));
+    EXPECT_EQ(c.fgData->cellForeColor(mild, Ctrl::ColText), QColor());
+    EXPECT_TRUE(c.fgData->cellBold(rowOf("AS^52"), Ctrl::ColText)) << "and in bold";
+    EXPECT_FALSE(c.fgData->cellBold(mild, Ctrl::ColText));
 
     host.encounter()->setVisitIEN(88);
     host.encounter()->fireCommitted();
     EXPECT_EQ(c.fgData->cellForeColor(mild, Ctrl::ColText), QColor(0, 0, 255));
     EXPECT_EQ(calls("TAVVAST GET"), 1); // an encounter change reloads nothing
+}
+
+TEST_F(PersonalHealthControl, TheRecordsReadInLightAndDarkPalettes)
+{
+    fillEveryKind();
+    Ctrl &c = makeControl();
+    c.resize(900, 400);
+    const int visits = rowOf("AS^52");
+    zv::testkit::expectGridReadableInEveryPalette(*c.fgData, [&](int row, const zv::testkit::RowText &) {
+        EXPECT_EQ(c.fgData->cellBold(row, Ctrl::ColText), row == visits);
+    });
 }
 
 TEST_F(PersonalHealthControl, AMansRecordsLeaveOutReproductiveHistoryAndTheChildsKinds)

@@ -81,7 +81,7 @@ TEST_F(SkinTestControl, LoadShowsNewestFirstWithPendingOutsideAndHistoricalRules
     // The visit's rows are blue: its skin test and the refusal of its day.
     EXPECT_EQ(c.fgData->cellForeColor(pending, 0), QColor(0, 0, 255));
     EXPECT_EQ(c.fgData->cellForeColor(refusal, 0), QColor(0, 0, 255));
-    EXPECT_EQ(c.fgData->cellForeColor(read, 0), QColor(0, 0, 0));
+    EXPECT_EQ(c.fgData->cellForeColor(read, 0), QColor());
 
     // Skin tests only: no comment column.
     imm.skinTests.removeLast();

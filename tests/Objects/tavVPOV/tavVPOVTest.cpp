@@ -2,6 +2,7 @@
 
 #include "Objects/shared/records/VPovRecord.h"
 #include "platform/ui/MessageFlags.h"
+#include "testkit/Contrast.h"
 #include "testkit/WaitFor.h"
 
 #include <QHeaderView>
@@ -305,4 +306,13 @@ TEST_F(VisitDiagnoses, AVisitCommittedBehindTheAutomaticDiagnosisPrepareGetsOneC
     host.encounter()->duringPrepare([this] { host.changeVisit(124); }, 44);
     host.encounter()->fireCommitted();
     EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVVPOV CHRTREVW")), QStringList{"124"});
+}
+
+TEST_F(VisitDiagnoses, TheVisitsDiagnosesReadInBlueInLightAndDarkPalettes)
+{
+    tavVPOV &c = boundControl();
+    c.resize(900, 300);
+    zv::testkit::expectGridReadableInEveryPalette(*c.fgData, [](int, const zv::testkit::RowText &text) {
+        EXPECT_TRUE(zv::testkit::blueInk(text.ink)) << text.ink.name().toStdString();
+    });
 }

@@ -1,6 +1,7 @@
 #include "VCptFixture.h"
 
 #include "platform/ui/MessageFlags.h"
+#include "testkit/Contrast.h"
 #include "testkit/WaitFor.h"
 
 #include <QAction>
@@ -375,4 +376,13 @@ TEST_F(VisitServices, TerminateUnregistersEveryNameAndTheHostsNoticesStopReachin
     EXPECT_EQ(modShared::ObjectRefCount, 1); // the fixture's own
     control->Terminate();
     EXPECT_EQ(modShared::ObjectRefCount, 1);
+}
+
+TEST_F(VisitServices, TheVisitsServicesReadInBlueInLightAndDarkPalettes)
+{
+    makeControl();
+    control->resize(900, 300);
+    zv::testkit::expectGridReadableInEveryPalette(*control->fgData, [](int, const zv::testkit::RowText &text) {
+        EXPECT_TRUE(zv::testkit::blueInk(text.ink)) << text.ink.name().toStdString();
+    });
 }

@@ -1,6 +1,8 @@
 #include "controls/dates/TzvCalendar.h"
 
 #include "DateHostFixture.h"
+#include "platform/ui/PaletteColours.h"
+#include "testkit/Contrast.h"
 
 #include <QAbstractItemView>
 #include <QImage>
@@ -123,21 +125,32 @@ TEST_F(Calendar, ARevertToADateRefusedByNowLandsOnToday)
     EXPECT_EQ(changes, QList<QDate>{QDate(2004, 1, 10)});
 }
 
-TEST_F(Calendar, PaintsTodayRedAndRefusedDaysSilver)
+// Today in red and refused days greyed as disabled ones, each in the colour the palette at hand
+// reads them in: the red as dark as a light base needs, lighter on a dark one.
+TEST_F(Calendar, PaintsTodayRedAndRefusedDaysGreyedInEveryPalette)
 {
     calendar.resize(192, 160);
-    calendar.setSelectedDate(QDate(2004, 1, 2));
-    EXPECT_GT(pixelsOf(kRed), 0);
-    // Grey text of the neighbouring months' days holds a few silver pixels of its own.
-    const int silverAllowed = pixelsOf(kSilver);
-    calendar.SetAllowFutureDates(false);
-    EXPECT_GT(pixelsOf(kSilver), silverAllowed + 100);
+    calendar.show();
+    for (const testkit::NamedPalette &p : testkit::testPalettes()) {
+        SCOPED_TRACE(p.name);
+        const testkit::PaletteGuard palette(calendar, p.palette);
+        const QColor red = ui::readableOn(kRed, p.palette.color(QPalette::Base));
+        const QColor refused = p.palette.color(QPalette::Disabled, QPalette::Text);
+        EXPECT_GE(ui::contrastRatio(red, p.palette.color(QPalette::Base)), ui::TextContrast);
+        calendar.SetAllowFutureDates(true);
+        calendar.setSelectedDate(QDate(2004, 1, 2));
+        EXPECT_GT(pixelsOf(red), 0);
+        // Text of the neighbouring months' days holds a few such pixels of its own.
+        const int greyAllowed = pixelsOf(refused);
+        calendar.SetAllowFutureDates(false);
+        EXPECT_GT(pixelsOf(refused), greyAllowed + 100);
 
-    calendar.setSelectedDate(QDate(2003, 10, 1)); // a month whose view holds neither
-    EXPECT_EQ(pixelsOf(kRed), 0);
-    const int octoberRefused = pixelsOf(kSilver);
-    calendar.SetAllowFutureDates(true);
-    EXPECT_EQ(pixelsOf(kSilver), octoberRefused);
+        calendar.setSelectedDate(QDate(2003, 10, 1)); // a month whose view holds neither
+        EXPECT_EQ(pixelsOf(red), 0);
+        const int octoberRefused = pixelsOf(refused);
+        calendar.SetAllowFutureDates(true);
+        EXPECT_EQ(pixelsOf(refused), octoberRefused);
+    }
 }
 
 TEST_F(Calendar, AsksTheServersTodayOncePerPaint)
@@ -160,6 +173,7 @@ TEST_F(Calendar, PaintsWithTheWorkstationsDayWhenThereIsNoSession)
     ReleaseAll();
     calendar.resize(192, 160);
     calendar.setSelectedDate(QDate(2004, 1, 2));
-    EXPECT_GT(pixelsOf(kRed), 0); // 4 January, the workstation's day
+    // 4 January, the workstation's day, in today's red.
+    EXPECT_GT(pixelsOf(ui::readableOn(kRed, calendar.palette().color(QPalette::Base))), 0);
     EXPECT_TRUE(prompts.messages().isEmpty());
 }

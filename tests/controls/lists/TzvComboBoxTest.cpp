@@ -2,6 +2,7 @@
 
 #include "SortedOwner.h"
 #include "controls/lists/ControlSingletons.h"
+#include "testkit/Contrast.h"
 #include "testkit/FakeClock.h"
 
 #include <QApplication>
@@ -490,3 +491,35 @@ TEST_F(LongListCombo, KeyPauseFiresAfterTheDelay)
 }
 
 } // namespace
+
+// The drop button's arrow lies on the button: drawn in its text colour, it shows on a dark
+// button as on a light one, and greyed while the box is disabled.
+TEST_F(Combo, TheDropArrowShowsOnTheButtonInEveryPalette)
+{
+    QWidget window;
+    auto *combo = new TzvComboBox(&window);
+    combo->SetStyle(orcsDropDown);
+    (new QVBoxLayout(&window))->addWidget(combo);
+    window.show();
+    auto *button = combo->findChild<QToolButton *>(QStringLiteral("DropButton"));
+    ASSERT_NE(button, nullptr);
+    const auto arrow = [button] {
+        const QImage image = button->icon().pixmap(QSize(7, 7)).toImage();
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (qAlpha(image.pixel(x, y)) == 255)
+                    return QColor(image.pixel(x, y));
+            }
+        }
+        return QColor();
+    };
+    for (const zv::testkit::NamedPalette &p : zv::testkit::testPalettes()) {
+        SCOPED_TRACE(p.name);
+        const zv::testkit::PaletteGuard palette(window, p.palette);
+        combo->setEnabled(true);
+        EXPECT_EQ(arrow(), p.palette.color(QPalette::Active, QPalette::ButtonText));
+        EXPECT_GE(zv::ui::contrastRatio(arrow(), p.palette.color(QPalette::Button)), zv::ui::MarkContrast);
+        combo->setEnabled(false);
+        EXPECT_EQ(arrow(), p.palette.color(QPalette::Disabled, QPalette::ButtonText));
+    }
+}

@@ -1,5 +1,8 @@
 #include "controls/listviews/TzvListGroup.h"
 
+#include "testkit/Contrast.h"
+
+#include <QApplication>
 #include <QHeaderView>
 #include <QPaintEvent>
 #include <QPixmap>
@@ -468,4 +471,40 @@ TEST(TzvListGroup, ATilesPictureMayBeAnImageDrawnAsItsIconWouldBe)
     const QRect largeArea = list.TileIconRect(list.visualItemRect(large));
     EXPECT_EQ(shot.pixelColor(largeArea.left() + 1, largeArea.center().y()), QColor(Qt::blue));
     EXPECT_NE(shot.pixelColor(largeArea.center().x(), largeArea.top() + 2), QColor(Qt::blue));
+}
+
+// However the palette, the current tile shows a focus mark that stands out from the tile
+// around it and from the picture's margin inside it, chosen or not.
+TEST(TzvListGroup, TheCurrentTilesFocusMarkStandsOutInLightAndDarkPalettes)
+{
+    TzvListGroup list;
+    list.setColumnCount(2);
+    list.setIconSize(QSize(32, 32));
+    list.SetTileLines(2);
+    QTreeWidgetItem *first = addItem(list, QStringLiteral("Chest X-ray"), QStringLiteral("05-Jan-2004"));
+    list.SetTileColumns(first, {1});
+    addItem(list, QStringLiteral("Wound"));
+    list.SetTileView();
+    list.resize(800, 400);
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    list.activateWindow();
+    QApplication::setActiveWindow(&list);
+    list.setFocus();
+    ASSERT_TRUE(zv::testkit::waitFor([&] { return list.hasFocus(); }));
+    for (const zv::testkit::NamedPalette &p : zv::testkit::testPalettes()) {
+        SCOPED_TRACE(p.name);
+        const zv::testkit::PaletteGuard palette(list, p.palette);
+        const QModelIndex index = list.model()->index(0, 0);
+        list.selectionModel()->clearSelection();
+        list.selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+        const QRect tile = list.visualItemRect(first);
+        EXPECT_GE(zv::testkit::frameContrast(list.viewport()->grab().toImage(), tile), zv::ui::MarkContrast) << "not chosen";
+        list.selectionModel()->select(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        const QImage chosen = list.viewport()->grab().toImage();
+        EXPECT_GE(zv::testkit::frameContrast(chosen, tile), zv::ui::MarkContrast) << "chosen";
+        // And from the base a picture's margin shows inside a chosen tile.
+        const QColor mark(chosen.pixel(tile.center().x(), tile.top() + 1));
+        EXPECT_GE(zv::ui::contrastRatio(mark, p.palette.color(QPalette::Base)), zv::ui::MarkContrast);
+    }
 }

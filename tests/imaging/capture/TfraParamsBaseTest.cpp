@@ -8,7 +8,9 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QTest>
 
@@ -147,6 +149,48 @@ TEST_F(ParamsBase, TheSameFileTwiceOrThroughALinkGivesOneItem)
         prompts.answer(zv::ui::IDOK, QStringLiteral("This file has already been selected for import."));
         frame->AddImage(again);
         EXPECT_EQ(frame->ItemCount(), 1);
+    }
+}
+
+// A rename the folder pane reports moves the page's file only when it names that file or a
+// folder above it (not a name that merely begins the same), and a path spelled through a link
+// to its folder names the same file.
+TEST_F(ParamsBase, ARenameRepointsOnlyTheFileOrFolderItNames)
+{
+    const struct
+    {
+        const char *name;
+        const char *held;      // the page's file
+        const char *from;      // the rename, as the pane reports it
+        const char *to;
+        const char *now;       // the page's file afterwards
+    } rows[] = {
+        {"the file itself", "a/scan.jpg", "a/scan.jpg", "a/scan2.jpg", "a/scan2.jpg"},
+        {"a file beside it whose name begins with its name", "a/scan.jpg.bak", "a/scan.jpg", "a/scan2.jpg", "a/scan.jpg.bak"},
+        {"a file beside it whose name its name begins", "a/scan.jpg", "a/scan.jpg.bak", "a/old.bak", "a/scan.jpg"},
+        {"its folder", "a/scan.jpg", "a", "b", "b/scan.jpg"},
+        {"a folder beside its own whose name begins with its folder's", "ab/scan.jpg", "a", "b", "ab/scan.jpg"},
+        {"the file, through a link to its folder", "a/scan.jpg", "link/scan.jpg", "link/scan2.jpg", "link/scan2.jpg"},
+    };
+    const QByteArray scan = samples::jpeg(320, 240);
+    int n = 0;
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString folder = dir.filePath(QStringLiteral("rename%1").arg(++n));
+        const auto at = [&](const char *path) { return folder + QLatin1Char('/') + QString::fromLatin1(path); };
+        for (const char *sub : {"a", "ab"})
+            ASSERT_TRUE(QDir().mkpath(at(sub)));
+        ASSERT_TRUE(QFile::link(at("a"), at("link")));
+        for (const char *file : {"a/scan.jpg", "a/scan.jpg.bak", "ab/scan.jpg"})
+            zv::testkit::writeFile(at(file), scan);
+        renew();
+        frame->AddImage(at(row.held));
+        ASSERT_EQ(frame->ItemCount(), 1);
+
+        ASSERT_TRUE(QDir().rename(at(row.from), at(row.to)));
+        frame->SourceRenamed(at(row.from), at(row.to));
+        EXPECT_EQ(frame->Item(0)->FileName, at(row.now));
+        EXPECT_EQ(frame->Item(0)->Source.RealPath, QFileInfo(at(row.now)).canonicalFilePath());
     }
 }
 

@@ -353,6 +353,35 @@ TEST_F(ParamsPhoto, RemovingTheStoredPhotoAsksDeletesAndReloads)
     EXPECT_TRUE(host.session()->firedEvents().isEmpty()); // removing sends no notification
 }
 
+// A picture that cannot be read, put in place of the stored photo after its date was changed,
+// leaves the page empty: Save stays off, and a save asked for anyway, with the server refusing
+// deletes, sends nothing and says nothing (never "Patient Photo Removed.").
+TEST_F(ParamsPhoto, APageEmptiedByARefusedPictureSavesAndDeletesNothing)
+{
+    imaging.photo = stored;
+    TfraParamsPhoto &f = open();
+    ASSERT_TRUE(downloaded());
+    typeDate(QStringLiteral("1/7/2024"));
+    ASSERT_TRUE(f.Modified());
+    const QString broken = dir.filePath(QStringLiteral("broken.jpg"));
+    zv::testkit::writeFile(broken, "not a picture");
+    prompts.answer(zv::ui::IDYES, QStringLiteral("Do you wish to replace the existing image?"), QStringLiteral("Confirm"));
+    prompts.answer(zv::ui::IDOK, QStringLiteral("Unable to add image: Unsupported image type"));
+    f.AddImage(broken);
+    ASSERT_EQ(f.ItemCount(), 0);
+
+    imaging.deleteReply = QStringLiteral("0^Record in use");
+    const qsizetype told = prompts.messages().size();
+    EXPECT_FALSE(f.btnCommit->isEnabled());
+    QTest::mouseClick(f.btnCommit, Qt::LeftButton);
+    f.actCommitExecute();
+    EXPECT_TRUE(imaging.deletedImages.isEmpty());
+    EXPECT_TRUE(imaging.addedImages.isEmpty());
+    EXPECT_EQ(f.PhotoDetails(), stored);
+    EXPECT_EQ(prompts.messages().size(), told) << qPrintable(prompts.messages().join(QStringLiteral(" | ")));
+    EXPECT_TRUE(prompts.unused().isEmpty()) << qPrintable(prompts.unused().join(QStringLiteral(" | ")));
+}
+
 // An update is filed, uploaded, and only then is the stored photo deleted: whichever step
 // fails, the patient keeps a photo, the box says what stands, and the next Save sends only
 // what did not go through.

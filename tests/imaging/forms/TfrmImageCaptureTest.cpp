@@ -475,11 +475,14 @@ TEST_F(ImageCapture, DeletingAfterTheImportTakesOnlyTheFileThatWasFiled)
         QString deleted;     // the file gone afterwards
         QList<std::pair<QString, QByteArray>> kept; // files still there, with their bytes
         QString told;        // the file that stays and why
+        const char *through = nullptr; // a link to the folder, by which the pane shows it
     } rows[] = {
         {"renamed, then another file given its name", {"scan.jpg>scan-renamed.jpg", "other.jpg>scan.jpg"}, {},
          "scan-renamed.jpg", {{"scan.jpg", other}}, {}},
         {"renamed once", {"scan.jpg>scan-renamed.jpg"}, {}, "scan-renamed.jpg", {{"other.jpg", other}}, {}},
         {"its folder renamed", {"..>inner-renamed"}, {}, "scan.jpg", {{"other.jpg", other}}, {}},
+        {"renamed in the folder shown through a link", {"scan.jpg>scan-renamed.jpg"}, {}, "scan-renamed.jpg",
+         {{"other.jpg", other}}, {}, "link"},
         {"changed after it was added", {},
          [&](const QString &folder) { zv::testkit::writeFile(folder + QStringLiteral("/scan.jpg"), edited); },
          {}, {{"scan.jpg", edited}, {"other.jpg", other}}, QStringLiteral("scan.jpg (it changed after it was added)")},
@@ -521,10 +524,14 @@ TEST_F(ImageCapture, DeletingAfterTheImportTakesOnlyTheFileThatWasFiled)
         choose(folder + QStringLiteral("/scan.jpg"));
         QTest::keyClick(list, Qt::Key_Return);
         ASSERT_EQ(w.ParamsFrame->ItemCount(), 1);
+        const QString link = row.through ? dir.filePath(QStringLiteral("row%1/").arg(n) + QLatin1String(row.through)) : QString();
+        if (row.through)
+            ASSERT_TRUE(QFile::link(folder, link));
 
         for (const QString &rename : row.renames) {
             const QString from = rename.section(QLatin1Char('>'), 0, 0);
-            const QString fromPath = from == QLatin1String("..") ? folder : folder + QLatin1Char('/') + from;
+            const QString shown = row.through ? link : folder;
+            const QString fromPath = from == QLatin1String("..") ? shown : shown + QLatin1Char('/') + from;
             const QString toPath = QFileInfo(fromPath).absolutePath() + QLatin1Char('/') + rename.section(QLatin1Char('>'), 1);
             choose(fromPath);
             w.fraImageSelect->actRename->trigger();
@@ -539,7 +546,7 @@ TEST_F(ImageCapture, DeletingAfterTheImportTakesOnlyTheFileThatWasFiled)
         }
         if (row.outside)
             row.outside(folder);
-        const QString deleted = folder + QLatin1Char('/') + row.deleted;
+        const QString deleted = (row.through ? link : folder) + QLatin1Char('/') + row.deleted;
         if (!row.deleted.isEmpty())
             EXPECT_EQ(w.pnlSource->text(), QStringLiteral("  Image Source: ") + deleted); // the page follows
         ASSERT_TRUE(saveEnabled(*w.ParamsFrame));

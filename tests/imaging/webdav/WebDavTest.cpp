@@ -13,6 +13,14 @@
 #include <QUrl>
 
 #include <mutex>
+#include <thread>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace zvImaging70;
 using zv::testkit::ImagingAnswers;
@@ -64,6 +72,100 @@ protected:
     }
 
     LoopbackShare share;
+};
+
+// A share on loopback that offers both logins, Digest and Basic, and refuses every answer, as
+// a share does whose password the user has wrong. It notes the login scheme each request
+// carried ("-" for none).
+class BothLoginsShare
+{
+public:
+    BothLoginsShare()
+    {
+        m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        if (m_listener < 0 || ::pipe2(m_wake, O_CLOEXEC) != 0
+            || ::bind(m_listener, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 || ::listen(m_listener, 8) != 0
+            || ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&address), &size) != 0)
+            return;
+        m_port = ntohs(address.sin_port);
+        m_thread = std::thread([this] { run(); });
+    }
+    ~BothLoginsShare()
+    {
+        if (m_thread.joinable()) {
+            const char stop = 1;
+            (void)!::write(m_wake[1], &stop, 1);
+            m_thread.join();
+        }
+        for (int fd : {m_listener, m_wake[0], m_wake[1]}) {
+            if (fd >= 0)
+                ::close(fd);
+        }
+    }
+    bool isRunning() const { return m_thread.joinable(); }
+    QString url(const QString &path) const { return QStringLiteral("http://127.0.0.1:%1").arg(m_port) + path; }
+    QStringList schemes() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_schemes;
+    }
+
+private:
+    void run()
+    {
+        static const QByteArray refusal = "HTTP/1.1 401 Unauthorized\r\n"
+                                          "WWW-Authenticate: Digest realm=\"zv\", nonce=\"5c0d3f\", qop=\"auth\", algorithm=MD5\r\n"
+                                          "WWW-Authenticate: Basic realm=\"zv\"\r\n"
+                                          "Content-Length: 0\r\n\r\n";
+        for (;;) {
+            pollfd ends[2] = {{m_wake[0], POLLIN, 0}, {m_listener, POLLIN, 0}};
+            if (::poll(ends, 2, -1) < 0 || ends[0].revents)
+                return;
+            const int fd = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+            if (fd < 0)
+                continue;
+            // One connection at a time, each request answered, until the client closes it.
+            QByteArray pending;
+            for (;;) {
+                pollfd in[2] = {{m_wake[0], POLLIN, 0}, {fd, POLLIN, 0}};
+                char buffer[4096];
+                if (::poll(in, 2, -1) < 0 || in[0].revents) {
+                    ::close(fd);
+                    return;
+                }
+                const ssize_t n = ::read(fd, buffer, sizeof buffer);
+                if (n <= 0)
+                    break;
+                pending.append(buffer, qsizetype(n));
+                qsizetype end;
+                while ((end = pending.indexOf("\r\n\r\n")) >= 0) {
+                    QString scheme = QStringLiteral("-");
+                    for (const QByteArray &line : pending.left(end).split('\n')) {
+                        if (line.toLower().startsWith("authorization:"))
+                            scheme = QString::fromLatin1(line.mid(14).trimmed().split(' ').value(0));
+                    }
+                    pending.remove(0, end + 4);
+                    {
+                        std::lock_guard lock(m_mutex);
+                        m_schemes << scheme;
+                    }
+                    (void)!::send(fd, refusal.constData(), size_t(refusal.size()), MSG_NOSIGNAL);
+                }
+            }
+            ::close(fd);
+        }
+    }
+
+    int m_listener = -1;
+    int m_wake[2] = {-1, -1};
+    int m_port = 0;
+    std::thread m_thread;
+    mutable std::mutex m_mutex;
+    QStringList m_schemes;
 };
 
 QString record(const QString &full, const QString &abstract, const QString &location = QStringLiteral("1"))
@@ -165,29 +267,38 @@ TEST_F(WebDav, ThePasswordGoesOnlyWhereItCannotBeRead)
         share.putFile(QString::fromLatin1(path), path);
     const QString refused = QStringLiteral("The image share 127.0.0.1 asks for the password in plain text (Basic login over "
                                            "http), so it was not sent. The share needs an https address, or Digest login.");
+    // Offered Digest beside Basic, the client answers by Digest: a refusal then is the share's
+    // word on the password, never a Basic login held back.
+    BothLoginsShare both;
+    ASSERT_TRUE(both.isRunning());
     const struct
     {
         const char *name;
         QString url;
         bool ok;
         long status;
+        bool refusedBasic;
     } rows[] = {
-        {"digest over http", share.url(QStringLiteral("/share/http.jpg")), true, 200},
-        {"digest over https", share.tlsUrl(QStringLiteral("/share/tls.jpg")), true, 200},
-        {"basic over https", share.tlsUrl(QStringLiteral("/basic/tls.jpg")), true, 200},
-        {"basic over http", share.url(QStringLiteral("/basic/http.jpg")), false, 401},
+        {"digest over http", share.url(QStringLiteral("/share/http.jpg")), true, 200, false},
+        {"digest over https", share.tlsUrl(QStringLiteral("/share/tls.jpg")), true, 200, false},
+        {"basic over https", share.tlsUrl(QStringLiteral("/basic/tls.jpg")), true, 200, false},
+        {"basic over http", share.url(QStringLiteral("/basic/http.jpg")), false, 401, true},
+        {"basic and digest over http, the password refused", both.url(QStringLiteral("/both/http.jpg")), false, 401, false},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
         TWebDavClient c(row.url, LoopbackShare::user(), LoopbackShare::password());
         EXPECT_EQ(c.GetResource(), row.ok) << qPrintable(c.ResponseText());
         EXPECT_EQ(c.StatusCode(), row.status);
-        EXPECT_EQ(c.RefusedBasicLogin(), !row.ok);
+        EXPECT_EQ(c.RefusedBasicLogin(), row.refusedBasic);
         if (row.ok)
             EXPECT_EQ(c.Buffer(), QUrl(row.url).path().toLatin1());
-        else
+        else if (row.refusedBasic)
             EXPECT_EQ(c.ResponseText(), refused);
+        else
+            EXPECT_FALSE(c.ResponseText().contains(QStringLiteral("plain text"))) << qPrintable(c.ResponseText());
     }
+    EXPECT_EQ(both.schemes(), QStringList({"-", "Digest"}));
     QString error;
     const QString upload = share.url(QStringLiteral("/basic/up/x.jpg"));
     EXPECT_FALSE(UploadResource(QStringLiteral("Chest X-ray"), upload, "data", error));

@@ -15,6 +15,7 @@
 #include "common/mstrings/Delimiters.h"
 #include "platform/grid/Grid.h"
 #include "platform/ui/Guard.h"
+#include "platform/ui/PaletteColours.h"
 #include "platform/ui/Prompts.h"
 
 #include <QApplication>
@@ -162,9 +163,7 @@ frmLookupEd2::frmLookupEd2(QWidget *parent)
     QFont bold = lblDx->font();
     bold.setBold(true);
     lblDx->setFont(bold);
-    QPalette blue = lblDx->palette();
-    blue.setColor(QPalette::WindowText, QColor(0, 0, 128));
-    lblDx->setPalette(blue);
+    zv::ui::keepTextColour(*lblDx, zv::ui::headingColour());
     fraDx = new QGroupBox(fraDxTopic);
     fraDx->setObjectName(QStringLiteral("fraDx"));
     for (int i = 0; i < 2; ++i) {

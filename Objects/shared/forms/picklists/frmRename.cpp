@@ -6,6 +6,7 @@
 #include "Objects/shared/SharedText.h"
 #include "Objects/shared/modTKCReadBack.h"
 #include "common/mstrings/Delimiters.h"
+#include "platform/ui/PaletteColours.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -27,9 +28,7 @@ frmRename::frmRename(QWidget *parent)
     lblItem = new QLabel(this);
     lblItem->setObjectName(QStringLiteral("lblItem"));
     lblItem->setTextFormat(Qt::PlainText);
-    QPalette palette = lblItem->palette();
-    palette.setColor(QPalette::WindowText, QColor(0, 0, 128));
-    lblItem->setPalette(palette);
+    zv::ui::keepTextColour(*lblItem, zv::ui::headingColour());
     txtName = new QLineEdit(this);
     txtName->setObjectName(QStringLiteral("txtName"));
     txtName->setValidator(new PrintableArgumentValidator(txtName));

@@ -535,6 +535,60 @@ TEST_F(ProcedureSave, AVaccineKeepsTheFormsEntriesWhicheverStepFailsAndARetrySen
     }
 }
 
+// Another patient behind the vaccination form (its Prepare, its OK's Prepare, or while it is
+// open): the form stops and says so, and the vaccine counts as nothing recorded. The services
+// form closes unsaved: no service goes to the visit, for either patient.
+TEST_F(ProcedureSave, AVaccinationFormWhosePatientChangedIsNoVaccinationRecorded)
+{
+    server.vaccines.insert(QStringLiteral("90732"), QStringLiteral("2^PNEUMOCOCCAL PPSV23"));
+    enum Door { FormsPrepare, OksPrepare, WhileOpen };
+    const struct
+    {
+        const char *name;
+        Door door;
+    } rows[] = {
+        {"behind the form's Prepare", FormsPrepare},
+        {"behind its OK's Prepare", OksPrepare},
+        {"while it is open", WhileOpen},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.name);
+        visit.clearLog();
+        prompts.clearShown();
+        host.patient()->setDFN(7);
+        services = {service("801", "99213")};
+        fileWithImmunization("6001", "90732");
+        const auto otherPatient = [this] { host.changePatient(8, QStringLiteral("OTHER,PATIENT")); };
+        if (r.door == FormsPrepare)
+            host.encounter()->duringPrepare(otherPatient, 12);
+        else if (r.door == OksPrepare)
+            host.encounter()->duringPrepare(otherPatient, 40);
+        if (r.door != FormsPrepare) {
+            prompts.onForm(QStringLiteral("frmVaccination"), [&](QDialog &dialog) {
+                auto &vaccination = static_cast<zvVaccination::frmVaccination &>(dialog);
+                if (r.door == WhileOpen)
+                    otherPatient();
+                vaccination.cmdAdd->click();
+                EXPECT_FALSE(vaccination.isVisible());
+            });
+        }
+        prompts.answer(ui::IDOK, QStringLiteral("The patient changed to OTHER,PATIENT while this form was open; nothing was saved."),
+                       QStringLiteral("Patient Changed"));
+        bool ok = true;
+        add([&](Form &form) {
+            fillVaccine(form);
+            form.cmdOK->click();
+            ok = form.m_bOK;
+            EXPECT_FALSE(form.isVisible());
+        });
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(visit.countOf(QStringLiteral("TAVVIMM SET")), 0);
+        EXPECT_EQ(stores(), 0);
+        EXPECT_EQ(prompts.messages().size(), 1) << prompts.messages().join(u'|').toStdString();
+        EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+    }
+}
+
 TEST_F(ProcedureSave, AVaccineTheServerFiledNoServiceForIsStoredAsANewOneUnlessTheVisitBillsItAlready)
 {
     server.vaccines.insert(QStringLiteral("90732"), QStringLiteral("2^PNEUMOCOCCAL PPSV23"));
