@@ -1,5 +1,6 @@
 #include "DemoScenario.h"
 
+#include "common/components/ILauncher.h"
 #include "controls/listviews/TzvListGroup.h"
 #include "imaging/forms/TfrmImageCapture.h"
 #include "imaging/forms/TfrmImaging.h"
@@ -209,7 +210,9 @@ TEST_F(AccessibilityScenario, EveryControlAndTheFormsItOpensTellAScreenReaderWha
         activate(control);
         reader.readAgain(QStringLiteral("host"));
         reader.read(*window, QStringLiteral("host"));
-        pressEveryCommand(control);
+        // A launcher's button starts another program, which would outlive the test: it is read only.
+        if (!window->site().as<zv::ILauncher>())
+            pressEveryCommand(control);
     }
     std::cout << "[ accessibility ] controls and forms: " << qPrintable(report(reader).section(u':', 0, 0)) << '\n';
     EXPECT_TRUE(reader.problems.isEmpty()) << qPrintable(report(reader));
