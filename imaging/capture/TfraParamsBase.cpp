@@ -84,6 +84,7 @@ TfraParamsBase::TfraParamsBase(QWidget *parent)
     lblStudyImages->setObjectName(QStringLiteral("lblStudyImages"));
     lvThumbs = new QListWidget(this);
     lvThumbs->setObjectName(QStringLiteral("lvThumbs"));
+    lvThumbs->setAccessibleName(QStringLiteral("Study images"));
     lvThumbs->setViewMode(QListView::IconMode);
     lvThumbs->setIconSize(QSize(TImageItem::ThumbnailSize, TImageItem::ThumbnailSize));
     lvThumbs->setFlow(QListView::LeftToRight);

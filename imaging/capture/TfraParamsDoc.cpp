@@ -11,6 +11,7 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 
 namespace zvImaging70 {
@@ -25,6 +26,7 @@ TfraParamsDoc::TfraParamsDoc(QWidget *parent)
     lblDate->setObjectName(QStringLiteral("lblDate"));
     edtDate = new QLineEdit(this);
     edtDate->setObjectName(QStringLiteral("edtDate"));
+    lblDate->setBuddy(edtDate);
     edtDate->setReadOnly(true);
     actSelect = new QAction(QStringLiteral("Select..."), this);
     actSelect->setObjectName(QStringLiteral("actSelect"));
@@ -33,6 +35,7 @@ TfraParamsDoc::TfraParamsDoc(QWidget *parent)
     Fields()->insertRow(0, lblDate, edtDate);
     Fields()->addRow(QString(), btnSelect);
     lblStudyImages->setText(QStringLiteral("Image"));
+    lvThumbs->setAccessibleName(lblStudyImages->text());
     connect(btnSelect, &QPushButton::clicked, this, zv::ui::guarded([this](bool) {
         const CaptureCommands::Scope busy(Commands());
         SelectParams();

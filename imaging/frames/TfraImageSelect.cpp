@@ -227,8 +227,10 @@ TfraImageSelect::TfraImageSelect(QWidget *parent)
 
     ShellList = new ShellView<QListView>(this);
     ShellList->setObjectName(QStringLiteral("ShellList"));
+    ShellList->setAccessibleName(QStringLiteral("Files"));
     ShellDetails = new ShellView<QTreeView>(this);
     ShellDetails->setObjectName(QStringLiteral("ShellDetails"));
+    ShellDetails->setAccessibleName(QStringLiteral("Files"));
     ShellList->setModel(m_model);
     ShellDetails->setModel(m_model);
     ShellDetails->setSelectionModel(ShellList->selectionModel());

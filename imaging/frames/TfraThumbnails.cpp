@@ -92,6 +92,7 @@ TfraThumbnails::TfraThumbnails(QWidget *parent)
 
     lgThumbnails = new zv::TzvListGroup(this);
     lgThumbnails->setObjectName(QStringLiteral("lgThumbnails"));
+    lgThumbnails->setAccessibleName(QStringLiteral("Images"));
     lgThumbnails->setHeaderLabels({QStringLiteral("Description"), QStringLiteral("Date/Time"), QStringLiteral("Type/Count"),
                                    QStringLiteral("Capture")});
     lgThumbnails->setColumnWidth(0, 200);
