@@ -28,7 +28,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -81,7 +80,7 @@ frmAddExam::frmAddExam(QWidget *parent)
     txtComment = new QPlainTextEdit(this);
     txtComment->setObjectName(QStringLiteral("txtComment"));
     showWholeLines(txtComment, 2);
-    // The server gets the comment without line breaks: a pasted one goes as it comes, so the
+    // The server gets the comment without line breaks: a pasted one becomes a blank, so the
     // box, its count and the check hold what is sent.
     keepPrintable(txtComment);
     lblCommentCount = new QLabel(this);
@@ -314,12 +313,6 @@ bool frmAddExam::checkComment(bool Quiet)
 bool frmAddExam::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
-    // A typed Enter is dropped like any other key outside " " to "~".
-    if (watched == txtComment && type == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter)
-            return true;
-    }
     if ((type == QEvent::FocusIn || type == QEvent::FocusOut) && movesFocusWithinForm(event)) {
         if (type == QEvent::FocusIn) {
             if (watched == txtExam)

@@ -386,8 +386,8 @@ TEST_F(AddExam, HistoricalNeedsDateAndPlaceAndNoReadyVisitLeavesOutCurrent)
     EXPECT_EQ(examSaves(), QStringList{"^23^^9^^@^3240201^^St Mary^1^42"});
 }
 
-// The server gets the comment without line breaks: a pasted one goes as it comes, and the count,
-// the check and what is sent are the same text.
+// The server gets the comment without line breaks: a pasted one becomes one blank between words,
+// and the count, the check and what is sent are the same text.
 TEST_F(AddExam, CommentsAreCheckedOnLeavingAndCountedAsTheyAreSent)
 {
     const struct
@@ -402,9 +402,11 @@ TEST_F(AddExam, CommentsAreCheckedOnLeavingAndCountedAsTheyAreSent)
         // The box holds no more than 245 and says so as they come.
         {QString(246, u'a'), "", QString(245, u'a')},
         {QString(245, u'a') + QStringLiteral("\r\n"), "", QString(245, u'a')},
-        // Line breaks take no room: all 245 characters go.
-        {QString(200, u'a') + QStringLiteral("\r\n\n") + QString(45, u'b'), "", QString(200, u'a') + QString(45, u'b')},
-        {QStringLiteral("\r\nx\n"), "Comment must be longer than 1 character.", QString()},
+        // A run of breaks takes the room of one blank.
+        {QString(200, u'a') + QStringLiteral("\r\n\n") + QString(44, u'b'), "", QString(200, u'a') + u' ' + QString(44, u'b')},
+        {QStringLiteral("pipe\r\nline"), "", QStringLiteral("pipe line")},
+        {QStringLiteral("left \neye"), "", QStringLiteral("left eye")},
+        {QStringLiteral("\r\nx"), "Comment must be longer than 1 character.", QString()},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.comment.size());

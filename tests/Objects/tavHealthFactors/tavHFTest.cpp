@@ -190,11 +190,13 @@ TEST_F(HealthFactors, AddSavesOnTheActiveVisitAndACategoryRowIsRefused)
         const int factor = form.fgHF->findRow(u"501", frmAddHF::ColIen);
         form.fgHF->expandTo(factor);
         form.fgHF->setRow(factor);
+        // A pasted line break becomes a blank, as in the problem note, so text typed after it
+        // stays a word of its own.
         form.txtComment->setPlainText(QStringLiteral("none^ since 2019\r\n"));
         form.cmdOK->click();
     });
     control->cmd[tavHF::CmdAdd]->click();
-    EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVVHF SET")), QStringList{"501^^456^^9^^none since 2019"});
+    EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVVHF SET")), QStringList{"501^^456^^9^^none since 2019 "});
     EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVVHF GETTYPES")), QStringList{"1"});
     EXPECT_EQ(loads(), 1);
 }

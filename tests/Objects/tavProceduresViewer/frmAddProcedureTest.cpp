@@ -605,7 +605,7 @@ TEST_F(AddHistoricalService, TheNarrativeKeepsToPlainSevenBitText)
         QTest::keyClicks(form.txtNarrative, QStringLiteral("a^b~]_"));
         EXPECT_EQ(form.txtNarrative->toPlainText(), "Kne ab~]_");
         form.txtNarrative->insertPlainText(QString::fromUtf8("\r\n°x"));
-        EXPECT_EQ(form.txtNarrative->toPlainText(), "Kne ab~]_x");
+        EXPECT_EQ(form.txtNarrative->toPlainText(), "Kne ab~]_ x");
     });
 }
 

@@ -220,13 +220,13 @@ TEST_F(RefusalForm, CaretsAndLineBreaksTypedOrPastedNeverReachTheSave)
         QTest::keyClick(f.txtRefComment, Qt::Key_Return);
         QApplication::clipboard()->setText(QStringLiteral(" thanks^\r\nnow"));
         QTest::keyClick(f.txtRefComment, Qt::Key_V, Qt::ControlModifier);
-        EXPECT_EQ(f.txtRefComment->toPlainText(), QStringLiteral("no thanksnow"));
+        EXPECT_EQ(f.txtRefComment->toPlainText(), QStringLiteral("no thanks now"));
         f.txtItem->setText(QStringLiteral("EKG^X"));
         EXPECT_EQ(f.txtItem->text(), QStringLiteral("EKGX"));
         f.itemBox()->set(f.txtItem->text(), QStringLiteral("72"));
         f.cmdOK->click();
     });
-    EXPECT_EQ(visit.lastArgument(QStringLiteral("TAVREF SET")), QStringLiteral("^EKG^72^42^12/15/2026^no thanksnow"));
+    EXPECT_EQ(visit.lastArgument(QStringLiteral("TAVREF SET")), QStringLiteral("^EKG^72^42^12/15/2026^no thanks now"));
 }
 
 TEST_F(RefusalForm, ARefusedOrFailedSaveKeepsTheFormOpenAndUnsaved)

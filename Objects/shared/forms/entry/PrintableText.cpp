@@ -2,6 +2,8 @@
 
 #include "Objects/shared/ArgumentText.h"
 
+#include <QEvent>
+#include <QKeyEvent>
 #include <QPlainTextEdit>
 
 #include <memory>
@@ -9,18 +11,44 @@
 namespace modShared {
 namespace {
 
+bool lineBreak(QChar c)
+{
+    return c == QLatin1Char('\r') || c == QLatin1Char('\n') || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
+}
+
 bool printable(QChar c, LineBreaksOnEntry Breaks)
 {
-    if (Breaks == LineBreaksOnEntry::Kept && (c == QLatin1Char('\r') || c == QLatin1Char('\n')))
+    if (Breaks == LineBreaksOnEntry::Kept && lineBreak(c))
         return true;
     return c.unicode() >= 32 && c.unicode() <= 126 && c != QLatin1Char('^');
 }
+
+// A box that holds no line break takes no typed Enter either: a blank would appear where the
+// user meant a new line.
+class EnterDropped : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter)
+                return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
 
 } // namespace
 
 void keepPrintable(QPlainTextEdit *Edit, LineBreaksOnEntry Breaks)
 {
     Edit->setTabChangesFocus(true);
+    if (Breaks == LineBreaksOnEntry::Dropped)
+        Edit->installEventFilter(new EnterDropped(Edit));
     auto gap = std::make_shared<CaretGap>();
     QObject::connect(Edit, &QPlainTextEdit::textChanged, Edit, [Edit, Breaks, gap] {
         const QString text = Edit->toPlainText();
@@ -33,6 +61,20 @@ void keepPrintable(QPlainTextEdit *Edit, LineBreaksOnEntry Breaks)
             bool caretAfterBlank = false;
             for (qsizetype i = 0; i < text.size(); ++i) {
                 const QChar c = text.at(i);
+                // The lines of a paste join with one blank ("pipe", "line" reads "pipe line"),
+                // none where a blank already stands beside the break or nothing comes before it.
+                if (Breaks == LineBreaksOnEntry::Dropped && lineBreak(c)) {
+                    const bool next = i + 1 < text.size();
+                    if (clean.isEmpty() || clean.endsWith(QLatin1Char(' '))
+                        || (next && (text.at(i + 1) == QLatin1Char(' ') || lineBreak(text.at(i + 1))))) {
+                        if (i < pos)
+                            --newPos;
+                    } else {
+                        clean.append(QLatin1Char(' '));
+                        caretAfterBlank = false;
+                    }
+                    continue;
+                }
                 const bool blankAfterCaret = caretAfterBlank && c == QLatin1Char(' ');
                 if (c == QLatin1Char('^'))
                     caretAfterBlank = caretAfterBlank || clean.endsWith(QLatin1Char(' '));

@@ -4,10 +4,10 @@ class QPlainTextEdit;
 
 namespace modShared {
 
-// Keeps a comment box to the characters 32 to 126 except "^", typed or pasted (a line break
-// is dropped too, unless the box's check measures the text with its line breaks and removes
-// them itself), with the cursor where it was; Tab leaves the box. A "^" taken from between
-// two blanks leaves one.
+// Keeps a comment box to the characters 32 to 126 except "^", typed or pasted, with the cursor
+// where it was; Tab leaves the box. The lines of a paste join with one blank and a typed Enter
+// adds nothing (unless the box's check measures the text with its line breaks and removes them
+// itself). A "^" taken from between two blanks leaves one.
 enum class LineBreaksOnEntry { Dropped, Kept };
 void keepPrintable(QPlainTextEdit *Edit, LineBreaksOnEntry Breaks = LineBreaksOnEntry::Dropped);
 

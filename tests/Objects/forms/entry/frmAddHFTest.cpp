@@ -238,10 +238,10 @@ TEST_F(HealthFactorEntry, CommentLimitsHoldAtSaveAndCaretsOrLineBreaksNeverGetIn
     run(form, [&](QDialog &dialog) {
         form.fgHF->setRow(rowOf(form, "21"));
         form.txtComment->insertPlainText(QStringLiteral("one^two\r\nthree\x01"));
-        EXPECT_EQ(form.txtComment->toPlainText(), QStringLiteral("onetwothree"));
+        EXPECT_EQ(form.txtComment->toPlainText(), QStringLiteral("onetwo three"));
         click(dialog, "cmdOK");
     });
-    EXPECT_EQ(argumentsOf("TAVVHF SET"), QStringList{QStringLiteral("21^^789^^42^^onetwothree")});
+    EXPECT_EQ(argumentsOf("TAVVHF SET"), QStringList{QStringLiteral("21^^789^^42^^onetwo three")});
 }
 
 TEST_F(HealthFactorEntry, LeavingATooShortCommentKeepsTheFocusInIt)
