@@ -793,8 +793,16 @@ void tavProblem::AddProblem()
         form.cmdNote[0]->setVisible(false);
         form.cmdNote[2]->setVisible(false);
         form.m_bUseLexicon = m_bUseLexicon;
-        for (int row = 1; row < fgData->rows(); ++row)
+        for (int row = 1; row < fgData->rows(); ++row) {
             form.m_heldProblems << fgData->textMatrix(row, colIen);
+            modShared::ProblemRecord listed;
+            listed.id = fgData->textMatrix(row, colID);
+            listed.narrative = fgData->textMatrix(row, colNarrative);
+            listed.status = ProblemStatusOption(fgData->textMatrix(row, colStatus)) == 1 ? QStringLiteral("A") : QStringLiteral("I");
+            listed.icdIen = fgData->textMatrix(row, colICDIen);
+            listed.ien = fgData->textMatrix(row, colIen);
+            form.m_listedProblems << listed;
+        }
         m_forms.add(&form);
         zv::ui::runModal(form);
         if (!self || m_bTerminated || !holder.form)
