@@ -385,10 +385,14 @@ void tavProblem::setFilterIndex(int Index)
 void tavProblem::LoadProblems(bool ForceSync)
 {
     try {
-        fgData->setRows(1);
-        AbortAsync();
         const int dfn = currentDFN();
-        if (dfn == 0)
+        const modShared::ShownRows::Load load = m_shownRows.before(dfn);
+        if (load == modShared::ShownRows::Keep)
+            return;
+        fgData->setRows(1);
+        m_shownRows.shownFor(0);
+        AbortAsync();
+        if (dfn == 0 || load == modShared::ShownRows::Drop)
             return;
         const QString loading = QStringLiteral("Loading Problem List Data");
         SetStatus(loading);
@@ -421,9 +425,11 @@ void tavProblem::LoadGrid(const QString &Data)
 {
     try {
         fgData->setRows(1);
+        m_shownRows.shownFor(0);
         UpdateControls();
         if (Data.isEmpty() || CheckRPCError(Data, QString()))
             return;
+        m_shownRows.shownFor(currentDFN());
 
         bool anyPriority = false;
         fgData->setRedraw(false);
