@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace zv {
 namespace {
@@ -200,6 +201,18 @@ void ReplyReader::clear()
     m_begin = m_end = 0;
     m_scanned = 0;
     m_skipping = false;
+}
+
+void ReplyReader::adoptBuffer(QByteArray buffer)
+{
+    clear();
+    m_buffer = std::move(buffer);
+}
+
+QByteArray ReplyReader::releaseBuffer()
+{
+    clear();
+    return std::exchange(m_buffer, QByteArray());
 }
 
 TextSplit SplitAtFirstBreak(const QString &text)

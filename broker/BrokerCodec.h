@@ -57,6 +57,11 @@ public:
     bool isSkipping() const { return m_skipping; }
     // Drops everything buffered (and skip mode).
     void clear();
+    // Reads on into the storage of a buffer an earlier reader released, sparing an allocation;
+    // what it held is dropped. releaseBuffer() hands the storage back, with the reader left
+    // empty; it is null when a big frame took it over.
+    void adoptBuffer(QByteArray buffer);
+    QByteArray releaseBuffer();
     qsizetype buffered() const { return m_end - m_begin; }
     qsizetype capacity() const { return m_buffer.size(); }
 

@@ -4,11 +4,19 @@
 
 namespace zv {
 
+namespace {
+
+// An item that held more values than this (a long list) is let go rather than kept emptied.
+constexpr int kKeptValues = 16;
+
+} // namespace
+
 TParamItem &TParams::GetItem(int n)
 {
     n = std::max(n, 0);
     while (int(m_items.size()) <= n)
         m_items.push_back(std::make_unique<TParamItem>());
+    m_count = std::max(m_count, n + 1);
     return *m_items[size_t(n)];
 }
 
@@ -17,16 +25,24 @@ const TParamItem *TParams::item(int n) const
     return n >= 0 && n < Count() ? m_items[size_t(n)].get() : nullptr;
 }
 
+void TParams::Clear()
+{
+    for (int i = 0; i < m_count; ++i) {
+        if (m_items[size_t(i)]->Count() > kKeptValues)
+            m_items[size_t(i)] = std::make_unique<TParamItem>();
+        else
+            m_items[size_t(i)]->Clear();
+    }
+    m_count = 0;
+}
+
 void TParams::Assign(const TParams &source)
 {
     if (&source == this)
         return;
-    m_items.clear();
-    for (const auto &p : source.m_items) {
-        auto copy = std::make_unique<TParamItem>();
-        copy->Assign(*p);
-        m_items.push_back(std::move(copy));
-    }
+    Clear();
+    for (int i = 0; i < source.Count(); ++i)
+        GetItem(i).Assign(*source.m_items[size_t(i)]);
 }
 
 } // namespace zv

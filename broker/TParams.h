@@ -15,12 +15,15 @@ public:
     TParamItem &GetItem(int n);
     TParamItem &operator[](int n) { return GetItem(n); }
     const TParamItem *item(int n) const;
-    int Count() const { return int(m_items.size()); }
-    void Clear() { m_items.clear(); }
+    int Count() const { return m_count; }
+    // Every call ends with one: the emptied items are kept for the next call's parameters,
+    // so a call of the same shape allocates none.
+    void Clear();
     void Assign(const TParams &source);
 
 private:
-    std::vector<std::unique_ptr<TParamItem>> m_items;
+    std::vector<std::unique_ptr<TParamItem>> m_items; // the first m_count are the parameters, the rest empty
+    int m_count = 0;
 };
 
 } // namespace zv

@@ -21,12 +21,14 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
-#include <vector>
 #include <limits>
+#include <utility>
+#include <vector>
 
 #ifndef ZV_FILE_VERSION
 #define ZV_FILE_VERSION "0.0.0.0"
@@ -46,6 +48,9 @@ constexpr qint64 kUnlimitedQuestionMs = 30000;
 std::atomic<quint8> g_sequence{0};
 thread_local std::function<bool()> *t_waitHook = nullptr;
 constexpr int kHookSliceMs = 100;
+// Sockets opened here block a read for at most this long (SO_RCVTIMEO), the longest slice a
+// wait on the system clock takes; every other read and every send passes MSG_DONTWAIT.
+constexpr int kBlockingReadMs = 1000;
 std::atomic<qsizetype> g_readBufferSize{0};
 std::atomic<qsizetype> g_maxReplySize{0};
 
@@ -66,30 +71,43 @@ bool confirm(const QString &text)
     RaiseBrokerError(action, ErrorText(code), code);
 }
 
-// The deadline of one blocking step of one exchange.
+// The deadline of one blocking step of one exchange. It runs from the first wait after it was
+// made or rearmed: an exchange that never has to wait reads no clock.
 class Deadline
 {
 public:
     Deadline(int limitSeconds, bool askToWait, const QString &action = QStringLiteral("TCP Read"))
         : m_limitMs(qint64(std::max(limitSeconds, 0)) * 1000)
         , m_action(action)
-        , m_ask(askToWait && limitSeconds > 0 && onMainThread())
+        , m_ask(askToWait && limitSeconds > 0)
     {
         if (limitSeconds > kUnlimitedAboveSeconds)
             m_limitMs = kUnlimitedQuestionMs;
-        rearm();
     }
 
-    void rearm() { m_due = ui::deadlineAfter(ui::clock().monotonicMs(), m_limitMs); }
+    // Progress was made: the next wait has the whole limit again.
+    void rearm() { m_armed = false; }
+
+    // Whether the next wait would block for a whole bounded read in one slice: the read can
+    // then do the waiting itself, one system call where poll and read make two. The deadline
+    // starts now, so a read that times out has used its part of the limit.
+    bool readCanWait()
+    {
+        if (t_waitHook)
+            return false;
+        const qint64 remaining = remainingMs(ui::clock().monotonicMs());
+        return ui::clock().ioWaitSliceMs(std::max<qint64>(remaining, 0)) >= kBlockingReadMs;
+    }
 
     // Waits until the socket is ready for events; raises "Timeout" when the deadline passed
     // and the user declines to wait on (or is not asked).
     void wait(int socket, short events)
     {
         for (bool first = true;; first = false) {
-            qint64 remaining = m_due - ui::clock().monotonicMs();
+            qint64 remaining = remainingMs(ui::clock().monotonicMs());
             if (!first && remaining <= 0) {
-                if (m_ask && confirm(QStringLiteral("A timeout has occurred waiting for a response from the server.\r\n\r\nDo you wish to continue waiting"))) {
+                if (m_ask && onMainThread()
+                    && confirm(QStringLiteral("A timeout has occurred waiting for a response from the server.\r\n\r\nDo you wish to continue waiting"))) {
                     rearm();
                     continue;
                 }
@@ -114,9 +132,19 @@ public:
     }
 
 private:
+    qint64 remainingMs(qint64 now)
+    {
+        if (!m_armed) {
+            m_due = ui::deadlineAfter(now, m_limitMs);
+            m_armed = true;
+        }
+        return m_due - now;
+    }
+
     qint64 m_limitMs;
     QString m_action;
     qint64 m_due = 0;
+    bool m_armed = false;
     bool m_ask;
 };
 
@@ -145,18 +173,10 @@ void sendAll(int socket, QByteArrayView bytes, int timeLimitSeconds, bool askToW
 // A server that closed the connection while it sat idle (its idle time-out, a restart) has
 // left an end of stream or an error on the socket. Found before sending, the request has not
 // gone out, so it may go out once on a new connection; the loss is raised as a failed send.
-// Bytes still waiting are late replies of abandoned requests, which the reader skips.
+// Bytes still waiting are late replies of abandoned requests, which the reader skips. One peek
+// tells all three apart, without a poll first: it runs before every request.
 void checkPeerStillThere(int socket)
 {
-    pollfd p{socket, POLLIN, 0};
-    int r;
-    do {
-        r = ::poll(&p, 1, 0);
-    } while (r < 0 && errno == EINTR);
-    if (r <= 0)
-        return;
-    if (p.revents & POLLNVAL)
-        raiseErrno(QStringLiteral("TCP Send"), EBADF);
     char byte = 0;
     ssize_t n;
     do {
@@ -174,11 +194,19 @@ void checkPeerStillThere(int socket)
 qsizetype readOnce(int socket, char *buffer, qsizetype room, Deadline &deadline, int *firstError,
                    bool waitFirst = false)
 {
-    // A reply right after its request is rarely there yet: waiting first saves a read.
-    if (waitFirst)
-        deadline.wait(socket, POLLIN);
+    // A reply right after its request is rarely there yet: waiting first saves a read, and a
+    // read that may block waits by itself (at most kBlockingReadMs on the sockets opened here;
+    // on a non-blocking one it finds nothing and the wait below follows).
+    int flags = MSG_DONTWAIT;
+    if (waitFirst) {
+        if (deadline.readCanWait())
+            flags = 0;
+        else
+            deadline.wait(socket, POLLIN);
+    }
     for (;;) {
-        const ssize_t n = ::recv(socket, buffer, size_t(room), MSG_DONTWAIT);
+        const ssize_t n = ::recv(socket, buffer, size_t(room), flags);
+        flags = MSG_DONTWAIT;
         if (n > 0)
             return n;
         if (n < 0 && errno == EINTR)
@@ -223,10 +251,50 @@ void drainInput(int socket, ReplyReader *reader, int waitSeconds)
     }
 }
 
+// The read buffer of the thread's last exchange, kept for its next: a small call then
+// allocates no buffer of ReadBufferSize (an allocation that big also has the allocator
+// consolidate its free lists, every call).
+thread_local QByteArray t_readBuffer;
+
+class KeptReadBuffer
+{
+public:
+    explicit KeptReadBuffer(ReplyReader &reader) : m_reader(reader)
+    {
+        m_reader.adoptBuffer(std::exchange(t_readBuffer, QByteArray()));
+    }
+    ~KeptReadBuffer()
+    {
+        QByteArray buffer = m_reader.releaseBuffer();
+        // One a long reply grew is let go: only the usual size stays allocated.
+        if (buffer.size() <= ReadBufferSize())
+            t_readBuffer = std::move(buffer);
+    }
+    KeptReadBuffer(const KeptReadBuffer &) = delete;
+    KeptReadBuffer &operator=(const KeptReadBuffer &) = delete;
+
+private:
+    ReplyReader &m_reader;
+};
+
 void setNoDelay(int socket)
 {
     const int one = 1;
     ::setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+}
+
+// A connected socket as the exchanges use it: no delay for small requests, and reads that
+// block at most kBlockingReadMs. The bound is set before the socket blocks; without it, the
+// socket stays non-blocking.
+void prepareConnected(int socket)
+{
+    setNoDelay(socket);
+    const timeval bound{kBlockingReadMs / 1000, (kBlockingReadMs % 1000) * 1000};
+    if (::setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &bound, sizeof bound) != 0)
+        return;
+    const int flags = ::fcntl(socket, F_GETFL, 0);
+    if (flags >= 0 && (flags & O_NONBLOCK))
+        ::fcntl(socket, F_SETFL, flags & ~O_NONBLOCK);
 }
 
 QString dotted(const sockaddr_in &a)
@@ -396,6 +464,7 @@ BrokerReply SendRequest(int socket, QByteArrayView payload, const ExchangeLimits
     const quint8 sequence = NextSequence();
     const QByteArray frame = EncodeFrame(sequence, payload);
     ReplyReader reader(MaxReplySize());
+    const KeptReadBuffer kept(reader);
     BrokerReply reply;
     bool sent = false;
     try {
@@ -531,7 +600,7 @@ BrokerSocket OpenBrokerSocket(const QString &serverName, const QString &givenUci
             } catch (const EBrokerError &e) {
                 raiseNamingTarget(e, target);
             }
-            setNoDelay(first);
+            prepareConnected(first);
             sockaddr_in local{};
             socklen_t len = sizeof local;
             if (::getsockname(first, reinterpret_cast<sockaddr *>(&local), &len) != 0)
@@ -593,7 +662,7 @@ BrokerSocket OpenBrokerSocket(const QString &serverName, const QString &givenUci
                     } catch (const EBrokerError &e) {
                         raiseNamingTarget(e, target);
                     }
-                    setNoDelay(result.socket);
+                    prepareConnected(result.socket);
                 }
                 CloseSocketNow(listener);
                 CloseSocketNow(first);

@@ -47,32 +47,53 @@ QToolButton *makeButton(QWidget *parent, const char *name, const QString &captio
     return button;
 }
 
-// Splits a message into its class (the first line up to its first ":") and its type (the
-// rest of the first line, trimmed).
-void classAndType(const QString &message, QString &traceClass, QString &traceType)
+// QChar::isSpace, as trimmed() reads it, with the common characters decided at once.
+bool isBlank(char16_t c)
 {
-    qsizetype end = message.size();
-    for (qsizetype i = 0; i < message.size(); ++i) {
-        const QChar c = message.at(i);
-        if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
-            end = i;
-            break;
-        }
-    }
-    const QStringView first = QStringView(message).left(end);
-    const qsizetype colon = first.indexOf(QLatin1Char(':'));
-    if (colon < 0) {
-        traceClass = first.toString();
-        traceType.clear();
-    } else {
-        traceClass = first.left(colon).toString();
-        traceType = first.mid(colon + 1).trimmed().toString();
-    }
+    return c == u' ' || (c >= u'\t' && c <= u'\r') || (c >= 0x80 && QChar::isSpace(c));
 }
 
-QString typeKey(const QString &traceClass, const QString &traceType)
+// Finds a message's class (its first line up to the first ":") and its type (the rest of the
+// first line, trimmed) as positions in the message the entry holds, in one pass over the line.
+void classAndType(TraceEntry &entry)
 {
-    return traceClass + QLatin1Char(':') + traceType;
+    const char16_t *const text = QStringView(entry.message).utf16();
+    const qsizetype size = entry.message.size();
+    qsizetype colon = -1;
+    qsizetype end = 0;
+    for (; end < size; ++end) {
+        const char16_t c = text[end];
+        // Letters take one comparison.
+        if (c <= u':') {
+            if (c == u'\r' || c == u'\n')
+                break;
+            if (c == u':' && colon < 0)
+                colon = end;
+        }
+    }
+    if (colon < 0) {
+        entry.classLength = end;
+        entry.typeStart = end;
+        entry.typeLength = 0;
+        return;
+    }
+    qsizetype from = colon + 1;
+    qsizetype to = end;
+    while (from < to && isBlank(text[from]))
+        ++from;
+    while (to > from && isBlank(text[to - 1]))
+        --to;
+    entry.classLength = colon;
+    entry.typeStart = from;
+    entry.typeLength = to - from;
+}
+
+QString typeKey(QStringView traceClass, QStringView traceType)
+{
+    QString key;
+    key.reserve(traceClass.size() + 1 + traceType.size());
+    key.append(traceClass).append(QLatin1Char(':')).append(traceType);
+    return key;
 }
 
 QStringList sorted(const QSet<QString> &set)
@@ -245,11 +266,11 @@ QStringList TfrTraceLog::typeFilters() const
     return sorted(m_typeFilters);
 }
 
-bool TfrTraceLog::isFiltered(const QString &traceClass, const QString &traceType) const
+bool TfrTraceLog::isFiltered(const TraceEntry &entry) const
 {
-    if (m_classFilters.contains(traceClass))
+    if (!m_classFilters.isEmpty() && m_classFilters.contains(entry.traceClass().toString()))
         return true;
-    return !m_typeFilters.isEmpty() && m_typeFilters.contains(typeKey(traceClass, traceType));
+    return !m_typeFilters.isEmpty() && m_typeFilters.contains(typeKey(entry.traceClass(), entry.traceType()));
 }
 
 void TfrTraceLog::AddEntry(const QString &message)
@@ -257,19 +278,17 @@ void TfrTraceLog::AddEntry(const QString &message)
     ++m_logged;
     if (!isSuspended()) {
         TraceEntry entry;
-        classAndType(message, entry.traceClass, entry.traceType);
-        if (!isFiltered(entry.traceClass, entry.traceType)) {
+        entry.message = message;
+        classAndType(entry);
+        if (!isFiltered(entry)) {
             entry.number = m_logged;
             // A cheap stamp for every entry; only the entry shown is turned into local time.
             entry.receivedMs = zv::ui::clock().epochMs();
-            entry.message = message;
             const int before = m_model->count();
-            m_model->append(std::move(entry));
-            while (m_model->count() > m_maximum) {
-                m_model->dropOldest();
-                // The selected entry going leaves nothing selected.
-                m_current = m_current > 0 ? m_current - 1 : -1;
-            }
+            const int dropped = m_model->append(std::move(entry), m_maximum);
+            // The selected entry going leaves nothing selected.
+            if (dropped > 0)
+                m_current = m_current >= dropped ? m_current - dropped : -1;
             entriesChanged(before);
         }
         if (m_current < 0 && m_model->count() > 0)
@@ -473,7 +492,7 @@ void TfrTraceLog::FilterThisClass()
 {
     if (m_current < 0)
         return;
-    m_classFilters.insert(m_model->entry(m_current).traceClass);
+    m_classFilters.insert(m_model->entry(m_current).traceClass().toString());
     removeMatching();
 }
 
@@ -482,15 +501,14 @@ void TfrTraceLog::FilterThisType()
     if (m_current < 0)
         return;
     const TraceEntry &entry = m_model->entry(m_current);
-    m_typeFilters.insert(typeKey(entry.traceClass, entry.traceType));
+    m_typeFilters.insert(typeKey(entry.traceClass(), entry.traceType()));
     removeMatching();
 }
 
 void TfrTraceLog::removeMatching()
 {
     const int before = m_model->count();
-    const int removed = m_model->removeIf(
-        [this](const TraceEntry &entry) { return isFiltered(entry.traceClass, entry.traceType); });
+    const int removed = m_model->removeIf([this](const TraceEntry &entry) { return isFiltered(entry); });
     m_current = std::min(m_current, m_model->count() - 1);
     m_shownNumber = kStale;
     if (removed > 0)

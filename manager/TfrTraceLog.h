@@ -18,6 +18,7 @@ class QToolButton;
 namespace zvManager {
 
 class TraceLogModel;
+struct TraceEntry;
 
 // Collects trace messages as they arrive, keeps the newest up to a maximum, filters them by
 // class and type, and shows one entry at a time. A suspend button stops the collection and
@@ -94,7 +95,7 @@ private:
     void rowSelected();
     void popupShowing();
     void entriesChanged(int before);
-    bool isFiltered(const QString &traceClass, const QString &traceType) const;
+    bool isFiltered(const TraceEntry &entry) const;
 
     TraceLogModel *m_model = nullptr;
     QSet<QString> m_classFilters;

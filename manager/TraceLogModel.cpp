@@ -1,6 +1,53 @@
 #include "manager/TraceLogModel.h"
 
+#include <algorithm>
+
 namespace zvManager {
+
+namespace {
+
+constexpr qsizetype kKeptPendingSlots = 256;
+
+} // namespace
+
+void TraceLogModel::Ring::push_back(TraceEntry &&entry)
+{
+    if (m_size == qsizetype(m_slots.size()))
+        grow();
+    (*this)[m_size] = std::move(entry);
+    ++m_size;
+}
+
+void TraceLogModel::Ring::pop_front()
+{
+    // The slot lets go of the entry's message now, not when it is next written.
+    m_slots[size_t(m_head)] = TraceEntry();
+    m_head = (m_head + 1) & mask();
+    --m_size;
+}
+
+void TraceLogModel::Ring::clear()
+{
+    while (!empty())
+        pop_front();
+    m_head = 0;
+}
+
+void TraceLogModel::Ring::release()
+{
+    m_slots = std::vector<TraceEntry>();
+    m_head = 0;
+    m_size = 0;
+}
+
+void TraceLogModel::Ring::grow()
+{
+    std::vector<TraceEntry> slots(std::max<size_t>(16, m_slots.size() * 2));
+    for (qsizetype i = 0; i < m_size; ++i)
+        slots[size_t(i)] = std::move((*this)[i]);
+    m_slots = std::move(slots);
+    m_head = 0;
+}
 
 TraceLogModel::TraceLogModel(QObject *parent) : QAbstractTableModel(parent) {}
 
@@ -9,12 +56,18 @@ const TraceEntry &TraceLogModel::entry(int index) const
     const qsizetype live = qsizetype(m_published.size()) - m_dropped;
     if (index < live)
         return m_published[size_t(m_dropped + index)];
-    return m_pending[size_t(index - live)];
+    return m_pending[index - live];
 }
 
-void TraceLogModel::append(TraceEntry entry)
+int TraceLogModel::append(TraceEntry &&entry, int maximum)
 {
     m_pending.push_back(std::move(entry));
+    int dropped = 0;
+    while (count() > maximum) {
+        dropOldest();
+        ++dropped;
+    }
+    return dropped;
 }
 
 void TraceLogModel::dropOldest()
@@ -40,7 +93,7 @@ void TraceLogModel::clear()
 {
     beginResetModel();
     m_published.clear();
-    m_pending.clear();
+    m_pending.release();
     m_dropped = 0;
     endResetModel();
 }
@@ -56,8 +109,13 @@ void TraceLogModel::publish()
     if (!m_pending.empty()) {
         const int first = int(m_published.size());
         beginInsertRows({}, first, first + int(m_pending.size()) - 1);
-        std::move(m_pending.begin(), m_pending.end(), std::back_inserter(m_published));
-        m_pending.clear();
+        for (qsizetype i = 0; i < m_pending.size(); ++i)
+            m_published.push_back(std::move(m_pending[i]));
+        // A burst's array goes with it; messages that come a few at a time keep a small one.
+        if (m_pending.capacity() > kKeptPendingSlots)
+            m_pending.release();
+        else
+            m_pending.clear();
         endInsertRows();
     }
 }
@@ -89,9 +147,9 @@ QVariant TraceLogModel::data(const QModelIndex &index, int role) const
         case 0:
             return e.number;
         case 1:
-            return e.traceClass;
+            return e.traceClass().toString();
         case 2:
-            return e.traceType;
+            return e.traceType().toString();
         default:
             return {};
         }

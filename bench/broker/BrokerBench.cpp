@@ -2,6 +2,22 @@
 //  - a small call's round trip against a raw socket ping-pong of the same bytes;
 //  - a 100 MB reply against a raw 100 MB transfer, with the peak memory it took.
 // Both sides talk to the same minimal server loop, so the difference is the client's.
+//
+// The small call's goal is a median round trip within 1.1 times the raw one. Run as
+//   taskset -c 2,3 brokerBench --benchmark_filter='RawPingPong|SmallCall'
+//       --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true
+// and read the medians of p50_us. Measured on 17 Dec 2026 on a shared 8-core virtual machine
+// (a system call costs about 1.1 us there) at a load of 15 to 28, pinned to two cores and to
+// four: before, 1.14 to 1.23 times on two cores and 1.04 to 1.26 on four (CPU time 1.27 to
+// 1.40 and 1.10 to 1.52 times). The client made four system calls a call to the raw side's two
+// (a poll before its check for a connection the server closed while idle, a poll before
+// reading the reply) and allocated a 32 KB read buffer for every call. Now the check is one
+// peek, the read waits for the reply by itself and the buffer is kept: 0.97 to 1.10 times on
+// two cores (median 1.07) and 0.88 to 1.11 on four (median 1.07); CPU time 1.11 to 1.17 and
+// 0.85 to 1.13 times; by callgrind 25.7k instructions a call in the client against the raw
+// side's 26.2k (most of both build the request). What is left is that peek, 1.3 to 1.4 us
+// here: a C client that peeks before each send measures 1.08 to 1.11 times its own plain
+// ping-pong on this machine, and the broker without it measured 1.02 times.
 
 #include "broker/BrokerCodec.h"
 #include "broker/TzvRPCBroker.h"
@@ -213,7 +229,7 @@ void BM_RawPingPong(benchmark::State &state)
     lat.report(state);
     ::close(s);
 }
-BENCHMARK(BM_RawPingPong)->Iterations(20000)->Repetitions(3)->UseRealTime();
+BENCHMARK(BM_RawPingPong)->Iterations(20000)->UseRealTime();
 
 void BM_BrokerSmallCall(benchmark::State &state)
 {
@@ -236,7 +252,7 @@ void BM_BrokerSmallCall(benchmark::State &state)
     lat.report(state);
     broker.DisconnectBroker();
 }
-BENCHMARK(BM_BrokerSmallCall)->Iterations(20000)->Repetitions(3)->UseRealTime();
+BENCHMARK(BM_BrokerSmallCall)->Iterations(20000)->UseRealTime();
 
 qint64 statusKb(const char *field)
 {

@@ -1,5 +1,18 @@
 // 100,000 trace messages into a trace log that holds 10,000, beside a plain loop that splits
-// the same messages into class and type and keeps the newest 10,000 in a std::deque.
+// the same messages into class and type and keeps the newest 10,000 in a std::deque. The goal
+// is the first within 1.5 times the second.
+//
+// Measured on 17 Dec 2026 on a shared 8-core virtual machine at a load of 25 to 28, pinned
+// (taskset) to two cores and to four, medians of nine repetitions interleaved at random
+// (--benchmark_repetitions=9 --benchmark_enable_random_interleaving=true), three runs each:
+// before, 1.55 to 2.26 times by wall time, 1.66 to 2.34 by CPU time. Each message made two
+// strings for its class and type, and the entries not yet shown waited in a std::deque that
+// allocated a block every eight. Class and type are now positions in the message, and the
+// waiting entries sit in one ring array: 0.80 to 1.11 times by wall time, 0.80 to 1.01 by CPU
+// time but for one run at 1.45 (the plain loop itself took 9.3 to 18.3 ms of CPU across these
+// runs). By callgrind a message costs the log 550 instructions where it cost 1,306 (the plain
+// loop 935). The clock's stamp on each entry, which the plain loop does not take, costs 30 to
+// 70 ns a message here, about a third of what is left.
 
 #include "manager/TfrTraceLog.h"
 

@@ -725,6 +725,35 @@ TEST_F(BrokerFaultTest, SlowReplyAnsweredYesKeepsWaiting)
     EXPECT_LT(askedAfter, 6000);
 }
 
+// On the system clock a reply is waited for by the read itself, a read that blocks for at most
+// a second: a reply after that second still comes, and one that never comes still times out.
+TEST_F(BrokerFaultTest, OnTheSystemClockSlowRepliesAreWaitedForUpToTheLimit)
+{
+    connectBroker();
+    QByteArray payload = EncodeRequest(rtRPC, {QStringLiteral("UID"), QStringLiteral("CTX"), QStringLiteral("VER"), QStringLiteral("RPC"), QStringLiteral("ASY")},
+                                       {QStringLiteral("42"), QString(), QStringLiteral("0"), QStringLiteral("ECHO"), QStringLiteral("0")});
+    AppendParamTriple(payload, 1, {}, QStringLiteral("slow"));
+
+    // Past the first blocking read, well inside the limit.
+    server->injectFault({'R', QStringLiteral("ECHO")}, Fault::delayed(1500));
+    EXPECT_EQ(broker->Transact(payload, 5, false).text(), QStringLiteral("slow"));
+
+    // Held longer than the limit of one second (the server lets go by itself after 20 s, so a
+    // read without its bound would get the reply instead of the time-out).
+    server->injectFault({'R', QStringLiteral("ECHO")}, {.delayMs = 20000, .holdUntilReleased = true});
+    try {
+        broker->Transact(payload, 1, false);
+        ADD_FAILURE() << "a reply held past the limit was waited for";
+    } catch (const EBrokerError &e) {
+        EXPECT_EQ(e.Action, QStringLiteral("Timeout"));
+        EXPECT_EQ(e.outcome(), CallOutcome::Unknown);
+    }
+    server->releaseHeld();
+    expectOverlapOnce();
+    EXPECT_EQ(broker->CallRPCStr(QStringLiteral("ECHO"), {QStringLiteral("next")}), QStringLiteral("next"));
+    broker->DisconnectBroker();
+}
+
 TEST_F(BrokerFaultTest, UnlimitedTimeLimitStillAsksEveryThirtySeconds)
 {
     testkit::FakeClock clock;

@@ -40,6 +40,32 @@ TEST(TParams, GetItemAppendsEmptyParameters)
     EXPECT_EQ(copy.item(2)->Value(0), QStringLiteral("x"));
 }
 
+TEST(TParams, ACallAfterClearSeesOnlyItsOwnValues)
+{
+    // Clear keeps emptied items for the next call: none of the last call's values may show.
+    TParams params;
+    params.GetItem(0).SetValue({QStringLiteral("A")}, QStringLiteral("old"));
+    params.GetItem(1).Assign(QStringList(20, QStringLiteral("line")));
+    params.GetItem(2).SetLiteral(QStringLiteral("old"));
+    params.Clear();
+    EXPECT_EQ(params.Count(), 0);
+    EXPECT_EQ(params.item(0), nullptr);
+    params.GetItem(1).SetLiteral(QStringLiteral("new"));
+    EXPECT_EQ(params.Count(), 2);
+    EXPECT_EQ(params.item(0)->Count(), 0);
+    ASSERT_EQ(params.item(1)->Count(), 1);
+    EXPECT_EQ(params.item(1)->Subscript(0), QString());
+    EXPECT_EQ(params.item(1)->Value(0), QStringLiteral("new"));
+    EXPECT_EQ(params.item(2), nullptr);
+    EXPECT_EQ(params.GetItem(2).Count(), 0);
+    TParams copy;
+    copy.GetItem(3).SetLiteral(QStringLiteral("copy's own"));
+    copy.Assign(params);
+    EXPECT_EQ(copy.Count(), 3);
+    EXPECT_EQ(copy.item(3), nullptr);
+    EXPECT_EQ(copy.item(1)->Value(0), QStringLiteral("new"));
+}
+
 TEST(TzvRPCB, PropertyRules)
 {
     TzvRPCBroker broker;

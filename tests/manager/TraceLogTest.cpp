@@ -83,6 +83,60 @@ TEST_F(TraceLogTest, FilesAMessageUnderTheClassAndTypeOfItsFirstLine)
     EXPECT_EQ(status(3), QStringLiteral("  Logged: 4"));
 }
 
+TEST_F(TraceLogTest, ClassAndTypeComeFromTheFirstLineOnly)
+{
+    const struct
+    {
+        const char *name;
+        QString message;
+        QString traceClass;
+        QString traceType;
+    } cases[] = {
+        {"line feed ends the line", QStringLiteral("A: b\nC: d"), QStringLiteral("A"), QStringLiteral("b")},
+        {"colon after the break", QStringLiteral("no colon\r\nC: d"), QStringLiteral("no colon"), QString()},
+        {"blanks, tabs and no-break spaces trimmed", QStringLiteral("X:\u00a0 y z\t \r\n"), QStringLiteral("X"), QStringLiteral("y z")},
+        {"only blanks after the colon", QStringLiteral("E:  \t"), QStringLiteral("E"), QString()},
+        {"empty class", QStringLiteral(":x"), QString(), QStringLiteral("x")},
+        {"digits and marks in the class", QStringLiteral("T1-2.3: a:b"), QStringLiteral("T1-2.3"), QStringLiteral("a:b")},
+        {"empty message", QString(), QString(), QString()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        log.Clear();
+        log.AddEntry(c.message);
+        log.refresh();
+        QAbstractItemModel *model = log.lvTrace->model();
+        ASSERT_EQ(model->rowCount(), 1);
+        EXPECT_EQ(model->index(0, 1).data().toString(), c.traceClass);
+        EXPECT_EQ(model->index(0, 2).data().toString(), c.traceType);
+    }
+}
+
+TEST_F(TraceLogTest, BurstsIntoAFullLogKeepTheNewestInOrder)
+{
+    log.spnMax->setValue(10);
+    for (int i = 1; i <= 10; ++i)
+        log.AddEntry(QStringLiteral("RPC: call %1").arg(i));
+    log.refresh();
+    // The list keeps the rows it was told of until the next refresh, while the burst wraps the
+    // newest round the queue of entries not yet shown.
+    for (int i = 11; i <= 35; ++i)
+        log.AddEntry(QStringLiteral("RPC: call %1").arg(i));
+    EXPECT_EQ(log.EntryCount(), 10);
+    EXPECT_EQ(rows().first(), QStringLiteral("1|RPC|call 1"));
+    // A larger maximum lets the queue grow while it is wrapped.
+    log.spnMax->setValue(20);
+    for (int i = 36; i <= 45; ++i)
+        log.AddEntry(QStringLiteral("RPC: call %1").arg(i));
+    log.refresh();
+    QStringList expected;
+    for (int i = 26; i <= 45; ++i)
+        expected << QStringLiteral("%1|RPC|call %1").arg(i);
+    EXPECT_EQ(rows(), expected);
+    EXPECT_EQ(log.currentIndex(), 0);
+    EXPECT_TRUE(log.edtTrace->toPlainText().endsWith(QStringLiteral("RPC: call 26")));
+}
+
 TEST_F(TraceLogTest, ShowsTheSelectedEntryWithItsHeadingAndMarkedLinesAsPlainText)
 {
     const QLocale locale;
