@@ -16,6 +16,7 @@ DemoReportWindow::DemoReportWindow(const QString &text, const QString &title, in
     setWindowTitle(title.isEmpty() ? QStringLiteral("Report") : title);
     txtReport = new QPlainTextEdit(this);
     txtReport->setObjectName(QStringLiteral("txtReport"));
+    txtReport->setAccessibleName(windowTitle());
     txtReport->setReadOnly(true);
     txtReport->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     txtReport->setLineWrapMode(QPlainTextEdit::NoWrap);

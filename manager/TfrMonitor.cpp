@@ -119,6 +119,7 @@ QTreeWidget *newSessionList(QWidget *parent)
 {
     auto *list = new SessionList(parent);
     list->setObjectName(QStringLiteral("lvSessions"));
+    list->setAccessibleName(QStringLiteral("Monitored sessions"));
     list->setRootIsDecorated(false);
     list->setUniformRowHeights(true);
     list->setSelectionMode(QAbstractItemView::SingleSelection);

@@ -233,6 +233,8 @@ void TfrObjectRegistry::createLeftSide(QWidget *parent)
         b->setToolTip(arrows->toolTip());
         b->setAutoRaise(true);
     }
+    btnPriorDifference->setAccessibleName(QStringLiteral("Find previous version difference"));
+    btnNextDifference->setAccessibleName(QStringLiteral("Find next version difference"));
     auto *arrowLayout = new QHBoxLayout(arrows);
     arrowLayout->setContentsMargins(0, 0, 0, 0);
     arrowLayout->setSpacing(0);
@@ -241,6 +243,7 @@ void TfrObjectRegistry::createLeftSide(QWidget *parent)
 
     lboxObjects = new QListWidget(parent);
     lboxObjects->setObjectName(QStringLiteral("lboxObjects"));
+    lboxObjects->setAccessibleName(QStringLiteral("Objects"));
     lboxObjects->setSortingEnabled(true);
     lboxObjects->setToolTip(QStringLiteral("Programmatic identifiers for known objects."));
     FocusChoosesNothing(lboxObjects);
@@ -249,6 +252,7 @@ void TfrObjectRegistry::createLeftSide(QWidget *parent)
     filterLabel->setObjectName(QStringLiteral("lblFilter"));
     tvFilter = new QTreeWidget(parent);
     tvFilter->setObjectName(QStringLiteral("tvFilter"));
+    tvFilter->setAccessibleName(QStringLiteral("Restrict List To"));
     tvFilter->setHeaderHidden(true);
     tvFilter->setRootIsDecorated(true);
     filterLabel->setBuddy(tvFilter);

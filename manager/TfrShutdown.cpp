@@ -73,6 +73,7 @@ TfrShutdown::TfrShutdown(const FrameContext &context, QWidget *parent)
     gboxSessions->setObjectName(QStringLiteral("gboxSessions"));
     lvSessions = new QTreeWidget(gboxSessions);
     lvSessions->setObjectName(QStringLiteral("lvSessions"));
+    lvSessions->setAccessibleName(QStringLiteral("Active sessions"));
     lvSessions->setRootIsDecorated(false);
     lvSessions->setUniformRowHeights(true);
     lvSessions->setSelectionMode(QAbstractItemView::ExtendedSelection);

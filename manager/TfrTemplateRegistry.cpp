@@ -65,6 +65,7 @@ TfrTemplateRegistry::TfrTemplateRegistry(const FrameContext &context, QWidget *p
     gboxTemplates->setObjectName(QStringLiteral("gboxTemplates"));
     lboxTemplates = new QListWidget(gboxTemplates);
     lboxTemplates->setObjectName(QStringLiteral("lboxTemplates"));
+    lboxTemplates->setAccessibleName(QStringLiteral("Templates"));
     lboxTemplates->setSortingEnabled(true);
     FocusChoosesNothing(lboxTemplates);
     auto *listLayout = new QVBoxLayout(gboxTemplates);

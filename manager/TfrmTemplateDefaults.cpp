@@ -70,6 +70,7 @@ TfrmTemplateDefaults::TfrmTemplateDefaults(TdmodShared &shared, const QStringLis
     lblTemplate->setTextFormat(Qt::PlainText);
     lboxTemplates = new QListWidget(grpTemplates);
     lboxTemplates->setObjectName(QStringLiteral("lboxTemplates"));
+    lboxTemplates->setAccessibleName(QStringLiteral("Templates"));
     lboxTemplates->setToolTip(QStringLiteral("Double-click to change current setting."));
     auto *templatesLayout = new QVBoxLayout(grpTemplates);
     templatesLayout->addWidget(lblTemplate);

@@ -2,6 +2,7 @@
 // pinned locale, settings in a private folder, and a prompt handler that fails any test that
 // opens an unexpected dialog.
 
+#include "platform/ui/Accessibility.h"
 #include "platform/ui/CaptionStyle.h"
 #include "testkit/ScriptedPrompts.h"
 
@@ -30,6 +31,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("zvTests"));
     zv::ui::installCaptionStyle(); // captions are drawn as the programs draw them
+    zv::ui::installAccessibility(); // the suite's widgets tell a screen reader what they are
     ::testing::InitGoogleTest(&argc, argv);
 
     zv::testkit::ScriptedPrompts strict;

@@ -139,6 +139,7 @@ tavEMCtrl::tavEMCtrl(QWidget *parent)
     SSSplitter1->setChildrenCollapsible(false);
     lstType = new QListWidget(SSSplitter1);
     lstType->setObjectName(QStringLiteral("lstType"));
+    lstType->setAccessibleName(QStringLiteral("Type of Service"));
     lstType->setFont(sans);
     fgData = new zv::grid::Grid(SSSplitter1);
     fgData->setObjectName(QStringLiteral("fgData"));
@@ -227,6 +228,7 @@ void tavEMCtrl::SetupGrid()
     fgData->setFixedRows(1);
     fgData->setFixedCols(0);
     fgData->setHeaders({QString(), u"History and Exam"_s, u"Complexity"_s, u"Approx. Time"_s, u"CPT Codes"_s, u"VCPT ien"_s});
+    fgData->setHeaderAccessibleName(ColCheck, u"Selected"_s);
     const int widths[] = {300, 1000, 1000, 1000, 700};
     for (int c = 0; c < 5; ++c)
         setColWidthForHeader(*fgData, c, widths[c]);

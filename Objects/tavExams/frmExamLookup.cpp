@@ -47,6 +47,7 @@ frmExamLookup::frmExamLookup(QWidget *parent)
     setWindowTitle(QStringLiteral("Exam Selection"));
     fgExams = new zv::grid::Grid(this);
     fgExams->setObjectName(QStringLiteral("fgExams"));
+    fgExams->setAccessibleName(QStringLiteral("Exams"));
     fgExams->setEditable(false);
     fgExams->setSelectionBehavior(QAbstractItemView::SelectRows);
     fgExams->setSelectionMode(QAbstractItemView::SingleSelection);

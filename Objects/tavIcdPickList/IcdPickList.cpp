@@ -134,12 +134,14 @@ IcdPickList::IcdPickList(QWidget *parent)
     lbl[1]->setObjectName(QStringLiteral("lbl(1)"));
     txNumCols = new QLineEdit(fraDisplay);
     txNumCols->setObjectName(QStringLiteral("txNumCols"));
+    lbl[1]->setBuddy(txNumCols);
     txNumCols->setReadOnly(true);
     txNumCols->setFocusPolicy(Qt::NoFocus);
     txNumCols->setFixedWidth(TwipsToPixels(this, 330));
     txNumCols->setAlignment(Qt::AlignCenter);
     udNumCols = new modShared::UpDown(1, 9, fraDisplay);
     udNumCols->setObjectName(QStringLiteral("udNumCols"));
+    udNumCols->setAccessibleName(QStringLiteral("Cols"));
     udNumCols->setButtonSize(QSize());
     udNumCols->setFixedSize(TwipsToPixels(this, 255), txNumCols->sizeHint().height());
     auto *display = new QHBoxLayout(fraDisplay);
@@ -159,9 +161,11 @@ IcdPickList::IcdPickList(QWidget *parent)
     SSSplitter1->setChildrenCollapsible(false);
     lstCat = new QListWidget(SSSplitter1);
     lstCat->setObjectName(QStringLiteral("lstCat"));
+    lstCat->setAccessibleName(QStringLiteral("ICD pick lists"));
     lstCat->setToolTip(QStringLiteral("Select an ICD Pick List to use."));
     lstItems = new QListWidget(SSSplitter1);
     lstItems->setObjectName(QStringLiteral("lstItems"));
+    lstItems->setAccessibleName(QStringLiteral("Items"));
     lstItems->setFlow(QListView::TopToBottom);
     lstItems->setWrapping(true);
     lstItems->setResizeMode(QListView::Adjust);

@@ -47,6 +47,7 @@ frmContra::frmContra(QWidget *parent)
     cmdImm->setFont(arial);
     fg = new zv::grid::Grid(this);
     fg->setObjectName(QStringLiteral("fg"));
+    fg->setAccessibleName(QStringLiteral("Contraindication reasons"));
     fg->setEditable(false);
     cmdOK = newButton(this, QStringLiteral("cmdOK"), QStringLiteral("&Add"));
     cmdCancel = newButton(this, QStringLiteral("cmdCancel"), QStringLiteral("&Cancel"));

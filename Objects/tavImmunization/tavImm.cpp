@@ -234,6 +234,7 @@ tavImm::tavImm(QWidget *parent)
     fraForecast = frame(this, "fraForecast", "&Forecast");
     lstForecast = new QListWidget(fraForecast);
     lstForecast->setObjectName(QStringLiteral("lstForecast"));
+    lstForecast->setAccessibleName(QStringLiteral("Forecast"));
     fraContra = frame(this, "fraContra", "&Contraindications");
     // Alt+A and Alt+D are the vaccinations' own; Alt+C reaches these through their frame ("Add"
     // has no letter left of its own).
@@ -242,6 +243,7 @@ tavImm::tavImm(QWidget *parent)
     cmdContra[1]->setEnabled(false);
     lstContra = new ColumnedList(fraContra, {QStringLiteral("Date"), QStringLiteral("Reason"), QStringLiteral("Vaccine")});
     lstContra->setObjectName(QStringLiteral("lstContra"));
+    lstContra->setAccessibleName(QStringLiteral("Contraindications"));
     fraImm = frame(this, "fraImm", "&Vaccinations");
     cmdVac << button(fraImm, QStringLiteral("cmdVac(0)"), "Print &Record", "Display Official Immunization Record")
            << button(fraImm, QStringLiteral("cmdVac(1)"), "Due &Letter", "Display Patient's Immunization Due Letter")

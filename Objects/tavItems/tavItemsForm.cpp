@@ -98,11 +98,13 @@ tavItemsForm::tavItemsForm(QWidget *parent)
     auto *lblCols = new QLabel(QStringLiteral("Cols"), fraDisplay);
     txNumCols = new QLineEdit(QStringLiteral("1"), fraDisplay);
     txNumCols->setObjectName(QStringLiteral("txNumCols"));
+    lblCols->setBuddy(txNumCols);
     txNumCols->setReadOnly(true);
     txNumCols->setAlignment(Qt::AlignCenter);
     txNumCols->setFixedWidth(fontMetrics().horizontalAdvance(QStringLiteral("00")) + 12);
     udNumCols = new QScrollBar(Qt::Vertical, fraDisplay);
     udNumCols->setObjectName(QStringLiteral("udNumCols"));
+    udNumCols->setAccessibleName(QStringLiteral("Cols"));
     udNumCols->setRange(1, 9);
     udNumCols->setPageStep(1);
     udNumCols->setInvertedAppearance(true); // the up arrow adds a column
@@ -123,8 +125,10 @@ tavItemsForm::tavItemsForm(QWidget *parent)
     SSSplitter1->setObjectName(QStringLiteral("SSSplitter1"));
     lstCat = new QListWidget(SSSplitter1);
     lstCat->setObjectName(QStringLiteral("lstCat"));
+    lstCat->setAccessibleName(QStringLiteral("Super-bills"));
     lstItems = new QListWidget(SSSplitter1);
     lstItems->setObjectName(QStringLiteral("lstItems"));
+    lstItems->setAccessibleName(QStringLiteral("Items"));
     // Sorted once per load, not kept sorted: a list that sorts itself does so after every
     // change of an entry, a tick too, and a tick's questions may have emptied the list by
     // then (another patient), which the list's own sorting does not survive.

@@ -55,11 +55,14 @@ frmLookupEd::frmLookupEd(QWidget *parent)
     setObjectName(QStringLiteral("frmLookupEd"));
     cmdDx->setToolTip(QStringLiteral("Select by Disease & Topic Entry"));
     cmdPx->setToolTip(QStringLiteral("Select by Procedure & Topic Entry"));
+    cmdDx->setAccessibleName(cmdDx->toolTip());
+    cmdPx->setAccessibleName(cmdPx->toolTip());
 
     cmdPL = new QToolButton(this);
     cmdPL->setObjectName(QStringLiteral("cmdPL"));
     cmdPL->setIcon(style()->standardIcon(QStyle::SP_FileDialogListView));
     cmdPL->setToolTip(QStringLiteral("Select by Pick List"));
+    cmdPL->setAccessibleName(cmdPL->toolTip());
     m_modeButtons->insertWidget(4, cmdPL);
     lblItemsCount = new QLabel(QStringLiteral("0 items"), this);
     lblItemsCount->setObjectName(QStringLiteral("lblItemsCount"));

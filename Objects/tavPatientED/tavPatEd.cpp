@@ -91,12 +91,14 @@ tavPatEd::tavPatEd(QWidget *parent)
     cmdWebRef->setObjectName(QStringLiteral("cmdWebRef"));
     cmdWebRef->setIcon(style()->standardIcon(QStyle::SP_DriveNetIcon));
     cmdWebRef->setToolTip(QStringLiteral("Search Web Reference Sites"));
+    cmdWebRef->setAccessibleName(cmdWebRef->toolTip());
     cmdStandard = CreateCommandButton(this, QStringLiteral("cmdStandard"), QStringLiteral("&Show Standard"),
                                       QStringLiteral("Display Outcome and Standard for a Patient Education Record"));
     cmd = CreateCommandButtons(this, {QStringLiteral("&Add"), QStringLiteral("&Edit"), QStringLiteral("&Delete")},
                                {QStringLiteral("Add Patient Education Record"), QStringLiteral("Edit Patient Education Record"),
                                 QStringLiteral("Delete Patient Education Record")});
     fgData = CreateDataGrid(this, false);
+    lbl1->setBuddy(fgData);
     fgData->setMouseTracking(true);
     fgData->verticalHeader()->setDefaultSectionSize(fgData->fontMetrics().height() + 6);
 

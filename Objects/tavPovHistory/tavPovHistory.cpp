@@ -68,6 +68,7 @@ tavPovHistory::tavPovHistory(QWidget *parent)
     cmdAddPov = CreateCommandButton(this, QStringLiteral("cmdAddPov"), QStringLiteral("&Set as Today's POV"),
                                     QStringLiteral("Add POV to Current Visit"));
     fgData = CreateDataGrid(this, false);
+    lblTitle->setBuddy(fgData);
     fgData->verticalHeader()->setDefaultSectionSize(fgData->fontMetrics().height() + 6);
 
     mnuContextPopup = CreateContextMenu(this);

@@ -92,6 +92,7 @@ frmAddProblem::frmAddProblem(QWidget *parent, OpenForms *Forms)
     lblPriority->setBuddy(txtPriority);
     udPriority = new UpDown(0, 5, this);
     udPriority->setObjectName(QStringLiteral("udPriority"));
+    udPriority->setAccessibleName(QStringLiteral("Priority"));
     auto *lblHigh = new QLabel(QStringLiteral("1 - high"), this);
     auto *lblLow = new QLabel(QStringLiteral("5 - low"), this);
 

@@ -114,6 +114,7 @@ tavProblem::tavProblem(QWidget *parent)
 
     fgData = new zv::grid::Grid(this);
     fgData->setObjectName(QStringLiteral("fgData"));
+    fgData->setAccessibleName(QStringLiteral("Problem List"));
 
     mnuContextPopup = new QMenu(this);
     mnuContextPopup->setObjectName(QStringLiteral("mnuContextPopup"));

@@ -68,6 +68,7 @@ frmAddProcedure::frmAddProcedure(QWidget *parent)
     cboCat->setToolTip(QStringLiteral("Select the SuperBill to Manage"));
     lstItems = new QListWidget(pickPage);
     lstItems->setObjectName(QStringLiteral("lstItems"));
+    lstItems->setAccessibleName(QStringLiteral("Items"));
     lstItems->setSortingEnabled(true);
     lstItems->setFlow(QListView::TopToBottom);
     lstItems->setWrapping(true);

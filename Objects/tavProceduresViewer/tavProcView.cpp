@@ -74,6 +74,7 @@ tavProcView::tavProcView(QWidget *parent)
     cmd = CreateCommandButtons(this, {QStringLiteral("&Add"), QStringLiteral("Edit"), QStringLiteral("&Delete")});
     cmd[CmdEdit]->setVisible(false);
     fgData = CreateDataGrid(this, true);
+    fgData->setAccessibleName(QStringLiteral("Historical Services"));
 
     mnuContextPopup = CreateContextMenu(this);
     mnuAddProcedure = AddMenuCommand(mnuContextPopup, QStringLiteral("mnuAddProcedure"), QStringLiteral("&Add to Current Visit"));

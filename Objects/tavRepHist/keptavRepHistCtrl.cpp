@@ -61,6 +61,7 @@ keptavRepHistCtrl::keptavRepHistCtrl(QWidget *parent)
     cmd = CreateCommandButtons(this, {QStringLiteral("&Add"), QStringLiteral("&Edit"), QStringLiteral("&Delete")},
                                {QStringLiteral("Add Record"), QStringLiteral("Edit Record"), QStringLiteral("Delete Record")});
     fgData = CreateDataGrid(this, false);
+    lblTitle->setBuddy(fgData);
     fgData->setMouseTracking(true);
     fgData->setWordWrap(true);
     // The grid has no title row: its first row stays empty and out of sight.

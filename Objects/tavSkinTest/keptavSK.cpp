@@ -81,6 +81,7 @@ keptavSK::keptavSK(QWidget *parent)
     cmdPrintRecord = CreateCommandButton(this, QStringLiteral("cmdPrintRecord"), QStringLiteral("&Print Record"));
     cmd = CreateCommandButtons(this, {QStringLiteral("&Add"), QStringLiteral("&Edit"), QStringLiteral("&Delete")});
     fgData = CreateDataGrid(this, true);
+    lbl0->setBuddy(fgData);
     fgData->verticalHeader()->setDefaultSectionSize(fgData->fontMetrics().height() + 6);
 
     mnuContextPopup = CreateContextMenu(this);

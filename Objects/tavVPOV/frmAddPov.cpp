@@ -146,6 +146,7 @@ frmAddPov::frmAddPov(QWidget *parent)
         optFirst[i]->setObjectName(QStringLiteral("optFirst(%1)").arg(i));
     txtCause = new QLineEdit(fraInjury);
     txtCause->setObjectName(QStringLiteral("txtCause"));
+    txtCause->setAccessibleName(QStringLiteral("Cause of injury"));
     txtCause->setReadOnly(true);
     cmdInjuryCause = new QPushButton(QStringLiteral("..."), fraInjury);
     cmdInjuryCause->setObjectName(QStringLiteral("cmdInjuryCause"));

@@ -84,6 +84,7 @@ tavVPOV::tavVPOV(QWidget *parent)
     cmdInfo = CreateWebButton(this, QStringLiteral("cmdInfo"));
     cmd = CreateCommandButtons(this, {QStringLiteral("&Add"), QStringLiteral("&Edit"), QStringLiteral("&Delete")});
     fgData = CreateDataGrid(this, true);
+    lbl34->setBuddy(fgData);
     fgData->setMouseTracking(true);
 
     mnuContextPopup = CreateContextMenu(this);
@@ -210,6 +211,7 @@ void tavVPOV::LoadGrid()
             for (const VPovRecord &record : VPovRecord::fromReply(*reply)) {
                 const int row = fgData->addRow(rowCells(record, ++number));
                 fgData->setRowData(row, record.vpovIen);
+                fgData->setOpenVisitRow(row, true);
                 // Every row is the visit's: the colour alone tells nothing apart here, so no bold.
                 fgData->setCellForeColor(row, -1, zv::ui::openVisitColour());
             }

@@ -94,6 +94,7 @@ tavVCPT::tavVCPT(QWidget *parent)
     cmdInfo = CreateWebButton(this, QStringLiteral("cmdInfo"));
     cmd = CreateCommandButtons(this, {QStringLiteral("&Add"), QStringLiteral("&Edit"), QStringLiteral("&Delete")});
     fgData = CreateDataGrid(this, true);
+    lbl->setBuddy(fgData);
 
     mnuContextPopup = CreateContextMenu(this);
     mnuCmd = AddMenuCommands(mnuContextPopup, {QStringLiteral("&Add New Procedure"), QStringLiteral("&Edit Procedure"),
@@ -253,6 +254,7 @@ void tavVCPT::loadOnce()
             for (const VCptRecord &record : VCptRecord::fromReply(reply)) {
                 const int row = fgData->addRow(record.columns);
                 fgData->setRowData(row, record.key());
+                fgData->setOpenVisitRow(row, true);
                 // Every row is the visit's: the colour alone tells nothing apart here, so no bold.
                 fgData->setCellForeColor(row, -1, zv::ui::openVisitColour());
             }

@@ -7,6 +7,8 @@
 #include "controls/tips/TzvxBalloon.h"
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/OleColor.h"
+#include "platform/ui/Accessibility.h"
+#include "platform/ui/AccessibleLineEdit.h"
 #include "platform/ui/Clock.h"
 #include "platform/ui/Guard.h"
 #include "platform/ui/Prompts.h"
@@ -103,6 +105,8 @@ bool stepField(int caret, int delta, QString &month, QString &day, QString &year
 // The date box: its keys, and the check when the focus leaves it.
 class DateTextBox : public QLineEdit
 {
+    Q_OBJECT
+
 public:
     explicit DateTextBox(tavZvDatForm *form)
         : QLineEdit(form)
@@ -178,6 +182,9 @@ tavZvDatForm::tavZvDatForm(std::shared_ptr<tavZvDatEventSource> events, QWidget 
     txtDate->setObjectName(QStringLiteral("txtDate"));
     cmdDate = new QPushButton(QStringLiteral("..."), this);
     cmdDate->setObjectName(QStringLiteral("cmdDate"));
+    // Read out, "..." says nothing: the button is named for what it opens.
+    cmdDate->setAccessibleName(QStringLiteral("Calendar"));
+    cmdDate->setAccessibleDescription(QStringLiteral("Choose the date from a calendar"));
     QFont font(QStringLiteral("Arial"));
     font.setPointSizeF(8.25);
     font.setBold(true);
@@ -627,4 +634,31 @@ bool tavZvDatForm::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
+namespace {
+
+// The date box is named by the label of the control (or of the site it is placed in); with
+// none, it still says what it takes.
+class DateBoxAccessible : public zv::ui::AccessibleLineEdit
+{
+public:
+    using AccessibleLineEdit::AccessibleLineEdit;
+
+    QString text(QAccessible::Text t) const override
+    {
+        const QString text = AccessibleLineEdit::text(t);
+        return t == QAccessible::Name && text.isEmpty() ? QStringLiteral("Date") : text;
+    }
+};
+
+QAccessibleInterface *makeDateBoxAccessible(QWidget *widget)
+{
+    return new DateBoxAccessible(static_cast<QLineEdit *>(widget));
+}
+
+const bool dateBoxAccessibleRegistered = zv::ui::registerAccessible(DateTextBox::staticMetaObject, &makeDateBoxAccessible);
+
+} // namespace
+
 } // namespace KepTavZvDate
+
+#include "tavZvDatForm.moc"

@@ -2,6 +2,7 @@
 
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/ComponentFolders.h"
+#include "platform/ui/Accessibility.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -28,6 +29,7 @@ void onApplicationMade()
     if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()) && !pendingIconId().isEmpty())
         QGuiApplication::setWindowIcon(ProgramIcon(pendingIconId()));
     com::ClassRegistry::instance().setComponentFolders(com::componentFolders());
+    ui::installAccessibility();
 }
 
 bool isOption(const QString &argument, const ProgramDescription &program, QStringView word)

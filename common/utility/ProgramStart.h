@@ -36,8 +36,8 @@ struct ProgramDescription
 // ignored) are answered on standard output without a display, and the exit code is returned:
 // the program ends there. Otherwise it returns nothing and the program goes on: the version
 // and desktop file name are set (the application id under Wayland), and once the application
-// is made its windows take the program's icon and the class registry looks for components in
-// the component folders.
+// is made its windows take the program's icon, the class registry looks for components in
+// the component folders and the suite's widgets tell a screen reader what they are.
 ZV_COMMON_EXPORT std::optional<int> StartProgram(int argc, char **argv, const ProgramDescription &program);
 
 // The part of StartProgram that reads the arguments (without the program's own name): the exit

@@ -121,6 +121,17 @@ void TCWAD::DestroyEvent()
     release();
 }
 
+QString TCWAD::accessibleText() const
+{
+    const QString letters = lblPostings->isHidden() ? QString() : lblPostings->text();
+    QStringList kinds;
+    for (const QChar letter : letters) {
+        const QString title = TfrmCWAD::PostingTitle(QString(letter));
+        kinds << (title.isEmpty() ? QString(letter) : title);
+    }
+    return kinds.isEmpty() ? Caption() : Caption() + QStringLiteral(": ") + kinds.join(QStringLiteral(", "));
+}
+
 void TCWAD::RefreshPostings(bool FromEvent)
 {
     closeFlagWindow();

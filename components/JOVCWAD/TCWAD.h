@@ -24,6 +24,8 @@ public:
     ~TCWAD() override;
 
     void Initialize() override;
+    // "Postings: Crisis Note, Warning": the kinds the letters stand for, read out.
+    QString accessibleText() const override;
 
     bool AllowPrint() const { return m_allowPrint; }
     void setAllowPrint(bool value) { m_allowPrint = value; }

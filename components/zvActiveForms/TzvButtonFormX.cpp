@@ -1,10 +1,25 @@
 #include "components/zvActiveForms/TzvButtonFormX.h"
 
+#include "components/zvActiveForms/TzvButtonFormXAccessible.h"
+#include "platform/ui/Accessibility.h"
+
+#include <QAccessible>
 #include <QFrame>
 #include <QLabel>
 #include <QVBoxLayout>
 
 namespace zvActiveForms {
+
+namespace {
+
+QAccessibleInterface *makeTileAccessible(QWidget *widget)
+{
+    return new TzvButtonFormXAccessible(static_cast<TzvButtonFormX *>(widget));
+}
+
+const bool tileAccessibleRegistered = zv::ui::registerAccessible(TzvButtonFormX::staticMetaObject, &makeTileAccessible);
+
+} // namespace
 
 TzvButtonFormX::TzvButtonFormX(QWidget *parent)
     : TzvBaseFormX(parent)
@@ -38,6 +53,23 @@ QString TzvButtonFormX::Caption() const
 void TzvButtonFormX::setCaption(const QString &text)
 {
     m_caption->setText(text);
+    accessibleTextChanged();
+}
+
+QString TzvButtonFormX::accessibleText() const
+{
+    QStringList shown;
+    for (const QLabel *label : pnlButton->findChildren<QLabel *>()) {
+        if (!label->isHidden() && !label->text().isEmpty())
+            shown << label->text().simplified();
+    }
+    return shown.join(u' ');
+}
+
+void TzvButtonFormX::accessibleTextChanged()
+{
+    QAccessibleEvent named(this, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&named);
 }
 
 void TzvButtonFormX::setCaptionAlignment(Qt::Alignment vertical)

@@ -225,6 +225,7 @@ void TzvListViewX::SetUp(const QString &Caption, const QString &HelpFile, const 
 {
     pnlCaptionBar->setText(Caption);
     setWindowTitle(Caption);
+    lvItems->setAccessibleName(Caption);
     setHelpFile(HelpFile);
     lvItems->setColumnCount(int(Columns.size()));
     lvItems->setHeaderLabels(Columns);

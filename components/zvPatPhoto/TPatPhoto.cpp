@@ -194,6 +194,34 @@ void TPatPhoto::showCaption(const QString &Caption)
 {
     lblCaption->setText(Caption);
     lblCaption->setVisible(!Caption.isEmpty());
+    accessibleTextChanged();
+}
+
+QString TPatPhoto::patientName() const
+{
+    try {
+        return currentPatient() > 0 ? zv::zvPatient()->PatientName() : QString();
+    } catch (...) {
+        // A screen reader's question never raises the host's error: the tile keeps its kind.
+        return {};
+    }
+}
+
+QString TPatPhoto::accessibleText() const
+{
+    const QString patient = patientName();
+    return patient.isEmpty() ? QStringLiteral("Patient photo") : QStringLiteral("Photo of %1").arg(patient);
+}
+
+QString TPatPhoto::pictureText() const
+{
+    const QString note = fraImage->Viewer->Caption().simplified();
+    if (!note.isEmpty())
+        return note;
+    if (fraImage->ImageData().isEmpty())
+        return QStringLiteral("No photo shown");
+    const QString patient = patientName();
+    return patient.isEmpty() ? QStringLiteral("Identification photo") : QStringLiteral("Identification photo of %1").arg(patient);
 }
 
 void TPatPhoto::ClickEvent()

@@ -35,6 +35,10 @@ public:
     ~TPatPhoto() override;
 
     void Initialize() override;
+    // The tile is named for its patient ("Photo of DEMO,PATIENT ONE"); the picture's text says
+    // whether a photo shows, or why none does.
+    QString accessibleText() const override;
+    QString pictureText() const override;
 
     // The caption template (the Caption property), as set; the label shows it expanded.
     QString CaptionTemplate() const { return m_captionTemplate; }
@@ -67,6 +71,8 @@ private:
     // loads once, afterwards.
     void runLoad();
     void showCaption(const QString &Caption);
+    // The current patient's name, empty without one (or when the host cannot say).
+    QString patientName() const;
     void mnuImageAddClick();
     void release();
 

@@ -29,14 +29,17 @@ TzvCalendar::TzvCalendar(QWidget *parent)
     setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     setHorizontalHeaderFormat(QCalendarWidget::ShortDayNames);
     setGridVisible(false);
+    setAccessibleName(QStringLiteral("Calendar"));
     // The day names stay in one colour (red is today's mark) and small enough to fit.
     QTextCharFormat dayName;
     dayName.setFontPointSize(font().pointSizeF() * 0.7);
     for (int day = Qt::Monday; day <= Qt::Sunday; ++day)
         setWeekdayTextFormat(Qt::DayOfWeek(day), dayName);
     m_previousDate = selectedDate();
-    if (auto *view = findChild<QAbstractItemView *>())
+    if (auto *view = findChild<QAbstractItemView *>()) {
         view->viewport()->installEventFilter(this);
+        view->setAccessibleName(accessibleName()); // the days: the calendar a screen reader lands on
+    }
     connect(this, &QCalendarWidget::selectionChanged, this, ui::guarded(this, &TzvCalendar::Change));
 }
 

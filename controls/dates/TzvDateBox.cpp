@@ -23,6 +23,7 @@ TzvDateBox::TzvDateBox(QWidget *parent)
     m_button->setObjectName(QStringLiteral("btnCalendar"));
     SetSharedIcon(*m_button, iiEllipsis);
     m_button->setToolTip(QStringLiteral("Select a date"));
+    m_button->setAccessibleName(QStringLiteral("Select a date"));
     m_button->setCursor(Qt::ArrowCursor);
     m_button->setFocusPolicy(Qt::NoFocus);
     m_button->setAutoRaise(false);

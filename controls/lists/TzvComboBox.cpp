@@ -5,9 +5,12 @@
 #include "controls/lists/FontPixels.h"
 #include "controls/lists/SharedBitmaps.h"
 #include "controls/lists/TItemTip.h"
+#include "controls/lists/TzvComboBoxAccessible.h"
+#include "platform/ui/Accessibility.h"
 #include "platform/ui/Guard.h"
 #include "platform/ui/Timer.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFocusEvent>
 #include <QFrame>
@@ -69,6 +72,8 @@ TzvComboBox *OpenCombo()
 // The edit part: its keys, changes and focus go to the combo.
 class TzvComboEdit : public QLineEdit
 {
+    Q_OBJECT
+
 public:
     explicit TzvComboEdit(TzvComboBox *combo)
         : QLineEdit(combo)
@@ -601,6 +606,10 @@ void TzvComboBox::SetDroppedDown(bool value)
         if (CheckBoxes() && m_onChange && m_list->GetCheckedString() != m_checksAtDropDown)
             m_onChange(this);
     }
+    QAccessible::State dropped;
+    dropped.expanded = dropped.collapsed = true;
+    QAccessibleStateChangeEvent told(this, dropped);
+    QAccessible::updateAccessibility(&told);
 }
 
 bool TzvComboBox::eventFilter(QObject *watched, QEvent *event)
@@ -1050,4 +1059,26 @@ void TzvComboBox::SetSelText(const QString &text)
     m_edit->insert(text);
 }
 
+namespace {
+
+QAccessibleInterface *makeComboAccessible(QWidget *widget)
+{
+    return new TzvComboBoxAccessible(static_cast<TzvComboBox *>(widget));
+}
+
+QAccessibleInterface *makeComboEditAccessible(QWidget *widget)
+{
+    auto *edit = static_cast<TzvComboEdit *>(widget);
+    if (!edit->m_combo)
+        return nullptr;
+    return new TzvComboEditAccessible(edit, edit->m_combo);
+}
+
+const bool g_comboAccessible = ui::registerAccessible(TzvComboBox::staticMetaObject, &makeComboAccessible)
+                               && ui::registerAccessible(TzvComboEdit::staticMetaObject, &makeComboEditAccessible);
+
+} // namespace
+
 } // namespace zv
+
+#include "TzvComboBox.moc"

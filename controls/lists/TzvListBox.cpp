@@ -5,6 +5,7 @@
 #include "controls/lists/SharedBitmaps.h"
 #include "controls/lists/TImageList.h"
 #include "controls/lists/TItemTip.h"
+#include "controls/lists/TzvListBoxAccessible.h"
 #include "controls/lists/TabbedText.h"
 #include "controls/lists/TzvComboBox.h"
 #include "platform/Error.h"
@@ -769,6 +770,7 @@ void TzvListBox::selectionChanged()
 
 void TzvListBox::caretMoved(int value)
 {
+    TzvListBoxAccessible::tellCaret(*this);
     if (!m_itemTipEnable)
         return;
     ui::Timer::singleShot(0, this, ui::guarded([this, value] { showCaretTip(value); }));

@@ -230,6 +230,7 @@ protected:
 private:
     friend class TzvComboBox;
     friend class TItemTip;
+    friend class TzvListBoxAccessible;
 
     // LongListEngine::Host
     void redrawChanged(bool on) override;

@@ -1,7 +1,9 @@
 #include "controls/listviews/TzvListGroup.h"
 
+#include "controls/listviews/TzvListGroupAccessible.h"
 #include "platform/ui/PaletteColours.h"
 
+#include <QAccessible>
 #include <QHash>
 #include <QHeaderView>
 #include <QMouseEvent>
@@ -929,17 +931,34 @@ void TzvListGroup::mouseDoubleClickEvent(QMouseEvent *event)
         TRzListViewEx::mouseDoubleClickEvent(event);
 }
 
+// QTreeView tells a screen reader its own numbering of the rows, not the order shown: its
+// base is called past it, and the item told as the accessible list numbers its children.
 void TzvListGroup::currentChanged(const QModelIndex &current, const QModelIndex &previous)
 {
+    QAbstractItemView::currentChanged(current, previous);
+    if (hasFocus())
+        TzvListGroupAccessible::tell(*this, current, QAccessible::Focus);
     if (!ownsLayout()) {
-        TRzListViewEx::currentChanged(current, previous);
+        if (allColumnsShowFocus()) {
+            // The whole row shows the focus: both rows are drawn again, as the tree view does.
+            for (const QModelIndex &index : {previous, current}) {
+                if (index.isValid())
+                    viewport()->update(QRect(0, visualRect(index).top(), viewport()->width(), visualRect(index).height()));
+            }
+        }
         return;
     }
-    QAbstractItemView::currentChanged(current, previous);
     if (const Placed *p = placedOf(previous))
         viewport()->update(rowRect(*p));
     if (const Placed *p = placedOf(current))
         viewport()->update(rowRect(*p));
+}
+
+void TzvListGroup::selectionChanged(const QItemSelection &selected, const QItemSelection &deselected)
+{
+    TzvListGroupAccessible::tell(*this, selected.indexes().value(0), QAccessible::SelectionAdd);
+    TzvListGroupAccessible::tell(*this, deselected.indexes().value(0), QAccessible::SelectionRemove);
+    QAbstractItemView::selectionChanged(selected, deselected);
 }
 
 } // namespace zv

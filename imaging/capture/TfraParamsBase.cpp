@@ -73,7 +73,7 @@ TfraParamsBase::TfraParamsBase(QWidget *parent)
     zv::guardArgumentText(edtDescription);
     lblDescription->setBuddy(edtDescription);
 
-    actCommit = new QAction(QStringLiteral("Save Attachments"), this);
+    actCommit = new QAction(QStringLiteral("Save &Attachments"), this);
     actCommit->setObjectName(QStringLiteral("actCommit"));
     actRemove = new QAction(QStringLiteral("Remove Image"), this);
     actRemove->setObjectName(QStringLiteral("actRemove"));
@@ -84,6 +84,7 @@ TfraParamsBase::TfraParamsBase(QWidget *parent)
     lblStudyImages->setObjectName(QStringLiteral("lblStudyImages"));
     lvThumbs = new QListWidget(this);
     lvThumbs->setObjectName(QStringLiteral("lvThumbs"));
+    lvThumbs->setAccessibleName(QStringLiteral("Study images"));
     lvThumbs->setViewMode(QListView::IconMode);
     lvThumbs->setIconSize(QSize(TImageItem::ThumbnailSize, TImageItem::ThumbnailSize));
     lvThumbs->setFlow(QListView::LeftToRight);
@@ -100,7 +101,7 @@ TfraParamsBase::TfraParamsBase(QWidget *parent)
     popThumbs = new QMenu(this);
     popThumbs->setObjectName(QStringLiteral("popThumbs"));
     popThumbs->addAction(actRemove);
-    chkDeleteFiles = new QCheckBox(QStringLiteral("Delete files after successful import"), this);
+    chkDeleteFiles = new QCheckBox(QStringLiteral("Delete &files after successful import"), this);
     chkDeleteFiles->setObjectName(QStringLiteral("chkDeleteFiles"));
     chkDeleteFiles->setChecked(g_deleteFilesAfterImport);
 

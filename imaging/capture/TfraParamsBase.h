@@ -62,6 +62,9 @@ public:
     // nothing; DoItemChanged runs it (through ShowFields) whenever the selection changes.
     virtual void ShowItem(TImageItem *Item);
     virtual void FileSpecialtyPointers(const QString &ImageIEN, TImageItem &Item);
+    // Whether the link FileSpecialtyPointers makes is on file, for a link whose reply was lost;
+    // Unreadable (the base's) where the server offers no read of it.
+    virtual zv::ReadBack SpecialtyLinkOnFile(const QString &ImageIEN, TImageItem &Item);
     virtual void Clear();
     virtual void Initialize(const QString &Context);
 
@@ -152,8 +155,10 @@ protected:
     // the new records replace goes now. The base deletes the LeftRecords, for Kept only.
     virtual void ImportDone(const KeptPatient &Kept);
     // Filing: the record was refused; NotFiled: its reply was lost and the list shows nothing
-    // was filed; FilingUnclear: its reply was lost and the list could not be read.
-    enum class SaveStep { Filing, NotFiled, FilingUnclear, Uploading };
+    // was filed; FilingUnclear: its reply was lost and the list could not be read (the next
+    // save looks); FilingUntraceable: its reply was lost and the save's start time is not known,
+    // so no record can be told for its own.
+    enum class SaveStep { Filing, NotFiled, FilingUnclear, FilingUntraceable, Uploading };
     // The box of a single image's failed save: ErrorText (the step's message) by default.
     virtual QString SaveFailedText(SaveStep Step, const QString &ErrorText) const;
     // The item's picture cannot be read (damaged, or too large): it leaves the set and the
@@ -201,6 +206,8 @@ private:
     zv::ReadBack findFiled(const QString &Group, const QString &Description, bool GroupRecord, double Since,
                                   QString &Record);
     void fileSpecialtyPointers(const QString &ImageIEN, TImageItem &Item);
+    // Whether a lost filing into Group (empty: the patient's list) can be looked for.
+    bool traceable(const QString &Group) const;
     // Looks for the records of earlier filings whose reply was lost and deletes them; false
     // (told) when the patient's list cannot be read, and nothing may be filed.
     bool settleFilings();

@@ -37,6 +37,17 @@ QString lostFilingUnclear(const QString &what)
            + QStringLiteral(" was filed. The next save looks for it first, and files no second record.");
 }
 
+// A filing whose reply was lost while the server's time at the save's start is not known: no
+// record of the patient's list can be told for this save's, now or at the next save. Shown is
+// how a record left so looks in the list.
+QString lostFilingUntraceable(const QString &what, const QString &shown)
+{
+    return QStringLiteral("The server did not answer, and it cannot be told whether ") + what
+           + QStringLiteral(" was filed: the server's time could not be read, so its record cannot be looked for. If "
+                            "\"Patient Images...\" shows ")
+           + shown + QStringLiteral(", delete it there before you save again.");
+}
+
 // What the window shows while a save runs.
 struct Progress
 {
@@ -334,6 +345,11 @@ bool TfraParamsBase::fileImage(const QString &Group, TImageItem &Item, QString &
     case ReadBack::Unreadable:
         break;
     }
+    if (!traceable(Group)) {
+        Step = SaveStep::FilingUntraceable;
+        ErrorText = failed + lostFilingUntraceable(what, what + QStringLiteral(" without its picture"));
+        return false;
+    }
     Step = SaveStep::FilingUnclear;
     CaptureDebtsOf(m_savePatient).unsettled.push_back({Item.Description, false, Group, m_saveSince});
     ErrorText = failed + lostFilingUnclear(what);
@@ -379,16 +395,31 @@ bool TfraParamsBase::fileGroup(TImageItem &First, QString &Group, QString &Error
     case ReadBack::Unreadable:
         break;
     }
+    if (!traceable(QString())) {
+        ErrorText = failed + lostFilingUntraceable(what, what + QStringLiteral(" with no images in it"));
+        return false;
+    }
     CaptureDebtsOf(m_savePatient).unsettled.push_back({First.Description, true, QString(), m_saveSince});
     ErrorText = failed + lostFilingUnclear(what);
     return false;
 }
 
+bool TfraParamsBase::traceable(const QString &Group) const
+{
+    // Only this save files into the group it made; the patient's list holds everyone's.
+    return (!Group.isEmpty() && Group != QLatin1String("0")) || m_saveSince > 0;
+}
+
 ReadBack TfraParamsBase::findFiled(const QString &Group, const QString &Description, bool GroupRecord, double Since,
                                    QString &Record)
 {
+    // Without the time the save began, a record of the patient's list cannot be told from an
+    // older one of another save (one without its picture, say): nothing is taken.
+    const bool inGroup = !Group.isEmpty() && Group != QLatin1String("0");
+    if (!inGroup && Since <= 0)
+        return ReadBack::Unreadable;
     QStringList candidates;
-    if (!FiledRecords(m_savePatient, Group, Description, GroupRecord, Since, knownRecords(), candidates))
+    if (!FiledRecords(m_savePatient, Group, Description, GroupRecord, inGroup ? 0 : Since, knownRecords(), candidates))
         return ReadBack::Unreadable;
     for (const QString &candidate : std::as_const(candidates)) {
         QString full = zv::Piece(candidate, u'^', 3);
@@ -397,8 +428,13 @@ ReadBack TfraParamsBase::findFiled(const QString &Group, const QString &Descript
             full.replace(QLatin1Char('\\'), QLatin1Char('/'));
             picture = ResourceState::Unknown;
             try {
-                if (!m_shareSilent)
-                    picture = ProbeResource(full);
+                if (!m_shareSilent) {
+                    bool answered = true;
+                    picture = ProbeResource(full, &answered);
+                    // Asked nothing more this save: each request would wait as long.
+                    if (!answered)
+                        m_shareSilent = true;
+                }
             } catch (const std::exception &) {
             }
         }
@@ -437,20 +473,42 @@ bool TfraParamsBase::settleFilings()
     return true;
 }
 
+zv::ReadBack TfraParamsBase::SpecialtyLinkOnFile(const QString &, TImageItem &)
+{
+    return ReadBack::Unreadable;
+}
+
 void TfraParamsBase::fileSpecialtyPointers(const QString &ImageIEN, TImageItem &Item)
 {
     // A link that could not be made does not stop the save (as a refused one does not): the
     // record stays a patient image, and the upload still comes.
+    QString error;
+    bool lost = false;
     try {
         FileSpecialtyPointers(ImageIEN, Item);
+        return;
     } catch (const std::exception &) {
-        // A link whose reply was lost may have been made: neither is said to be so.
-        const bool lost = zv::CurrentCallOutcome() == zv::CallOutcome::Unknown;
-        zv::ShowError(QStringLiteral("ERROR adding images to ") + SpecialtyName + QStringLiteral("\r\n\r\n")
-                      + zv::ui::currentExceptionText()
-                      + (lost ? QStringLiteral("\r\n\r\nThe server did not answer, so the image may or may not be linked "
-                                               "to it. The image will be saved; without the link, as a Patient Image.")
-                              : QStringLiteral("\r\n\r\nThe image will be saved as a Patient Image.")));
+        error = zv::ui::currentExceptionText();
+        lost = zv::CurrentCallOutcome() == zv::CallOutcome::Unknown;
+    }
+    const QString head = QStringLiteral("ERROR adding images to ") + SpecialtyName + QStringLiteral("\r\n\r\n") + error;
+    if (!lost) {
+        zv::ShowError(head + QStringLiteral("\r\n\r\nThe image will be saved as a Patient Image."));
+        return;
+    }
+    // A link whose reply was lost may have been made: read back where the specialty can.
+    switch (SpecialtyLinkOnFile(ImageIEN, Item)) {
+    case ReadBack::Found:
+        return; // linked, as asked
+    case ReadBack::Missing:
+        zv::ShowError(head + QStringLiteral("\r\n\r\nThe server did not answer, and the image is not linked to it. The "
+                                            "image will be saved as a Patient Image."));
+        return;
+    case ReadBack::Unreadable:
+        zv::ShowError(head + QStringLiteral("\r\n\r\nThe server did not answer, so it cannot be told whether the image "
+                                            "was linked to it. The image will be saved; if it was not linked, it is a "
+                                            "Patient Image."));
+        return;
     }
 }
 
@@ -553,6 +611,7 @@ void TfraParamsBase::SaveItems(const KeptPatient &Kept)
         QString error;
         SaveStep failedStep = SaveStep::Filing;
         bool failed = false;
+        const TImageItem *failedItem = nullptr;
         QStringList filed;
         for (TImageItem *item : items) {
             progress.update(steps.creating(*item), position, maximum);
@@ -560,6 +619,7 @@ void TfraParamsBase::SaveItems(const KeptPatient &Kept)
             error.clear();
             if (!fileImage(group, *item, ien, path, fileName, error, failedStep)) {
                 failed = true;
+                failedItem = item;
                 break;
             }
             // A group's specialty data went with the group record.
@@ -590,6 +650,12 @@ void TfraParamsBase::SaveItems(const KeptPatient &Kept)
             if (takeBack(group, QString(), m_groupFiles)) {
                 std::erase_if(CaptureDebtsOf(m_savePatient).unsettled,
                               [&group](const UnsettledFiling &filing) { return filing.inGroup == group; });
+                // Whatever the lost filing made went with its group: nothing is left to look for.
+                if (failedStep == SaveStep::FilingUnclear && failedItem)
+                    error = QStringLiteral("An error occurred while filing ") + failedItem->Description
+                            + QStringLiteral("\r\n\r\nThe server did not answer while ") + quoted(failedItem->Description)
+                            + QStringLiteral(" was filed; the image group was deleted again with any record made in it: "
+                                             "nothing was stored. You can save it again.");
             }
             zv::ShowError(QStringLiteral("Save Image Group Failed - ") + error + stayingText());
             return;

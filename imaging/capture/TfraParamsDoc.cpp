@@ -1,6 +1,7 @@
 #include "imaging/capture/TfraParamsDoc.h"
 
 #include "common/mstrings/MFunctions.h"
+#include "common/session/LostReply.h"
 #include "imaging/capture/CaptureDates.h"
 #include "imaging/forms/TfrmSelectNote.h"
 #include "imaging/server/zvrImaging.h"
@@ -10,6 +11,7 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 
 namespace zvImaging70 {
@@ -24,6 +26,7 @@ TfraParamsDoc::TfraParamsDoc(QWidget *parent)
     lblDate->setObjectName(QStringLiteral("lblDate"));
     edtDate = new QLineEdit(this);
     edtDate->setObjectName(QStringLiteral("edtDate"));
+    lblDate->setBuddy(edtDate);
     edtDate->setReadOnly(true);
     actSelect = new QAction(QStringLiteral("Select..."), this);
     actSelect->setObjectName(QStringLiteral("actSelect"));
@@ -32,6 +35,7 @@ TfraParamsDoc::TfraParamsDoc(QWidget *parent)
     Fields()->insertRow(0, lblDate, edtDate);
     Fields()->addRow(QString(), btnSelect);
     lblStudyImages->setText(QStringLiteral("Image"));
+    lvThumbs->setAccessibleName(lblStudyImages->text());
     connect(btnSelect, &QPushButton::clicked, this, zv::ui::guarded([this](bool) {
         const CaptureCommands::Scope busy(Commands());
         SelectParams();
@@ -105,6 +109,24 @@ bool TfraParamsDoc::ImportImage(const QString &Group, TImageItem &Item, QString 
 void TfraParamsDoc::FileSpecialtyPointers(const QString &ImageIEN, TImageItem &Item)
 {
     FileTIUPointers(ImageIEN, static_cast<TNoteImageItem &>(Item).NoteData, Item.Description);
+}
+
+zv::ReadBack TfraParamsDoc::SpecialtyLinkOnFile(const QString &ImageIEN, TImageItem &Item)
+{
+    // The note's images, as the server lists them, name the image once it is linked.
+    bool ok = false;
+    const qint64 note = Piece(static_cast<TNoteImageItem &>(Item).NoteData, u'^', 1).toLongLong(&ok);
+    if (!ok || note <= 0)
+        return zv::ReadBack::Unreadable;
+    QStringList images;
+    try {
+        GetDocumentImages(images, note);
+    } catch (const std::exception &) {
+        return zv::ReadBack::Unreadable;
+    }
+    if (!images.isEmpty())
+        images.removeFirst();
+    return zv::FindRecord(true, images, [&ImageIEN](const QString &record) { return Piece(record, u'^', 2) == ImageIEN; });
 }
 
 void TfraParamsDoc::ShowItem(TImageItem *Item)

@@ -397,6 +397,11 @@ QString TfraParamsPhoto::SaveFailedText(SaveStep Step, const QString &ErrorText)
         return QStringLiteral("The server did not answer, and it cannot be told whether ") + what
                + QStringLiteral(" was filed.") + kept + QStringLiteral(" The next save looks for it first, and files no second "
                                                                        "record.");
+    case SaveStep::FilingUntraceable:
+        return QStringLiteral("The server did not answer, and it cannot be told whether ") + what
+               + QStringLiteral(" was filed: the server's time could not be read, so its record cannot be looked for.") + kept
+               + QStringLiteral(" If \"Patient Images...\" shows a patient photo without its picture, delete it there before "
+                                "you save again.");
     case SaveStep::Filing:
     case SaveStep::Uploading:
         break;
@@ -465,7 +470,7 @@ bool TfraParamsPhoto::removeStored(const QString &Details, int Patient, bool &To
 void TfraParamsPhoto::setPhotoDetails(const QString &Details)
 {
     m_photoDetails = Details;
-    actCommit->setText(Details.isEmpty() ? QStringLiteral("Save Patient Photo") : QStringLiteral("Update Patient Photo"));
+    actCommit->setText(Details.isEmpty() ? QStringLiteral("Save Patient &Photo") : QStringLiteral("Update Patient &Photo"));
     UpdateActions();
 }
 

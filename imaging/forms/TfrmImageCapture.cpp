@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -109,6 +110,8 @@ void TfrmImageCapture::apply(const Request &request)
     show();
     raise();
     activateWindow();
+    // The keyboard starts where the images are chosen, and shows there.
+    fraImageSelect->FocusFiles();
 }
 
 TfrmImageCapture::TfrmImageCapture()
@@ -229,6 +232,12 @@ TfrmImageCapture::~TfrmImageCapture()
 
 bool TfrmImageCapture::CanChange(bool Silent)
 {
+    return canDrop(Silent, QStringLiteral("You have not yet saved this image set.\r\n\r\nDo you want to continue without "
+                                          "saving?"));
+}
+
+bool TfrmImageCapture::canDrop(bool Silent, const QString &Question)
+{
     if (!ParamsFrame || !ParamsFrame->Modified())
         return true;
     if (Silent)
@@ -236,8 +245,7 @@ bool TfrmImageCapture::CanChange(bool Silent)
     bool yes = false;
     {
         const CaptureCommands::Scope asking(*m_commands);
-        yes = zv::Confirm(QStringLiteral("You have not yet saved this image set.\r\n\r\nDo you want to continue without saving?"),
-                          QStringLiteral("Confirm"));
+        yes = zv::Confirm(Question, QStringLiteral("Confirm"));
     }
     // What was asked for behind the question comes first (a page, say, which then stands).
     m_commands->RunWaiting();
@@ -359,7 +367,11 @@ QString TfrmImageCapture::PatientPending(bool Silent)
     // question of the window's own) keeps its patient: the change waits, and nobody is asked.
     if (m_commands->Busy())
         return QStringLiteral("Image capture in progress.");
-    return CanChange(Silent) ? QString() : QStringLiteral("Image capture in progress.");
+    // The user did not ask for this question: it says what does.
+    const bool drop = canDrop(Silent, QStringLiteral("Another patient is being selected, and you have not yet saved this "
+                                                     "image set for this patient.\r\n\r\nDo you want to continue without "
+                                                     "saving?"));
+    return drop ? QString() : QStringLiteral("Image capture in progress.");
 }
 
 void TfrmImageCapture::PatientCommitted()
@@ -403,6 +415,18 @@ void TfrmImageCapture::closeEvent(QCloseEvent *event)
     if (g_captureWindow == this)
         g_captureWindow = nullptr;
     event->accept();
+}
+
+void TfrmImageCapture::keyPressEvent(QKeyEvent *event)
+{
+    // An Escape no box, list or editor inside took closes the window as its title bar does:
+    // through closeEvent, so that unsaved images are asked about and a save under way is waited for.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void TfrmImageCapture::showEvent(QShowEvent *event)

@@ -73,6 +73,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
 private:
@@ -83,6 +84,8 @@ private:
         TImageFrames pages;
     };
     void apply(const Request &request);
+    // CanChange with Question as the question.
+    bool canDrop(bool Silent, const QString &Question);
     void pgFramesChange(int Index);
     void FrameItemChanged(QObject *Sender, TImageItem *Item);
 

@@ -73,15 +73,18 @@ QString lastPart(const QString &path)
     return text.section(QLatin1Char('/'), -1);
 }
 
-// Why a download failed, in words a user can act on: the share's answer, or the transfer's
-// own text when no answer came.
-QString downloadFailure(const QString &message)
+// Why a download failed, in words a user can act on: the share's answer, what the transfer
+// would not do (the text says what would serve), or, only when nothing answered, the network.
+QString downloadFailure(const TWebDavThread &download)
 {
+    const QString &message = download.Message();
     if (message.startsWith(QLatin1String("HTTP/")))
         return QStringLiteral("The image share answered \"") + message.section(QLatin1Char(' '), 1).trimmed()
                + QStringLiteral("\" when the image was asked for.");
-    return QStringLiteral("The image could not be downloaded from the image share: ") + message
-           + QStringLiteral("\r\n\r\nCheck the network connection, then open the image again.");
+    const QString failed = QStringLiteral("The image could not be downloaded from the image share: ") + message;
+    if (!download.NoAnswer())
+        return failed;
+    return failed + QStringLiteral("\r\n\r\nCheck the network connection, then open the image again.");
 }
 
 } // namespace
@@ -257,7 +260,7 @@ void TfrmImageViewer::DataDone(TWebDavThread *Sender)
         if (!imgFrame->Load(buffer))
             report(QStringLiteral("Unknown or unsupported image type."));
     } else {
-        report(downloadFailure(Sender->Message()));
+        report(downloadFailure(*Sender));
     }
 }
 

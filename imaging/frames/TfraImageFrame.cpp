@@ -136,6 +136,7 @@ TfraImageFrame::TfraImageFrame(QWidget *parent)
 
     PageScroller = new QScrollArea(pnlMain);
     PageScroller->setObjectName(QStringLiteral("PageScroller"));
+    PageScroller->setFocusPolicy(Qt::NoFocus); // a holder of the tool bar, no stop of its own
     PageScroller->setFrameShape(QFrame::NoFrame);
     PageScroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // The tool bar keeps its full width; the scroller scrolls it when the frame is narrower.

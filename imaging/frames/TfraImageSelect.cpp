@@ -17,10 +17,12 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QPainter>
 #include <QIcon>
 #include <QPixmap>
 #include <QStorageInfo>
 #include <QStyle>
+#include <QStyleOptionFocusRect>
 #include <QStyledItemDelegate>
 #include <QToolBar>
 #include <QToolButton>
@@ -78,6 +80,33 @@ class ShellView : public View
 public:
     using View::View;
     bool editing() const { return this->state() == QAbstractItemView::EditingState; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        View::paintEvent(event);
+        // An empty folder has no item to show the focus on: the list shows it around itself.
+        if (!this->hasFocus() || !this->model() || this->model()->rowCount(this->rootIndex()) > 0)
+            return;
+        QPainter painter(this->viewport());
+        QStyleOptionFocusRect option;
+        option.initFrom(this->viewport());
+        option.rect = this->viewport()->rect().adjusted(2, 2, -2, -2);
+        option.backgroundColor = this->palette().color(QPalette::Base);
+        this->style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
+    }
+    void focusInEvent(QFocusEvent *event) override
+    {
+        View::focusInEvent(event);
+        this->viewport()->update();
+    }
+    void focusOutEvent(QFocusEvent *event) override
+    {
+        View::focusOutEvent(event);
+        this->viewport()->update();
+    }
+
+public:
     void dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
                      const QList<int> &roles = QList<int>()) override
     {
@@ -198,8 +227,10 @@ TfraImageSelect::TfraImageSelect(QWidget *parent)
 
     ShellList = new ShellView<QListView>(this);
     ShellList->setObjectName(QStringLiteral("ShellList"));
+    ShellList->setAccessibleName(QStringLiteral("Files"));
     ShellDetails = new ShellView<QTreeView>(this);
     ShellDetails->setObjectName(QStringLiteral("ShellDetails"));
+    ShellDetails->setAccessibleName(QStringLiteral("Files"));
     ShellList->setModel(m_model);
     ShellDetails->setModel(m_model);
     ShellDetails->setSelectionModel(ShellList->selectionModel());
@@ -265,6 +296,13 @@ TfraImageSelect::TfraImageSelect(QWidget *parent)
         });
     }
     connect(ShellList->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { updateActions(); });
+    // A folder's items come in after it is shown, and are sorted after that: the list given the
+    // keyboard marks its first one then.
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &Parent) {
+        if (Parent == currentView()->rootIndex())
+            markFirst();
+    });
+    connect(m_model, &QAbstractItemModel::layoutChanged, this, [this] { markFirst(); });
     connect(m_model, &QFileSystemModel::fileRenamed, this, [this](const QString &Folder, const QString &Old, const QString &New) {
         const QDir folder(Folder);
         Q_EMIT FileRenamed(folder.filePath(Old), folder.filePath(New));
@@ -313,6 +351,31 @@ void TfraImageSelect::showFolder(const QString &Path)
     if (changed)
         ShellListPathChanged();
     updateActions();
+    markFirst();
+}
+
+void TfraImageSelect::FocusFiles()
+{
+    // Shown as after a Tab: styles draw the focus only once it moved by the keyboard.
+    window()->setAttribute(Qt::WA_KeyboardFocusChange);
+    currentView()->setFocus(Qt::TabFocusReason);
+    markFirst();
+}
+
+void TfraImageSelect::markFirst()
+{
+    QAbstractItemView *view = currentView();
+    if (view->window()->focusWidget() != view)
+        return;
+    const QModelIndex current = view->currentIndex();
+    const bool ours = current.isValid() && current == m_marked && !view->selectionModel()->hasSelection();
+    if (current.isValid() && !ours)
+        return;
+    const QModelIndex first = m_model->index(0, 0, view->rootIndex());
+    if (first.isValid() && first != current) {
+        view->selectionModel()->setCurrentIndex(first, QItemSelectionModel::NoUpdate);
+        m_marked = first;
+    }
 }
 
 void TfraImageSelect::ShellListPathChanged()
@@ -499,8 +562,12 @@ void TfraImageSelect::setView(View Style)
 
 bool TfraImageSelect::eventFilter(QObject *watched, QEvent *event)
 {
-    // Enter chooses as a double click does, but not the Enter that ends editing a name.
+    // Enter chooses as a double click does, but not the Enter that ends editing a name; with
+    // nothing chosen, it chooses the item the focus is on.
     if ((watched == ShellList || watched == ShellDetails) && isEnter(event) && !editing(watched)) {
+        auto *view = static_cast<QAbstractItemView *>(watched);
+        if (!firstSelected().isValid() && view->currentIndex().isValid())
+            view->selectionModel()->select(view->currentIndex(), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         zv::ui::guard([this] { ShellListDblClick(); });
         return true;
     }

@@ -2,6 +2,7 @@
 
 #include "imaging/zvImagingExport.h"
 
+#include <QPersistentModelIndex>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -48,6 +49,9 @@ public:
     // Double click, Enter and "Select": the first chosen item's file goes to OnFileSelected,
     // a folder opens, anything else does nothing.
     void ShellListDblClick();
+    // The keyboard goes to the list of files, and its first item is marked (not chosen) once
+    // the folder's items are there, so that the focus shows.
+    void FocusFiles();
     // Thumbnails on (100 x 100) or off.
     void SetThumbnails(bool On);
     bool Thumbnails() const { return m_thumbnails; }
@@ -101,12 +105,16 @@ private:
     void actNewExecute();
     void setView(View Style);
     void updateActions();
+    // Marks the first item of the shown view when it has the keyboard and marks none, or still
+    // has the mark this put on an item the folder's sorting since moved down.
+    void markFirst();
     QModelIndex firstSelected() const;
     QAbstractItemView *currentView() const;
 
     class FileModel;
     FileModel *m_model = nullptr;
     ThumbnailCache *m_thumbs = nullptr;
+    QPersistentModelIndex m_marked;
     QString m_path;
     View m_view = View::Thumbnails;
     bool m_thumbnails = false;

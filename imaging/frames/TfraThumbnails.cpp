@@ -92,6 +92,7 @@ TfraThumbnails::TfraThumbnails(QWidget *parent)
 
     lgThumbnails = new zv::TzvListGroup(this);
     lgThumbnails->setObjectName(QStringLiteral("lgThumbnails"));
+    lgThumbnails->setAccessibleName(QStringLiteral("Images"));
     lgThumbnails->setHeaderLabels({QStringLiteral("Description"), QStringLiteral("Date/Time"), QStringLiteral("Type/Count"),
                                    QStringLiteral("Capture")});
     lgThumbnails->setColumnWidth(0, 200);
@@ -390,7 +391,7 @@ void TfraThumbnails::addRecord(const QString &Record)
     if (groupId < 0) {
         groupId = int(m_groupNames.size());
         m_groupNames << groupName;
-        lgThumbnails->AddGroup(groupId, groupName);
+        showGroups();
     }
     m_data.push_back(std::make_unique<TStringObj>(Record));
     TStringObj &data = *m_data.back();
@@ -401,6 +402,21 @@ void TfraThumbnails::addRecord(const QString &Record)
     // Every placeholder (and every object's picture) is the same: its cell is shared, not
     // drawn for each tile.
     m_imageList.append(object ? m_objectCell : m_placeholderCells[group ? 1 : 0]);
+}
+
+void TfraThumbnails::showGroups()
+{
+    // The groups keep the numbers of the order they came in, which follows the capture dates;
+    // they are shown by name, so that each opening shows them in the same order.
+    QList<int> order(m_groupNames.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [this](int a, int b) {
+        return m_groupNames.at(a).compare(m_groupNames.at(b), Qt::CaseInsensitive) < 0;
+    });
+    // The list view puts each group it is given before the others.
+    lgThumbnails->RemoveAllGroups();
+    for (auto it = order.crbegin(); it != order.crend(); ++it)
+        lgThumbnails->AddGroup(*it, m_groupNames.at(*it));
 }
 
 QTreeWidgetItem *TfraThumbnails::makeTile(int index)

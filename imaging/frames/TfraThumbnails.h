@@ -127,6 +127,8 @@ private:
     bool makeThumbnail(TStringObj *data, const QByteArray &bytes);
     // The data of the record, its group added to the list; its tile is not made yet.
     void addRecord(const QString &Record);
+    // Gives the list view the groups, in the order they are shown.
+    void showGroups();
     // The tile of the record at index with its data and picture, not yet in the list.
     QTreeWidgetItem *makeTile(int index);
     // Makes the tiles of the records at these indexes (in order) and puts each in its place.

@@ -9,6 +9,7 @@
 #include <QImageWriter>
 #include <QIODevice>
 
+#include <algorithm>
 #include <cmath>
 
 namespace zvImaging70 {
@@ -70,12 +71,13 @@ TGraphicWrapper::~TGraphicWrapper()
 template <class Member>
 void TGraphicWrapper::NotifyLinks(Member member)
 {
-    // Last made first; a receiver may free its own link (or others) meanwhile.
+    // Last made first, each link attached now once; a receiver may free its own link (or
+    // others) meanwhile, and a link freed is told nothing.
     const std::shared_ptr<TGraphicLinkList> list = m_links;
-    for (size_t i = list->links.size(); i > 0; --i) {
-        if (i > list->links.size())
+    const std::vector<TGraphicLink *> attached(list->links.rbegin(), list->links.rend());
+    for (TGraphicLink *link : attached) {
+        if (std::find(list->links.begin(), list->links.end(), link) == list->links.end())
             continue;
-        TGraphicLink *link = list->links[i - 1];
         const TGraphicEvent handler = link->*member;
         if (handler)
             handler(this);

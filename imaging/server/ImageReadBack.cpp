@@ -65,8 +65,8 @@ double FilingClock()
 {
     double now = 0;
     try {
-        // A few minutes early: the clock asked and the one the server files by may differ. A
-        // record filed in between by another save has its picture, and is never taken.
+        // A little early: the clock asked is the host's estimate of the one the server files
+        // by. A record filed in between by another save has its picture, and is never taken.
         const QDateTime asked = zv::SessionNow().toQDateTime();
         if (!asked.isValid())
             return 0;

@@ -18,13 +18,19 @@ bool ReadImageRecords(int Patient, const QString &Group, QStringList &Records);
 // Whether image Ien is in that list.
 ReadBack ImageOnFile(int Patient, const QString &Group, const QString &Ien);
 // The records of that list a filing may have made, newest first: of this description, an
-// image group or a single image, captured at or after Since (FileMan) and not one of Known;
+// image group or a single image, captured at or after Since (FileMan; 0: at any time, for a
+// group's list, which only the save that made the group files into) and not one of Known;
 // false when the list could not be read.
 bool FiledRecords(int Patient, const QString &Group, const QString &Description, bool GroupRecord, double Since,
                   const QStringList &Known, QStringList &Records);
 // The server's now in FileMan form, to the minute and FilingClockSlackSeconds early: what a
-// filing's capture time is compared to.
-inline constexpr int FilingClockSlackSeconds = 300;
+// filing's capture time is compared to; 0 when the clock cannot be read.
+// The record keeps no user and no mark of the save that made it, so the time is what tells a
+// lost filing's record from another workstation's of the same description: the slack covers
+// the host's estimate of the server's clock and no more. Another workstation's record filed
+// for the same patient, with the same description, in that minute and still without its
+// picture can still be taken for this save's.
+inline constexpr int FilingClockSlackSeconds = 60;
 double FilingClock();
 
 // What a delete of an image record came to.

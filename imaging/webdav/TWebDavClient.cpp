@@ -429,11 +429,16 @@ bool DeleteResource(const QString &Address, QString &Error, bool *Answered)
     return gone;
 }
 
-ResourceState ProbeResource(const QString &Address)
+ResourceState ProbeResource(const QString &Address, bool *Answered)
 {
+    if (Answered)
+        *Answered = true;
     const QString credentials = GetUserPass(QString());
     TWebDavClient client(Address, credentials.section(QLatin1Char('^'), 0, 0), credentials.section(QLatin1Char('^'), 1));
-    if (client.HasResource())
+    const bool present = client.HasResource();
+    if (Answered)
+        *Answered = !client.NoAnswer();
+    if (present)
         return ResourceState::Present;
     return client.StatusCode() == 404 || client.StatusCode() == 410 ? ResourceState::Absent : ResourceState::Unknown;
 }

@@ -107,8 +107,9 @@ ZV_IMAGING_EXPORT bool UploadResource(const QString &Name, const QString &Addres
 // Deletes an uploaded file again (a save taken back) with the same credentials; true when it is
 // gone. Answered false: the share did not answer.
 ZV_IMAGING_EXPORT bool DeleteResource(const QString &Address, QString &Error, bool *Answered = nullptr);
-// Whether a file is on the share, with the same credentials.
+// Whether a file is on the share, with the same credentials. Answered false: the share did
+// not answer (Unknown).
 enum class ResourceState { Present, Absent, Unknown };
-ZV_IMAGING_EXPORT ResourceState ProbeResource(const QString &Address);
+ZV_IMAGING_EXPORT ResourceState ProbeResource(const QString &Address, bool *Answered = nullptr);
 
 } // namespace zvImaging70

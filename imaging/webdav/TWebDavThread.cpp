@@ -31,6 +31,7 @@ struct TWebDavThread::State
     TWebDavThread *owner = nullptr; // main thread only
     bool success = false;
     QString message;
+    bool noAnswer = false; // nothing answered: no connection, or the share stopped sending
     std::mutex lock;
     std::condition_variable ended;
     bool started = false;
@@ -206,6 +207,7 @@ private:
             }
             bool success = false;
             QString message;
+            bool noAnswer = false;
             QImage prepared;
             if (!state->refused.isEmpty()) {
                 message = state->refused;
@@ -213,6 +215,7 @@ private:
                 try {
                     success = state->client->GetResource(connection.get());
                     message = state->client->ResponseText();
+                    noAnswer = !success && state->client->NoAnswer();
                 } catch (const std::exception &e) {
                     success = false;
                     message = QString::fromLocal8Bit(e.what());
@@ -229,6 +232,7 @@ private:
                 std::lock_guard lock(state->lock);
                 state->success = success;
                 state->message = message;
+                state->noAnswer = noAnswer;
                 state->prepared = prepared;
                 state->done = true;
             }
@@ -342,6 +346,12 @@ const QString &TWebDavThread::Refused() const
 const QString &TWebDavThread::Message() const
 {
     return m_state->message;
+}
+
+bool TWebDavThread::NoAnswer() const
+{
+    std::lock_guard lock(m_state->lock);
+    return m_state->noAnswer;
 }
 
 const QByteArray &TWebDavThread::GetBuffer() const

@@ -42,6 +42,9 @@ public:
     // Valid inside the completion handler (and, without one, once Finished).
     bool Success() const;
     const QString &Message() const;
+    // The download failed with no answer at all (no connection, a time-out, a share that
+    // stopped sending): a network fault, not the share's refusal.
+    bool NoAnswer() const;
     const QByteArray &GetBuffer() const;
     // What Prepare made of the bytes; null without a Prepare, or when it made nothing.
     const QImage &Prepared() const;

@@ -245,6 +245,19 @@ void Grid::setRowData(int row, const QVariant &data)
         m_model->rows[size_t(modelRow(row))].data = data.isValid() ? data : QVariant(QString());
 }
 
+bool Grid::isOpenVisitRow(int row) const
+{
+    return isDataRow(row) && m_model->rows[size_t(modelRow(row))].openVisit;
+}
+
+void Grid::setOpenVisitRow(int row, bool open)
+{
+    if (!isDataRow(row) || m_model->rows[size_t(modelRow(row))].openVisit == open)
+        return;
+    m_model->rows[size_t(modelRow(row))].openVisit = open;
+    m_model->changedRow(modelRow(row));
+}
+
 int Grid::fillFromText(const QString &reply, const std::vector<int> &pieceOfCol, int rowDataPiece, QChar delimiter)
 {
     auto source = std::make_shared<Source>();
@@ -293,6 +306,17 @@ void Grid::setHeader(int col, const QString &text)
     m_model->cols[size_t(col)].header = text;
     if (!m_model->batch)
         Q_EMIT m_model->headerDataChanged(Qt::Horizontal, col, col);
+}
+
+QString Grid::headerAccessibleName(int col) const
+{
+    return col >= 0 && col < cols() ? m_model->cols[size_t(col)].accessibleHeader : QString();
+}
+
+void Grid::setHeaderAccessibleName(int col, const QString &name)
+{
+    if (col >= 0 && col < cols())
+        m_model->cols[size_t(col)].accessibleHeader = name;
 }
 
 void Grid::setHeaders(const QStringList &texts)

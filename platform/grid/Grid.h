@@ -58,6 +58,10 @@ public:
     void removeRow(int row);
     QVariant rowData(int row) const;
     void setRowData(int row, const QVariant &data);
+    // A row of the host's open visit: its cells give OpenVisitRole, and a screen reader hears
+    // ", open visit" after the row's first cell. Data rows only; false for the others.
+    bool isOpenVisitRow(int row) const;
+    void setOpenVisitRow(int row, bool open);
 
     // Appends one row per record of a "^" reply: records end with CR LF and the text after the
     // last CR LF is no record. Column c shows piece pieceOfCol[c] (from 1; 0 or missing leaves
@@ -70,6 +74,10 @@ public:
     QString header(int col) const { return textMatrix(0, col); }
     void setHeader(int col, const QString &text);
     void setHeaders(const QStringList &texts);
+    // What a screen reader reads for a header in place of its text, as for a column of check
+    // boxes that has no title; "" reads the header as shown.
+    QString headerAccessibleName(int col) const;
+    void setHeaderAccessibleName(int col, const QString &name);
     bool colHidden(int col) const;
     void setColHidden(int col, bool hidden);
     int colWidth(int col) const; // twips, also while the column has the default width
@@ -261,6 +269,10 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void leaveEvent(QEvent *event) override;
+    // A screen reader hears of the current cell and the selection by the cells it knows (the
+    // rows and columns shown), not by the model's.
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    void selectionChanged(const QItemSelection &selected, const QItemSelection &deselected) override;
 
 private:
     void onHeaderClicked(int section);

@@ -214,6 +214,8 @@ QVariant GridModel::data(const QModelIndex &index, int role) const
         }
         return {};
     }
+    case OpenVisitRole:
+        return rows[size_t(r)].openVisit;
     default:
         return {};
     }
@@ -224,6 +226,8 @@ QVariant GridModel::headerData(int section, Qt::Orientation orientation, int rol
     if (orientation == Qt::Horizontal && section >= 0 && size_t(section) < cols.size()) {
         if (role == Qt::DisplayRole)
             return cols[size_t(section)].header;
+        if (role == Qt::AccessibleTextRole && !cols[size_t(section)].accessibleHeader.isEmpty())
+            return cols[size_t(section)].accessibleHeader;
         if (role == Qt::TextAlignmentRole)
             return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
     }

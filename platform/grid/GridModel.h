@@ -59,11 +59,13 @@ struct Row
     bool collapsed = false;
     bool hidden = false;
     bool outlineHidden = false;
+    bool openVisit = false;
 };
 
 struct Col
 {
     QString header;
+    QString accessibleHeader; // read by a screen reader in place of the header
     int widthTwips = -1;
     bool userSized = false; // the user gave it a width: fitToView leaves it as it is
     bool textSized = false; // autoSize gave it its texts' width: a row turned bold widens it

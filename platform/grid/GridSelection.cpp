@@ -1,7 +1,9 @@
 #include "platform/grid/Grid.h"
 
+#include "platform/grid/GridAccessible.h"
 #include "platform/grid/GridModel.h"
 
+#include <QAccessible>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 
@@ -146,6 +148,37 @@ void Grid::tellCurrent()
     m_toldRow = r;
     m_toldCol = c;
     Q_EMIT currentCellChanged(r, c);
+}
+
+namespace {
+
+// A cell's event for a screen reader; a cell in a column not shown is told as its row's first.
+void tellAccessibility(Grid &grid, const QModelIndex &index, QAccessible::Event type)
+{
+    if (!QAccessible::isActive() || !index.isValid())
+        return;
+    QAccessibleEvent event(&grid, type);
+    event.setChild(accessibleChildIndex(grid, index));
+    QAccessible::updateAccessibility(&event);
+}
+
+} // namespace
+
+// QTableView tells a screen reader its own child numbers, which count the hidden columns and
+// rows: the base of both is called past it, and the cell is told by the numbers the grid's
+// accessible table gives.
+void Grid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    if (hasFocus())
+        tellAccessibility(*this, current, QAccessible::Focus);
+    QAbstractItemView::currentChanged(current, previous);
+}
+
+void Grid::selectionChanged(const QItemSelection &selected, const QItemSelection &deselected)
+{
+    tellAccessibility(*this, selected.indexes().value(0), QAccessible::SelectionAdd);
+    tellAccessibility(*this, deselected.indexes().value(0), QAccessible::SelectionRemove);
+    QAbstractItemView::selectionChanged(selected, deselected);
 }
 
 } // namespace zv::grid

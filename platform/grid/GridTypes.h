@@ -1,8 +1,14 @@
 #pragma once
 
+#include <QtCore/qnamespace.h>
+
 // The values a grid's columns and cells take, apart from the grid, so that its storage can
 // use them.
 namespace zv::grid {
+
+// The item data role (a bool) of the cells of a row that belongs to the host's open visit:
+// what marks such a row on screen and tells a screen reader so, not its colour alone.
+inline constexpr int OpenVisitRole = Qt::UserRole + 1;
 
 // How a column's cells compare and show: text, numbers, dates, or Boolean check cells.
 enum class DataType { Text, Number, Date, Boolean };

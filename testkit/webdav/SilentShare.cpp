@@ -23,6 +23,7 @@ struct SilentShare::Private
     std::thread thread;
     mutable std::mutex mutex;
     QStringList requests;
+    QStringList answered; // methods answered "201 Created"; set before the thread starts
 
     // A connection and what it has sent that is not yet read as a request.
     struct Connection
@@ -67,8 +68,14 @@ struct SilentShare::Private
                     const QByteArray line = head.left(head.indexOf("\r\n"));
                     const QList<QByteArray> words = line.split(' ');
                     if (words.size() >= 2 && !words.at(0).isEmpty() && words.at(0).at(0) >= 'A' && words.at(0).at(0) <= 'Z') {
-                        std::lock_guard lock(mutex);
-                        requests << QString::fromLatin1(words.at(0) + ' ' + words.at(1));
+                        {
+                            std::lock_guard lock(mutex);
+                            requests << QString::fromLatin1(words.at(0) + ' ' + words.at(1));
+                        }
+                        if (answered.contains(QString::fromLatin1(words.at(0)))) {
+                            static const char created[] = "HTTP/1.1 201 Created\r\nContent-Length: 0\r\n\r\n";
+                            (void)!write(c.fd, created, sizeof created - 1);
+                        }
                     }
                 }
             }
@@ -79,9 +86,10 @@ struct SilentShare::Private
     }
 };
 
-SilentShare::SilentShare()
+SilentShare::SilentShare(const QStringList &Answered)
     : d(std::make_unique<Private>())
 {
+    d->answered = Answered;
     d->listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (d->listener < 0 || pipe2(d->wake, O_CLOEXEC) != 0)
         return;

@@ -14,7 +14,9 @@ namespace zv::testkit {
 class SilentShare
 {
 public:
-    SilentShare();
+    // Requests of the Answered methods ("MKCOL") get "201 Created" all the same: a share that
+    // stops answering part-way through an upload.
+    explicit SilentShare(const QStringList &Answered = {});
     ~SilentShare();
     SilentShare(const SilentShare &) = delete;
     SilentShare &operator=(const SilentShare &) = delete;

@@ -73,6 +73,7 @@ public:
         m_patient->setTextFormat(Qt::PlainText);
         m_list = new QListWidget(m_widget);
         m_list->setObjectName(QStringLiteral("lstEvents"));
+        m_list->setAccessibleName(QStringLiteral("Events"));
         auto *layout = new QVBoxLayout(m_widget);
         layout->addWidget(title);
         layout->addWidget(m_patient);

@@ -34,6 +34,7 @@
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeWidget>
 
 using namespace zvImaging70;
 
@@ -190,7 +191,7 @@ TEST_F(ImageCaptureScenario, AttachImagesFilesADocumentThenImportsUpdatesAndRemo
     ASSERT_TRUE(imagingWait([&] { return !photo->Downloading() && photo->AllDataLoaded(); }));
     ASSERT_EQ(photo->ItemCount(), 1);
     EXPECT_EQ(zv::Piece(photo->PhotoDetails(), u'^', 2), zv::Piece(stored.first(), u'^', 2));
-    EXPECT_EQ(photo->btnCommit->text(), QStringLiteral("Update Patient Photo"));
+    EXPECT_EQ(photo->btnCommit->text(), QStringLiteral("Update Patient &Photo"));
 
     const QString portrait = picture(QStringLiteral("portrait.jpg"), 240, 320, Qt::darkCyan);
     prompts.answer(zv::ui::IDYES, QStringLiteral("Do you wish to replace the existing image?"), QStringLiteral("Confirm"));
@@ -239,7 +240,7 @@ TEST_F(ImageCaptureScenario, AttachImagesFilesADocumentThenImportsUpdatesAndRemo
     EXPECT_TRUE(heard(QStringLiteral("QUNTMAG.CHANGED.PHOTOID"))); // the server's, for the deleted record
     ASSERT_TRUE(imagingWait([&] { return !photo->Downloading(); }));
     EXPECT_EQ(photo->ItemCount(), 0);
-    EXPECT_EQ(photo->btnCommit->text(), QStringLiteral("Save Patient Photo"));
+    EXPECT_EQ(photo->btnCommit->text(), QStringLiteral("Save Patient &Photo"));
     // The user's own files stay where they were.
     EXPECT_TRUE(QFile::exists(letter));
     EXPECT_TRUE(QFile::exists(portrait));
@@ -259,7 +260,7 @@ TEST_F(ImageCaptureScenario, AnUnsavedImageKeepsThePatientUntilTheUserLetsItGo)
 
     // No to the capture window's question: the patient stays, the status bar says why, and
     // no control loads anything.
-    prompts.answer(zv::ui::IDNO, QStringLiteral("Do you want to continue without saving?"), QStringLiteral("Confirm"));
+    prompts.answer(zv::ui::IDNO, QStringLiteral("Another patient is being selected, and you have not yet saved this image set"), QStringLiteral("Confirm"));
     EXPECT_FALSE(window->changePatient(zv::testkit::demo::child.dfn));
     EXPECT_EQ(host->patient()->DFN(), zv::testkit::demo::patient.dfn);
     EXPECT_EQ(host->encounter()->VisitIEN(), zv::testkit::demo::visit.ien);
@@ -270,7 +271,7 @@ TEST_F(ImageCaptureScenario, AnUnsavedImageKeepsThePatientUntilTheUserLetsItGo)
     EXPECT_EQ(w->ParamsFrame->ItemCount(), 1);
 
     // Yes: the change goes through, and nothing of the unsaved set is filed.
-    prompts.answer(zv::ui::IDYES, QStringLiteral("Do you want to continue without saving?"), QStringLiteral("Confirm"));
+    prompts.answer(zv::ui::IDYES, QStringLiteral("Another patient is being selected, and you have not yet saved this image set"), QStringLiteral("Confirm"));
     EXPECT_TRUE(window->changePatient(zv::testkit::demo::child.dfn));
     EXPECT_EQ(host->patient()->DFN(), zv::testkit::demo::child.dfn);
     EXPECT_TRUE(pollUntil([&] { return calls(QStringLiteral("TAVVPED GET")) > loads; }));
@@ -413,5 +414,90 @@ TEST_F(ImageCaptureScenario, AFilingOrADeleteWhoseReplyIsLostIsFoundOnTheServerA
     EXPECT_TRUE(photos().isEmpty());
     ASSERT_TRUE(imagingWait([&] { return !photo->Downloading(); }));
     EXPECT_EQ(photo->ItemCount(), 0);
-    EXPECT_EQ(photo->btnCommit->text(), QStringLiteral("Save Patient Photo"));
+    EXPECT_EQ(photo->btnCommit->text(), QStringLiteral("Save Patient &Photo"));
+}
+
+// The photo page's own filing with its reply lost, through the real broker: the record the
+// server made is found in the patient's list and the save goes on with it, so the patient has
+// one photo, the new one with its picture, and the one it replaced is deleted after it.
+TEST_F(ImageCaptureScenario, APhotoFilingWhoseReplyIsLostStoresThePhotoOnce)
+{
+    window->mnuAttachImages->trigger();
+    TfrmImageCapture *w = TfrmImageCapture::CaptureWindow();
+    ASSERT_TRUE(w);
+    w->pgFrames->setCurrentIndex(fmPatPhoto);
+    auto *photo = qobject_cast<TfraParamsPhoto *>(w->ParamsFrame);
+    ASSERT_TRUE(photo);
+    ASSERT_TRUE(imagingWait([&] { return !photo->Downloading() && photo->AllDataLoaded(); }));
+    const QStringList stored = photos();
+    ASSERT_EQ(stored.size(), 1);
+    const QString portrait = picture(QStringLiteral("portrait.jpg"), 240, 320, Qt::darkCyan);
+    prompts.answer(zv::ui::IDYES, QStringLiteral("Do you wish to replace the existing image?"), QStringLiteral("Confirm"));
+    pick(*w, portrait);
+    ASSERT_TRUE(saveEnabled(*photo));
+    const int filings = calls(QStringLiteral("MAGGADDIMAGE"));
+    server.injectFault({'R', QStringLiteral("MAGGADDIMAGE")}, zv::testkit::Fault::dropping(zv::testkit::Fault::Drop::CloseAfterRead));
+    prompts.answer(zv::ui::IDYES, QStringLiteral("Do you wish to reconnect"), QStringLiteral("Connection Lost"));
+    save(*photo); // no box but Capture Complete
+    EXPECT_EQ(calls(QStringLiteral("MAGGADDIMAGE")), filings + 1);
+    const QStringList now = photos();
+    ASSERT_EQ(now.size(), 1);
+    EXPECT_NE(zv::Piece(now.first(), u'^', 2), zv::Piece(stored.first(), u'^', 2));
+    QFile bytes(portrait);
+    ASSERT_TRUE(bytes.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(fileOf(now.first()) == bytes.readAll()) << qPrintable(now.first());
+    EXPECT_EQ(demo.imaging().deletedImages(), QStringList{zv::Piece(stored.first(), u'^', 2)});
+}
+
+// A group save on the Document page whose group record's reply is lost, through the real
+// broker: the group the server made is found and deleted again, so no empty group stays in
+// the patient's list; the next Save files one group with both images, linked to the note.
+TEST_F(ImageCaptureScenario, AGroupWhoseRecordsReplyIsLostLeavesNoEmptyGroup)
+{
+    window->mnuAttachImages->trigger();
+    TfrmImageCapture *w = TfrmImageCapture::CaptureWindow();
+    ASSERT_TRUE(w);
+    w->pgFrames->setCurrentIndex(fmDocument);
+    ASSERT_EQ(w->CurrentPage(), fmDocument);
+    QString title;
+    prompts.onForm(QStringLiteral("TfrmSelectNote"), [](QDialog &dialog) {
+        auto *notes = dialog.findChild<QTreeWidget *>(QStringLiteral("lvNotes"));
+        ASSERT_TRUE(notes);
+        ASSERT_TRUE(zv::testkit::waitFor([&] { return notes->topLevelItemCount() > 0; }));
+        notes->setCurrentItem(notes->topLevelItem(0));
+        QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("btnOK")), Qt::LeftButton);
+    });
+    pick(*w, picture(QStringLiteral("a.jpg"), 300, 200, Qt::darkRed));
+    pick(*w, picture(QStringLiteral("b.jpg"), 300, 200, Qt::darkGreen));
+    ASSERT_EQ(w->ParamsFrame->ItemCount(), 2);
+    title = w->ParamsFrame->Item(0)->Description;
+    ASSERT_TRUE(saveEnabled(*w->ParamsFrame));
+    const auto groupsOf = [&] {
+        QStringList out;
+        for (const QString &record : demo.imaging().patientImages(zv::testkit::demo::patient.dfn)) {
+            if (zv::Piece(record, u'^', 5) == title && zv::Piece(record, u'^', 7) == QLatin1String("11"))
+                out << record;
+        }
+        return out;
+    };
+    const QStringList before = groupsOf();
+    w->ParamsFrame->chkDeleteFiles->setChecked(false); // the user's own pictures stay
+    server.injectFault({'R', QStringLiteral("MAGGADDIMAGE")}, zv::testkit::Fault::dropping(zv::testkit::Fault::Drop::CloseAfterRead));
+    prompts.answer(zv::ui::IDYES, QStringLiteral("Do you wish to reconnect"), QStringLiteral("Connection Lost"));
+    prompts.answer(zv::ui::IDOK, QStringLiteral("Save Image Group Failed: \r\n\r\nThe server did not answer while the image "
+                                                "group \"")
+                                     + title + QStringLiteral("\" was filed. Its record ("));
+    QTest::mouseClick(w->ParamsFrame->btnCommit, Qt::LeftButton);
+    EXPECT_EQ(groupsOf(), before); // the group made was deleted again
+    EXPECT_EQ(demo.imaging().deletedImages().size(), 1);
+    ASSERT_EQ(w->ParamsFrame->ItemCount(), 2);
+
+    save(*w->ParamsFrame);
+    QStringList groups = groupsOf();
+    for (const QString &record : before)
+        groups.removeOne(record);
+    ASSERT_EQ(groups.size(), 1);
+    EXPECT_EQ(zv::Piece(groups.first(), u'^', 15), QStringLiteral("2")); // both images in it
+    EXPECT_TRUE(zv::Piece(groups.first(), u'^', 25).startsWith(QStringLiteral("8925;")));
+    EXPECT_EQ(w->ParamsFrame->ItemCount(), 0);
 }

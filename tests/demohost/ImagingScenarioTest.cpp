@@ -313,3 +313,31 @@ TEST_F(ImagingScenario, WhatTheClientFilesIsKeptAndListedWithItsEvent)
     GetPatientImages(list);
     EXPECT_EQ(list.size(), demo.imaging().patientImages(zv::testkit::demo::patient.dfn).size() + 1);
 }
+
+// An image another workstation deleted while the list was open: the user's delete gets the
+// server's "does not exist", the list read again shows it gone, and that counts as deleted (no
+// error box); its tile goes.
+TEST_F(ImagingScenario, DeletingAnImageAlreadyGoneIsNoFailure)
+{
+    TfrmImaging *images = openPatientImages();
+    ASSERT_TRUE(images);
+    TfraThumbnails *frame = images->ThumbnailsFrame;
+    const int consent = tileOf(frame, QStringLiteral("Consent for treatment"));
+    ASSERT_GE(consent, 0);
+    const int before = frame->TileCount();
+    // Elsewhere, through a session of its own as far as the server can tell.
+    QString error;
+    ASSERT_TRUE(DeleteImage(QStringLiteral("1001"), error)) << qPrintable(error);
+    sink->heard.clear();
+
+    ASSERT_TRUE(activate(frame->lgThumbnails));
+    frame->lgThumbnails->setCurrentItem(frame->Tile(consent));
+    frame->lgThumbnails->setFocus();
+    prompts.answer(zv::ui::IDYES, QStringLiteral("Are you sure you want to delete \"Consent for treatment\"?"),
+                   QStringLiteral("Confirm"));
+    QTest::keyClick(frame->lgThumbnails, Qt::Key_Delete);
+    EXPECT_EQ(calls(QStringLiteral("MAGG IMAGE DELETE")), 2);
+    EXPECT_EQ(demo.imaging().deletedImages(), QStringList{QStringLiteral("1001")});
+    EXPECT_EQ(tileOf(frame, QStringLiteral("Consent for treatment")), -1);
+    EXPECT_EQ(frame->TileCount(), before - 1);
+}

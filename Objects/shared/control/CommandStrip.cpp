@@ -90,6 +90,7 @@ QToolButton *CreateWebButton(QWidget *Control, const QString &ObjectName)
     b->setObjectName(ObjectName);
     b->setIcon(Control->style()->standardIcon(QStyle::SP_DriveNetIcon));
     b->setToolTip(QStringLiteral("Search Web Reference Sites"));
+    b->setAccessibleName(b->toolTip());
     return b;
 }
 

@@ -52,6 +52,7 @@ QLabel *PatientGridControl::createEntryStrip(const QString &TitleName, const QSt
     cmd[CmdAdd]->setIcon(style()->standardIcon(QStyle::SP_FileDialogNewFolder));
     cmd[CmdEdit]->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
     fgData = CreateDataGrid(this, true);
+    m_title->setBuddy(fgData);
 
     mnuContextPopup = CreateContextMenu(this);
     mnuCmd = AddMenuCommands(mnuContextPopup, MenuCaptions);

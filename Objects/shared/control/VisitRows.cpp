@@ -20,6 +20,7 @@ void ShowVisitRow(zv::grid::Grid &Grid, int Row, bool OpenVisit, int Col)
 {
     Grid.setCellForeColor(Row, Col, OpenVisit ? zv::ui::openVisitColour() : QColor());
     Grid.setCellBold(Row, Col, OpenVisit);
+    Grid.setOpenVisitRow(Row, OpenVisit);
 }
 
 void HighlightActiveVisitRows(zv::grid::Grid &Grid, int VisitIenCol, int VisitDateCol)

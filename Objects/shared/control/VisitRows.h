@@ -12,7 +12,8 @@ namespace modShared {
 
 // Shows a row (Col -1) or one cell of it as an entry of the host's open visit or not: the
 // visit's in blue (kept readable on the palette) and in bold, so that it stands out by more
-// than its colour; the others in the grid's own text colour and weight.
+// than its colour; the others in the grid's own text colour and weight. The row is marked as
+// the visit's or not for a screen reader too (Grid::setOpenVisitRow), one cell shown or all.
 void ShowVisitRow(zv::grid::Grid &Grid, int Row, bool OpenVisit, int Col = -1);
 
 // Shows each data row as the visit's when it is an entry of the host's visit (ShowVisitRow). An

@@ -183,6 +183,7 @@ frmAddProcedure::frmAddProcedure(QWidget *parent)
     txtNarrative->setFixedHeight(TwipsToPixels(this, 615));
     lstDx = new QListWidget(fra0);
     lstDx->setObjectName(QStringLiteral("lstDx"));
+    lstDx->setAccessibleName(QStringLiteral("Diagnosis"));
     lstDx->setFixedHeight(TwipsToPixels(this, m_dxTwips));
     txNumQty = lineBox("txNumQty", fra0);
     txNumQty->setMaxLength(2);

@@ -15,6 +15,7 @@
 #include "testkit/host/FakeHost.h"
 #include "testkit/host/FrameworkAnswers.h"
 
+#include <QAccessible>
 #include <QDialog>
 #include <QFrame>
 #include <QLabel>
@@ -424,4 +425,21 @@ TEST_F(TCWADTest, TheAllergyHeadersStandOverTheColumnsTheListDraws)
         form.reject();
     });
     QTest::mouseClick(&letters(), Qt::LeftButton);
+}
+
+TEST_F(TCWADTest, AScreenReaderHearsAButtonNamedByTheKindsOfPostingsTheLettersStandFor)
+{
+    QWidget &w = open();
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(&w);
+    ASSERT_TRUE(iface);
+    EXPECT_EQ(iface->role(), QAccessible::Button);
+    EXPECT_EQ(iface->text(QAccessible::Name), QStringLiteral("Postings: Crisis Note, Warning"));
+    EXPECT_EQ(iface->text(QAccessible::Description), QStringLiteral("Click to display patient postings."));
+    EXPECT_TRUE(iface->state().focusable);
+    EXPECT_EQ(iface->childCount(), 0);
+
+    host.patient()->setDFN(8);
+    answers.postingLetters.clear();
+    host.patient()->fireCommitted();
+    EXPECT_EQ(iface->text(QAccessible::Name), QStringLiteral("No Postings"));
 }

@@ -11,6 +11,7 @@
 #include "testkit/controls/DateControlLibraries.h"
 #include "tests/imaging/ImagingShare.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
@@ -305,4 +306,33 @@ TEST_F(PatPhotoTest, APatientChangeBehindTheErrorBoxLoadsOnceAfterIt)
     EXPECT_EQ(frame().Viewer->Caption(), QString());
     paint();
     EXPECT_EQ(photoCalls(), 3);
+}
+
+TEST_F(PatPhotoTest, AScreenReaderHearsAButtonNamedForThePatientAndWhatItsPictureShows)
+{
+    host.patient()->setDFN(42);
+    host.patient()->setPatientName(QStringLiteral("DOE,JANE"));
+    QWidget &w = open();
+    ASSERT_TRUE(testkit::waitFor([&] { return frame().Viewer->Image() != nullptr; }));
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(&w);
+    ASSERT_TRUE(iface);
+    EXPECT_EQ(iface->role(), QAccessible::Button);
+    EXPECT_EQ(iface->text(QAccessible::Name), QStringLiteral("Photo of DOE,JANE"));
+    EXPECT_EQ(iface->childCount(), 0); // the photo and the caption are the button's
+    ASSERT_TRUE(iface->imageInterface());
+    EXPECT_EQ(iface->imageInterface()->imageDescription(), QStringLiteral("Identification photo of DOE,JANE"));
+    EXPECT_TRUE(iface->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+
+    // No photo on file: the picture says so.
+    imaging.photo.clear();
+    zvImaging70::ResetImagingCaches();
+    host.session()->fireServerEvent(photoEvent);
+    paint();
+    ASSERT_TRUE(testkit::waitFor([&] { return frame().Viewer->Caption() == QLatin1String("No Photo Available"); }));
+    EXPECT_EQ(iface->imageInterface()->imageDescription(), QStringLiteral("No Photo Available"));
+    EXPECT_EQ(iface->text(QAccessible::Name), QStringLiteral("Photo of DOE,JANE"));
+
+    // Pressed by the screen reader, it selects a patient as a click does.
+    iface->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(host.patient()->selectPatientCount(), 1);
 }

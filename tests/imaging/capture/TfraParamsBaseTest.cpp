@@ -2,6 +2,8 @@
 
 #include "imaging/capture/CaptureDebts.h"
 #include "imaging/server/zvrImaging.h"
+#include "imaging/webdav/TWebDavClient.h"
+#include "testkit/webdav/SilentShare.h"
 #include "tests/imaging/CaptureHost.h"
 
 #include <QAction>
@@ -12,7 +14,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QTest>
+
+#include <csignal>
 
 using namespace zvImaging70;
 using namespace capture;
@@ -51,6 +56,21 @@ public:
     QStringList pointers;
     bool failLink = false; // the link's call fails
     bool loseLink = false; // the link's reply is lost
+};
+
+// How long a transfer to the share waits for an answer, for as long as it lives.
+struct StallOf
+{
+    explicit StallOf(int Seconds)
+    {
+        zv::settings::RegistryStore(zv::settings::RegistryRoot::CurrentUser, QStringLiteral("Software\\Halvorn\\zvImaging"))
+            .writeInteger(QString(), QStringLiteral("WriteStallSeconds"), Seconds);
+    }
+    ~StallOf()
+    {
+        zv::settings::RegistryStore(zv::settings::RegistryRoot::CurrentUser, QStringLiteral("Software\\Halvorn\\zvImaging"))
+            .deleteValue(QString(), QStringLiteral("WriteStallSeconds"));
+    }
 };
 
 class ParamsBase : public CaptureHost
@@ -484,9 +504,31 @@ TEST_F(ParamsBase, EachLostReplyOfASingleImageIsReadBackAndTheNextSaveFilesOnce)
              loseReply(QStringLiteral("MAGGADDIMAGE"), false);
          },
          QStringLiteral("is not on file: nothing was stored. You can save it again."), {"4999"}, {"4999", "5001"}, {}},
+        {"the filing's reply is lost, nothing made, and another workstation's record of that description is still "
+         "without its picture, filed two minutes before",
+         {good, next},
+         [&] {
+             // Not this save's: it was captured before the save began.
+             imaging.patientImages << record(QStringLiteral("4998"), QStringLiteral("2024/other.jpg"),
+                                             {{5, QStringLiteral("group image #1")}, {24, QStringLiteral("3240105.1028")}});
+             loseReply(QStringLiteral("MAGGADDIMAGE"), false);
+         },
+         QStringLiteral("is not on file: nothing was stored. You can save it again."), {"4998"}, {"4998", "5001"}, {}},
+        {"the filing's reply is lost, the record made, and the server's time at the save's start unknown", {good, next},
+         [&] {
+             // An old record of that description left without its picture by some save long ago.
+             imaging.patientImages << record(QStringLiteral("4000"), QStringLiteral("2023/old.jpg"),
+                                             {{5, QStringLiteral("group image #1")}, {24, QStringLiteral("3230101.09")}});
+             host.session()->failNext(QStringLiteral("ServerNow"), QStringLiteral("The clock cannot be read"));
+             loseReply(QStringLiteral("MAGGADDIMAGE"), true);
+         },
+         QStringLiteral("The server did not answer, and it cannot be told whether \"group image #1\" was filed: the server's "
+                        "time could not be read, so its record cannot be looked for. If \"Patient Images...\" shows \"group "
+                        "image #1\" without its picture, delete it there before you save again."),
+         {"4000", "5001"}, {"4000", "5001", "5002"}, {}},
         {"the link's reply is lost", {good, next}, [&] { frame->loseLink = true; },
-         QStringLiteral("The server did not answer, so the image may or may not be linked to it. The image will be saved; "
-                        "without the link, as a Patient Image."),
+         QStringLiteral("The server did not answer, so it cannot be told whether the image was linked to it. The image will "
+                        "be saved; if it was not linked, it is a Patient Image."),
          {"5001"}, {"5001"}, {}},
         {"post-processing's reply is lost", {good, next},
          [&] { loseReply(QStringLiteral("MAG4 POST PROCESSING"), true); }, {}, {"5001"}, {"5001"}, {}},
@@ -612,6 +654,20 @@ TEST_F(ParamsBase, AGroupTakesBackWhatItMadeWithItsFilesAndTheNextSaveFilesOneGr
          false, {"7000"}},
         {"the second image's reply is lost, its record made", {group, first, second},
          [&] { loseReply(QStringLiteral("MAGGADDIMAGE"), true, 3); }, {}, true, {}},
+        {"the second image's reply is lost, nothing made", {group, first, second},
+         [&] { loseReply(QStringLiteral("MAGGADDIMAGE"), false, 3); },
+         QStringLiteral("Save Image Group Failed - An error occurred while filing group image #2\r\n\r\nThe server did not "
+                        "answer, and \"group image #2\" is not on file: nothing was stored. You can save it again."),
+         false, {"7000"}},
+        {"the second image's reply is lost and the group's list cannot be read", {group, first, second},
+         [&] {
+             loseReply(QStringLiteral("MAGGADDIMAGE"), true, 3);
+             failCall(QStringLiteral("QUNTMAG GROUP IMAGES"), false);
+         },
+         QStringLiteral("Save Image Group Failed - An error occurred while filing group image #2\r\n\r\nThe server did not "
+                        "answer while \"group image #2\" was filed; the image group was deleted again with any record made in "
+                        "it: nothing was stored. You can save it again."),
+         false, {"7000"}},
         {"the second image's upload is refused", {group, first, refused}, [] {},
          QStringLiteral("Save Image Group Failed - Unable to upload \"group image #2\" image to server"), false,
          {"7002", "7000"}},
@@ -673,6 +729,179 @@ TEST_F(ParamsBase, AGroupTakesBackWhatItMadeWithItsFilesAndTheNextSaveFilesOneGr
         EXPECT_EQ(share.file(QStringLiteral("/share/2024/D.JPG")), samples::jpeg(320, 240));
         EXPECT_EQ(imaging.deletedImages.mid(0, row.deleted.size()), row.deleted);
         EXPECT_TRUE(frame->LeftRecords().isEmpty());
+        EXPECT_EQ(frame->ItemCount(), 0);
+    }
+}
+
+// A single image whose share stops answering costs the save one wait: no second folder, no
+// file after a folder that got no answer, no take-back of a file sent; the record made is
+// deleted on the server, the box names the file that may stay, and the next Save, to a share
+// that answers, files the image once.
+TEST_F(ParamsBase, AShareThatStopsAnsweringCostsTheSaveOneWait)
+{
+    const StallOf stall(1);
+    const struct
+    {
+        const char *name;
+        QStringList answered; // the methods the share still answers
+        QStringList asked;    // every request it got
+        QString told;         // the box's end
+    } rows[] = {
+        {"nothing answered", {}, {"MKCOL /share/2024"}, QStringLiteral(")")},
+        {"the folder answered, the file not", {"MKCOL"}, {"MKCOL /share/2024", "PUT /share/2024/QUN5001.JPG"},
+         QStringLiteral("/share/2024/QUN5001.JPG may stay on the image share, which did not answer.")},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        zv::testkit::SilentShare silent(row.answered);
+        ASSERT_TRUE(silent.isRunning());
+        renew();
+        ResetCaptureDebts();
+        imaging.patientImages.clear();
+        imaging.deletedImages.clear();
+        imaging.addedImages.clear();
+        imaging.addImageReplies = {QStringLiteral("5001^") + silent.url(QStringLiteral("/share/2024/")) + QStringLiteral("^QUN5001.JPG"),
+                                   recordReply(QStringLiteral("5002"), QStringLiteral("QUN5002.JPG"))};
+        addReady({imageFile(QStringLiteral("scan.jpg"))});
+        prompts.answer(zv::ui::IDOK, QStringLiteral("Unable to upload \"group image #1\" image to server"));
+        frame->actCommit->trigger();
+        expectLastBoxEndsWith(row.told);
+        EXPECT_TRUE(prompts.messages().last().contains(QStringLiteral("(no answer from the share: ")))
+            << qPrintable(prompts.messages().last());
+        EXPECT_EQ(silent.requests(), row.asked);
+        EXPECT_EQ(imaging.deletedImages, QStringList({"5001"}));
+        EXPECT_TRUE(imaging.patientImages.isEmpty());
+        ASSERT_EQ(frame->ItemCount(), 1);
+
+        prompts.onForm(QStringLiteral("frmCaptureComplete"), [](QDialog &dialog) { dialog.accept(); });
+        frame->actCommit->trigger();
+        EXPECT_EQ(numbers(imaging.patientImages), QStringList({"5002"}));
+        EXPECT_EQ(share.file(QStringLiteral("/share/2024/QUN5002.JPG")), samples::jpeg(320, 240));
+        EXPECT_EQ(silent.requests(), row.asked); // nothing more for the silent share
+        EXPECT_EQ(frame->ItemCount(), 0);
+    }
+}
+
+// A group taken back after its second image failed: the first image's files are deleted from
+// the share, or named when the share refuses their DELETE or has stopped answering; a share
+// that stopped answering costs the save one wait and gets no DELETE. The next Save, the share
+// answering again, files one group.
+TEST_F(ParamsBase, AGroupTakenBackNamesTheFilesTheShareKeeps)
+{
+    const StallOf stall(1);
+    const KeptAnswers answers = keepAnswers({QStringLiteral("MAGGADDIMAGE"), QStringLiteral("QUNTMAG GROUP IMAGES")});
+    const QStringList credentials = imaging.shares;
+    const qint64 lighttpd = share.processId();
+    ASSERT_GT(lighttpd, 0);
+    bool stopped = false;
+    const auto resume = qScopeGuard([&] {
+        if (stopped)
+            ::kill(pid_t(lighttpd), SIGCONT);
+    });
+    const QString fileA = share.url(QStringLiteral("/share/2024/A.JPG"));
+    const QString abstractA = share.url(QStringLiteral("/share/2024/A.ABS"));
+    const auto stays = [&](const QString &why) {
+        return QStringLiteral("The file ") + fileA + QStringLiteral(" stays on the image share (") + why
+               + QStringLiteral(").\r\nThe file ") + abstractA + QStringLiteral(" stays on the image share (") + why
+               + QStringLiteral(").");
+    };
+    const QString silentEnd = QStringLiteral("The file ") + fileA
+                              + QStringLiteral(" may stay on the image share, which did not answer.\r\nThe file ") + abstractA
+                              + QStringLiteral(" may stay on the image share, which did not answer.");
+    const struct
+    {
+        const char *name;
+        QString at; // the step at which the fault comes
+        std::function<void()> fault;
+        QString told;     // the box begins
+        QString tail;     // and ends
+        QStringList deleted;
+        bool deleteSent;  // the share was sent the files' DELETE
+    } rows[] = {
+        {"the share refuses the DELETE", QStringLiteral("Uploading \"group image #2\"..."),
+         [&] {
+             // The share no longer takes the location's credentials: it refuses both the upload
+             // and the DELETE.
+             imaging.shares = {QStringLiteral("1^share^^^") + zv::testkit::LoopbackShare::user()
+                               + QStringLiteral("^not-the-password")};
+             ResetImagingCaches();
+         },
+         QStringLiteral("Save Image Group Failed - Unable to upload \"group image #2\" image to server"),
+         stays(QStringLiteral("the share answered: HTTP/1.1 401 Unauthorized")), {"7002", "7000"}, true},
+        {"the share stops answering at the second upload", QStringLiteral("Uploading \"group image #2\"..."),
+         [&] {
+             ASSERT_EQ(::kill(pid_t(lighttpd), SIGSTOP), 0);
+             stopped = true;
+         },
+         QStringLiteral("Save Image Group Failed - Unable to upload \"group image #2\" image to server"), silentEnd,
+         {"7002", "7000"}, false},
+        {"the second image's reply is lost and the share stops answering",
+         QStringLiteral("Creating Image Record for \"group image #2\"..."),
+         [&] {
+             // The record made is found in the group, and its picture cannot be looked for.
+             loseReply(QStringLiteral("MAGGADDIMAGE"), true);
+             ASSERT_EQ(::kill(pid_t(lighttpd), SIGSTOP), 0);
+             stopped = true;
+         },
+         QStringLiteral("Save Image Group Failed - An error occurred while filing group image #2\r\n\r\nThe server did not "
+                        "answer while \"group image #2\" was filed; the image group was deleted again"),
+         silentEnd, {"7000"}, false},
+    };
+    int marker = 0;
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        answers.restore();
+        renew();
+        ResetCaptureDebts();
+        imaging.patientImages.clear();
+        imaging.groupImages.clear();
+        imaging.addImageReplies = {QStringLiteral("7000^^"), recordReply(QStringLiteral("7001"), QStringLiteral("A.JPG")),
+                                   recordReply(QStringLiteral("7002"), QStringLiteral("B.JPG"))};
+        imaging.deletedImages.clear();
+        prompts.clearShown();
+        const qsizetype logged = share.accessLog().size();
+        addReady({imageFile(QStringLiteral("a.jpg")), imageFile(QStringLiteral("b.jpg"))});
+        bool faulted = false;
+        progress.OnUpdate = [&](const QString &Message) {
+            if (!faulted && Message == row.at) {
+                faulted = true;
+                row.fault();
+            }
+        };
+        prompts.answer(zv::ui::IDOK, row.told);
+        frame->actCommit->trigger();
+        progress.OnUpdate = {};
+        EXPECT_TRUE(faulted);
+        expectLastBoxEndsWith(row.tail);
+        EXPECT_EQ(imaging.deletedImages, row.deleted);
+        EXPECT_TRUE(imaging.patientImages.isEmpty());
+        EXPECT_TRUE(frame->LeftRecords().isEmpty());
+        if (stopped) {
+            ASSERT_EQ(::kill(pid_t(lighttpd), SIGCONT), 0);
+            stopped = false;
+        }
+        imaging.shares = credentials;
+        ResetImagingCaches();
+        // What the share was sent is logged in order: once a later request is, every earlier one is.
+        const QString asked = QStringLiteral("/share/marker%1").arg(++marker);
+        EXPECT_EQ(ProbeResource(share.url(asked)), ResourceState::Absent);
+        ASSERT_TRUE(zv::testkit::waitFor([&] { return share.accessLog().join(u'\n').contains(QStringLiteral("HEAD ") + asked); }));
+        const QString sent = share.accessLog().mid(logged).join(u'\n');
+        EXPECT_EQ(sent.contains(QStringLiteral("DELETE /share/2024/A.JPG")), row.deleteSent) << qPrintable(sent);
+        EXPECT_EQ(sent.contains(QStringLiteral("DELETE /share/2024/A.ABS")), row.deleteSent) << qPrintable(sent);
+        EXPECT_TRUE(share.exists(QStringLiteral("/share/2024/A.JPG")));
+        EXPECT_TRUE(share.exists(QStringLiteral("/share/2024/A.ABS")));
+        ASSERT_EQ(frame->ItemCount(), 2);
+
+        // The share answering again: one group, its images on the share.
+        answers.restore();
+        imaging.addImageReplies = {QStringLiteral("7100^^"), recordReply(QStringLiteral("7101"), QStringLiteral("C.JPG")),
+                                   recordReply(QStringLiteral("7102"), QStringLiteral("D.JPG"))};
+        prompts.onForm(QStringLiteral("frmCaptureComplete"), [](QDialog &dialog) { dialog.accept(); });
+        frame->actCommit->trigger();
+        EXPECT_EQ(numbers(imaging.patientImages), QStringList({"7100"}));
+        EXPECT_EQ(numbers(imaging.groupImages.value(QStringLiteral("7100"))), QStringList({"7101", "7102"}));
+        EXPECT_EQ(share.file(QStringLiteral("/share/2024/D.JPG")), samples::jpeg(320, 240));
         EXPECT_EQ(frame->ItemCount(), 0);
     }
 }

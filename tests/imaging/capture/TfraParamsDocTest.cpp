@@ -167,3 +167,61 @@ TEST_F(ParamsDoc, EveryRecordOfAGroupIsFiledForThePatientTheSaveBeganWith)
     for (const QStringList &lines : imaging.addedImages)
         EXPECT_TRUE(lines.contains(entry(QStringLiteral("magDFN"), QStringLiteral("5^42")))) << qPrintable(lines.join(u'|'));
 }
+
+// A note link whose reply is lost is read back from the note's images: linked, the save goes
+// on without a word; not linked, or not to be told, the user hears which, and the image is
+// saved either way with the link sent once.
+TEST_F(ParamsDoc, ALinkWhoseReplyIsLostIsReadBackFromTheNotesImages)
+{
+    const zv::testkit::VisitFixture::Handler link = visit.handler(QStringLiteral("MAG3 TIU IMAGE"));
+    const zv::testkit::VisitFixture::Handler noteImages = visit.handler(QStringLiteral("QUNTMAG CHART TIU NOTE"));
+    const struct
+    {
+        const char *name;
+        bool linked;       // the server linked the image before the reply was lost
+        bool readable;     // the note's images can be read
+        QString told;      // the box's end; empty: none
+    } rows[] = {
+        {"linked", true, true, {}},
+        {"not linked", false, true,
+         QStringLiteral("The server did not answer, and the image is not linked to it. The image will be saved as a Patient "
+                        "Image.")},
+        {"the note's images cannot be read", true, false,
+         QStringLiteral("The server did not answer, so it cannot be told whether the image was linked to it. The image will "
+                        "be saved; if it was not linked, it is a Patient Image.")},
+    };
+    frame->Initialize(QStringLiteral("123^Title^3240105.1030"));
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        imaging.documentImages.clear();
+        imaging.links.clear();
+        imaging.addedImages.clear();
+        prompts.clearShown();
+        int linking = 0;
+        visit.on(QStringLiteral("MAG3 TIU IMAGE"), [&](const zv::testkit::FakeCall &call) {
+            ++linking;
+            if (row.linked) {
+                link(call);
+                imaging.documentImages.insert(QStringLiteral("123"),
+                                              {QStringLiteral("1^Images"), record(QStringLiteral("5001"), QStringLiteral("QUN5001.JPG"))});
+            }
+            return zv::testkit::FakeReply::lost();
+        });
+        if (row.readable)
+            visit.on(QStringLiteral("QUNTMAG CHART TIU NOTE"), noteImages);
+        else
+            visit.onFailure(QStringLiteral("QUNTMAG CHART TIU NOTE"), QStringLiteral("Connection lost"));
+        frame->AddImage(imageFile(QStringLiteral("a.jpg")));
+        ASSERT_TRUE(saveEnabled(*frame));
+        if (!row.told.isEmpty())
+            prompts.answer(zv::ui::IDOK, QStringLiteral("ERROR adding images to TIU"));
+        prompts.onForm(QStringLiteral("frmCaptureComplete"), [](QDialog &dialog) { dialog.accept(); });
+        frame->actCommitExecute();
+        EXPECT_TRUE(prompts.unused().isEmpty());
+        if (!row.told.isEmpty())
+            expectLastBoxEndsWith(row.told);
+        EXPECT_EQ(imaging.addedImages.size(), 1);
+        EXPECT_EQ(linking, 1); // the link is never sent again
+        EXPECT_EQ(frame->ItemCount(), 0); // saved
+    }
+}

@@ -71,7 +71,7 @@ TEST_F(ParamsPhoto, APatientWithoutAPhotoGetsAnEmptyPage)
 {
     TfraParamsPhoto &f = open();
     EXPECT_EQ(f.ItemCount(), 0);
-    EXPECT_EQ(f.btnCommit->text(), QStringLiteral("Save Patient Photo"));
+    EXPECT_EQ(f.btnCommit->text(), QStringLiteral("Save Patient &Photo"));
     EXPECT_FALSE(f.btnCommit->isEnabled());
     EXPECT_FALSE(f.edtDate->isEnabled());
     EXPECT_EQ(f.lblStudyImages->text(), QStringLiteral("Patient Photo"));
@@ -92,7 +92,7 @@ TEST_F(ParamsPhoto, TheStoredPhotoShowsTheSilhouetteThenItself)
     EXPECT_TRUE(item->FromServer);
     EXPECT_TRUE(f.Downloading());
     EXPECT_EQ(item->Graphic->GetImageData(), SilhouetteBData());
-    EXPECT_EQ(f.btnCommit->text(), QStringLiteral("Update Patient Photo"));
+    EXPECT_EQ(f.btnCommit->text(), QStringLiteral("Update Patient &Photo"));
     ASSERT_TRUE(downloaded());
     EXPECT_EQ(f.Item(0)->Graphic->GetImageData(), samples::jpeg(200, 260));
     EXPECT_FALSE(f.Modified());
@@ -133,7 +133,7 @@ TEST_F(ParamsPhoto, ADateChangeRefilesTheSameBytesUnderANewRecord)
     // The page shows what the server now holds.
     ASSERT_EQ(f.ItemCount(), 1);
     EXPECT_EQ(f.Item(0)->Description, QStringLiteral("Patient Photo - Jan 7,2024"));
-    EXPECT_EQ(f.btnCommit->text(), QStringLiteral("Update Patient Photo"));
+    EXPECT_EQ(f.btnCommit->text(), QStringLiteral("Update Patient &Photo"));
     EXPECT_FALSE(f.Modified());
 }
 
@@ -237,7 +237,7 @@ TEST_F(ParamsPhoto, ALocalPictureReplacesTheStoredOneWithTodaysDate)
     EXPECT_EQ(item->Description, QStringLiteral("Patient Photo - Jan 5,2024"));
     EXPECT_EQ(item->FMDate, QStringLiteral("3240105"));
     EXPECT_EQ(item->DateText, QStringLiteral("Jan 5,2024"));
-    EXPECT_EQ(f.btnCommit->text(), QStringLiteral("Update Patient Photo"));
+    EXPECT_EQ(f.btnCommit->text(), QStringLiteral("Update Patient &Photo"));
     ASSERT_TRUE(saveEnabled(f));
 }
 
@@ -349,7 +349,7 @@ TEST_F(ParamsPhoto, RemovingTheStoredPhotoAsksDeletesAndReloads)
     f.actRemoveExecute();
     EXPECT_EQ(imaging.deletedImages, QStringList({"77"}));
     EXPECT_EQ(f.ItemCount(), 0);
-    EXPECT_EQ(f.btnCommit->text(), QStringLiteral("Save Patient Photo"));
+    EXPECT_EQ(f.btnCommit->text(), QStringLiteral("Save Patient &Photo"));
     EXPECT_TRUE(host.session()->firedEvents().isEmpty()); // removing sends no notification
 }
 
@@ -495,7 +495,7 @@ TEST_F(ParamsPhoto, EachFailedStepOfAnUpdateKeepsAPhotoAndTheRetrySendsTheRest)
         }
         // The stored photo stands, and the page still holds the new one.
         EXPECT_EQ(frame->PhotoDetails(), stored);
-        EXPECT_EQ(frame->btnCommit->text(), QStringLiteral("Update Patient Photo"));
+        EXPECT_EQ(frame->btnCommit->text(), QStringLiteral("Update Patient &Photo"));
         ASSERT_EQ(frame->ItemCount(), 1);
         EXPECT_TRUE(frame->Modified());
         EXPECT_EQ(host.session()->firedEvents().size(), fired); // nothing was announced
@@ -594,7 +594,7 @@ TEST_F(ParamsPhoto, TheStoredPhotoStaysUntilTheSaveQuestionsAreAnswered)
         EXPECT_TRUE(imaging.deletedImages.isEmpty());
         EXPECT_TRUE(imaging.addedImages.isEmpty());
         EXPECT_EQ(frame->PhotoDetails(), stored);
-        EXPECT_EQ(frame->btnCommit->text(), QStringLiteral("Update Patient Photo"));
+        EXPECT_EQ(frame->btnCommit->text(), QStringLiteral("Update Patient &Photo"));
     }
 }
 
@@ -677,6 +677,7 @@ TEST_F(ParamsPhoto, LostRepliesAndRefusedDeletesOfThePhotoAreReadBackAndSettled)
         QStringList held;     // the patient's photo records afterwards
         bool again;           // a second update, or removal, follows
         QStringList heldLast; // and after it
+        bool unsaved = false; // the page still holds the new photo, not stored: the stored one shows
     } rows[] = {
         {"the new photo's reply is lost, the record made", Update, [&] { loseReply(QStringLiteral("MAGGADDIMAGE"), true); },
          {}, {"5100"}, false, {}},
@@ -684,6 +685,14 @@ TEST_F(ParamsPhoto, LostRepliesAndRefusedDeletesOfThePhotoAreReadBackAndSettled)
          QStringLiteral("The server did not answer, and the new photo is not on file: nothing was stored. You can save it "
                         "again. The stored photo was kept."),
          {"77"}, true, {"5100"}},
+        {"the new photo's reply is lost, the record made, and the list cannot be read", Update,
+         [&] {
+             loseReply(QStringLiteral("MAGGADDIMAGE"), true);
+             failCall(QStringLiteral("QUNTMAG PAT IMAGES"), false);
+         },
+         QStringLiteral("The server did not answer, and it cannot be told whether the new photo was filed. The stored photo "
+                        "was kept. The next save looks for it first, and files no second record."),
+         {"77", "5100"}, true, {"5101"}, true},
         {"the old photo's delete reply is lost, it was deleted", Update,
          [&] { loseReply(QStringLiteral("MAGG IMAGE DELETE"), true); }, {}, {"5100"}, false, {}},
         {"the old photo's delete reply is lost, it was not", Update,
@@ -735,13 +744,16 @@ TEST_F(ParamsPhoto, LostRepliesAndRefusedDeletesOfThePhotoAreReadBackAndSettled)
         ASSERT_TRUE(saveEnabled(*frame));
         frame->actCommitExecute();
     };
+    int rowNumber = 0;
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
         answers.restore();
         ResetCaptureDebts();
         imaging.patientImages = {stored};
-        imaging.addImageReplies = {recordReply(QStringLiteral("5100"), QStringLiteral("QUN5100.JPG")),
-                                   recordReply(QStringLiteral("5101"), QStringLiteral("QUN5101.JPG"))};
+        // Each row's files in a folder of its own, as a server names each record's anew.
+        const QString folder = QStringLiteral("/share/2024/%1/").arg(++rowNumber);
+        imaging.addImageReplies = {recordReply(QStringLiteral("5100"), QStringLiteral("QUN5100.JPG"), folder),
+                                   recordReply(QStringLiteral("5101"), QStringLiteral("QUN5101.JPG"), folder)};
         imaging.addedImages.clear();
         imaging.deletedImages.clear();
         prompts.clearShown();
@@ -757,7 +769,7 @@ TEST_F(ParamsPhoto, LostRepliesAndRefusedDeletesOfThePhotoAreReadBackAndSettled)
             prompts.answer(zv::ui::IDOK, row.told);
         if (removed && row.told.isEmpty())
             prompts.answer(zv::ui::IDOK, QStringLiteral("Patient Photo Removed."));
-        const bool saved = !removes && row.held.contains(QStringLiteral("5100"));
+        const bool saved = !removes && !row.unsaved && row.held.contains(QStringLiteral("5100"));
         if (saved)
             prompts.onForm(QStringLiteral("frmCaptureComplete"), [](QDialog &dialog) { importMore(dialog); });
         if (removes)
@@ -768,7 +780,7 @@ TEST_F(ParamsPhoto, LostRepliesAndRefusedDeletesOfThePhotoAreReadBackAndSettled)
         EXPECT_TRUE(prompts.unused().isEmpty()) << qPrintable(prompts.unused().join(QStringLiteral(" | ")));
         // The page shows what the server holds: the newest photo, or none.
         ASSERT_TRUE(zv::testkit::waitFor([&] { return !frame->Downloading(); }, 20000));
-        EXPECT_EQ(zv::Piece(frame->PhotoDetails(), u'^', 2), row.held.value(row.held.size() - 1));
+        EXPECT_EQ(zv::Piece(frame->PhotoDetails(), u'^', 2), row.unsaved ? QStringLiteral("77") : row.held.value(row.held.size() - 1));
         if (!row.again)
             continue;
 
@@ -780,7 +792,7 @@ TEST_F(ParamsPhoto, LostRepliesAndRefusedDeletesOfThePhotoAreReadBackAndSettled)
             frame->actRemoveExecute();
         } else {
             prompts.onForm(QStringLiteral("frmCaptureComplete"), [](QDialog &dialog) { importMore(dialog); });
-            if (row.held.contains(QStringLiteral("5100")))
+            if (!row.unsaved && row.held.contains(QStringLiteral("5100")))
                 update(QStringLiteral("1/8/2024"));
             else
                 frame->actCommitExecute(); // the page still holds the photo not yet stored

@@ -3,6 +3,7 @@
 #include "imaging/capture/TfraParamsPhoto.h"
 #include "imaging/frames/TfraImageFrame.h"
 #include "imaging/frames/TfraImageSelect.h"
+#include "testkit/Mnemonics.h"
 #include "testkit/UserInput.h"
 #include "tests/imaging/CaptureHost.h"
 
@@ -211,13 +212,15 @@ TEST_F(ImageCapture, AFileChosenInTheFolderPaneIsSavedAndDoneCloses)
     EXPECT_EQ(host.patient()->sinkCount(), 0);
 }
 
+// The host's patient change asks with words of its own: the user did not ask for the question.
 TEST_F(ImageCapture, UnsavedImagesVetoAPatientChange)
 {
     TfrmImageCapture::Execute();
     EXPECT_TRUE(host.patient()->firePending(true).isEmpty()); // nothing added yet
     addUnsaved();
     EXPECT_EQ(host.patient()->firePending(true), QStringList({"Image capture in progress."}));
-    const QString question = QStringLiteral("You have not yet saved this image set.\r\n\r\nDo you want to continue without saving?");
+    const QString question = QStringLiteral("Another patient is being selected, and you have not yet saved this image set "
+                                            "for this patient.\r\n\r\nDo you want to continue without saving?");
     prompts.answer(zv::ui::IDNO, question, QStringLiteral("Confirm"));
     EXPECT_EQ(host.patient()->firePending(false), QStringList({"Image capture in progress."}));
     prompts.answer(zv::ui::IDYES, question);
@@ -269,6 +272,153 @@ TEST_F(ImageCapture, ClosingWithUnsavedImagesAsksFirst)
             delete TfrmImageCapture::CaptureWindow();
         }
     }
+}
+
+// Escape that nothing inside the window takes closes it as its title bar does, wherever the
+// focus is: through the unsaved-images question, No keeping the window. Escape while a file's
+// name is edited in the folder pane only ends the edit.
+TEST_F(ImageCapture, EscapeClosesTheWindowThroughItsQuestion)
+{
+    const QString question = QStringLiteral("You have not yet saved this image set.\r\n\r\nDo you want to continue without saving?");
+    const auto focusable = [] {
+        QStringList names;
+        for (QWidget *w : window().findChildren<QWidget *>()) {
+            if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(&window()) && w->isEnabled() && !w->objectName().isEmpty())
+                names << w->objectName();
+        }
+        names.removeDuplicates();
+        return names;
+    };
+    TfrmImageCapture::Execute();
+    const QStringList names = focusable();
+    ASSERT_TRUE(names.contains(QStringLiteral("ShellList")));
+    ASSERT_TRUE(names.contains(QStringLiteral("cboShell")));
+    ASSERT_TRUE(names.contains(QStringLiteral("pgFrames")));
+    ASSERT_TRUE(names.contains(QStringLiteral("chkDeleteFiles")));
+    delete TfrmImageCapture::CaptureWindow();
+    for (const QString &name : names) {
+        SCOPED_TRACE(name.toStdString());
+        for (const bool unsaved : {false, true}) {
+            SCOPED_TRACE(unsaved ? "images unsaved" : "nothing added");
+            TfrmImageCapture::Execute();
+            if (unsaved)
+                addUnsaved();
+            QWidget *target = window().findChild<QWidget *>(name);
+            ASSERT_TRUE(target);
+            ASSERT_TRUE(zv::testkit::activate(&window()));
+            target->setFocus(Qt::TabFocusReason);
+            QWidget *focus = QApplication::focusWidget();
+            ASSERT_TRUE(focus && window().isAncestorOf(focus));
+            if (unsaved) {
+                prompts.answer(zv::ui::IDNO, question, QStringLiteral("Confirm"));
+                QTest::keyClick(focus, Qt::Key_Escape);
+                EXPECT_TRUE(prompts.unused().isEmpty());
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                ASSERT_TRUE(TfrmImageCapture::CaptureWindow());
+                EXPECT_TRUE(window().isVisible());
+                EXPECT_EQ(window().ParamsFrame->ItemCount(), 1);
+                prompts.answer(zv::ui::IDYES, question, QStringLiteral("Confirm"));
+                QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : focus, Qt::Key_Escape);
+            } else {
+                QTest::keyClick(focus, Qt::Key_Escape);
+            }
+            EXPECT_TRUE(prompts.unused().isEmpty());
+            EXPECT_TRUE(gone());
+            if (TfrmImageCapture *left = TfrmImageCapture::CaptureWindow())
+                delete left;
+        }
+    }
+
+    // A file's name being edited: Escape keeps its name and the window.
+    TfrmImageCapture::Execute();
+    const QString picture = imageFile(QStringLiteral("scan.jpg"));
+    TfraImageSelect *pane = window().fraImageSelect;
+    ASSERT_TRUE(pane->SetPath(dir.path()));
+    QFileSystemModel *model = pane->Model();
+    ASSERT_TRUE(zv::testkit::waitFor([&] { return model->index(picture).isValid(); }));
+    ASSERT_TRUE(zv::testkit::activate(&window()));
+    const QModelIndex index = model->index(picture);
+    pane->ShellList->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect);
+    pane->ShellList->setCurrentIndex(index);
+    pane->actRename->trigger();
+    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    ASSERT_TRUE(editor);
+    editor->setText(QStringLiteral("renamed.jpg"));
+    QTest::keyClick(editor, Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(TfrmImageCapture::CaptureWindow());
+    EXPECT_TRUE(window().isVisible());
+    EXPECT_TRUE(QFile::exists(picture));
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("renamed.jpg"))));
+    // The next Escape, in the list, closes.
+    ASSERT_TRUE(QApplication::focusWidget());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_TRUE(gone());
+}
+
+// Opened, the window shows where the keyboard is: in the folder pane's list, on its first
+// item once the folder's items are in (marked, not chosen); Enter chooses that item.
+TEST_F(ImageCapture, TheFocusShowsInTheFolderPaneWhenTheWindowOpens)
+{
+    // Files the folder lists in another order than its sorted one, whatever the disk's.
+    for (const char *name : {"scan.jpg", "photo.jpg", "xray.jpg", "wound.jpg"})
+        imageFile(QString::fromLatin1(name));
+    const QString picture = dir.filePath(QStringLiteral("photo.jpg"));
+    TfrmImageCapture::Execute();
+    ASSERT_TRUE(zv::testkit::activate(&window()));
+    QListView *list = window().fraImageSelect->ShellList;
+    EXPECT_EQ(QApplication::focusWidget(), list);
+    EXPECT_TRUE(window().testAttribute(Qt::WA_KeyboardFocusChange));
+    ASSERT_TRUE(window().fraImageSelect->SetPath(dir.path()));
+    QFileSystemModel *model = window().fraImageSelect->Model();
+    ASSERT_TRUE(zv::testkit::waitFor([&] {
+        return model->rowCount(list->rootIndex()) == 4 && list->currentIndex().isValid()
+               && model->filePath(list->currentIndex()) == picture;
+    })) << model->filePath(list->currentIndex()).toStdString();
+    QTest::qWait(300);
+    EXPECT_EQ(model->filePath(list->currentIndex()), picture);
+    EXPECT_EQ(list->currentIndex().row(), 0);
+    EXPECT_TRUE(list->selectionModel()->selectedIndexes().isEmpty());
+    EXPECT_EQ(window().ParamsFrame->ItemCount(), 0);
+    QTest::keyClick(list, Qt::Key_Return);
+    ASSERT_EQ(window().ParamsFrame->ItemCount(), 1);
+    EXPECT_EQ(window().ParamsFrame->Item(0)->FileName, picture);
+}
+
+// Each page's save and its "Delete files" box have access keys, and no key is marked twice in
+// the window; Alt with the key saves, or ticks the box.
+TEST_F(ImageCapture, ThePagesCommandsHaveAccessKeysOfTheirOwn)
+{
+    const struct
+    {
+        TImageFrame page;
+        QChar save;
+    } rows[] = {{fmAdmin, u'A'}, {fmDocument, u'A'}, {fmPatPhoto, u'P'}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(int(row.page));
+        TfrmImageCapture::Execute(row.page, QString(), {fmPatPhoto, fmDocument, fmAdmin});
+        TfraParamsBase *frame = window().ParamsFrame;
+        ASSERT_TRUE(frame);
+        EXPECT_EQ(zv::testkit::mnemonicOf(frame->btnCommit->text()), row.save) << qPrintable(frame->btnCommit->text());
+        EXPECT_EQ(zv::testkit::mnemonicOf(frame->chkDeleteFiles->text()), u'F');
+        EXPECT_TRUE(zv::testkit::duplicateMnemonics(window()).isEmpty())
+            << qPrintable(zv::testkit::duplicateMnemonics(window()).join(u'|'));
+        ASSERT_TRUE(zv::testkit::activate(&window()));
+        const bool deleting = frame->chkDeleteFiles->isChecked();
+        QTest::keyClick(window().windowHandle(), Qt::Key_F, Qt::AltModifier);
+        // A button's access key clicks it a moment later, as it shows it pressed.
+        EXPECT_TRUE(zv::testkit::waitFor([&] { return frame->chkDeleteFiles->isChecked() != deleting; }));
+        frame->chkDeleteFiles->setChecked(false);
+        delete TfrmImageCapture::CaptureWindow();
+    }
+    TfrmImageCapture::Execute();
+    addUnsaved();
+    ASSERT_TRUE(saveEnabled(*window().ParamsFrame));
+    ASSERT_TRUE(zv::testkit::activate(&window()));
+    prompts.onForm(QStringLiteral("frmCaptureComplete"), [](QDialog &dialog) { dialog.accept(); });
+    QTest::keyClick(window().windowHandle(), Qt::Key_A, Qt::AltModifier);
+    EXPECT_TRUE(zv::testkit::waitFor([&] { return imaging.addedImages.size() == 1; }));
+    EXPECT_TRUE(zv::testkit::waitFor([&] { return window().ParamsFrame->ItemCount() == 0; })); // saved
 }
 
 // The save holds the event loop while it waits for the server and the share: the whole window
@@ -613,7 +763,8 @@ TEST_F(ImageCapture, BehindTheWindowsQuestionThePageSavesNothingAndTheWindowWait
     addUnsaved();
     TfraParamsBase *frame = window().ParamsFrame;
     ASSERT_TRUE(saveEnabled(*frame));
-    prompts.answer(zv::ui::IDNO, QStringLiteral("You have not yet saved this image set.")).during([&] {
+    prompts.answer(zv::ui::IDNO, QStringLiteral("Another patient is being selected, and you have not yet saved this image "
+                                                "set")).during([&] {
         EXPECT_FALSE(frame->btnCommit->isEnabled());
         EXPECT_FALSE(frame->actRemove->isEnabled());
         frame->actCommitExecute();

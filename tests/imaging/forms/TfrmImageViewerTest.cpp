@@ -156,6 +156,10 @@ TEST_F(ImageViewer, FailuresSayWhatAndCloseTheWindow)
     share.putFile(QStringLiteral("/share/odd.bin"), "no picture in here");
     share.putFile(QStringLiteral("/share/broken.jpg"), QByteArray("\xFF\xD8\xFF\xE0 broken", 12));
     share.putFile(QStringLiteral("/share/huge.png"), samples::pngHead(40000, 40000));
+    share.putFile(QStringLiteral("/basic/plain.png"), samples::png(40, 30));
+    const QByteArray basic = share.url(QStringLiteral("/basic/plain.png")).toUtf8();
+    // Network advice only where nothing answered: for the rest it cannot help.
+    const QString network = QStringLiteral("Check the network connection");
     const struct
     {
         const char *name;
@@ -169,6 +173,9 @@ TEST_F(ImageViewer, FailuresSayWhatAndCloseTheWindow)
         {"too large", "huge.png", nullptr, "This picture is too large to open: 40000 x 40000 pixels take 6104 MB"},
         {"no share there", "gone.png", "http://127.0.0.1:1/share/gone.png",
          "The image could not be downloaded from the image share: "},
+        {"a share that takes the password only by Basic login over http", "plain.png", basic.constData(),
+         "asks for the password in plain text (Basic login over http), so it was not sent. The share needs an https "
+         "address, or Digest login."},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
@@ -180,6 +187,8 @@ TEST_F(ImageViewer, FailuresSayWhatAndCloseTheWindow)
             TfrmImageViewer::Execute(record(QStringLiteral("9"), QString::fromLatin1(row.file), more), true);
         ASSERT_TRUE(zv::testkit::waitFor([&] { return !viewer || !viewer->isVisible(); }));
         EXPECT_TRUE(prompts.messages().last().contains(QString::fromLatin1(row.reason))) << qPrintable(prompts.messages().last());
+        EXPECT_EQ(prompts.messages().last().contains(network), QLatin1String(row.name) == QLatin1String("no share there"))
+            << qPrintable(prompts.messages().last());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_TRUE(TfrmImageViewer::OpenViewers().isEmpty());
     }

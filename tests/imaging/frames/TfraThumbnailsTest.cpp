@@ -45,14 +45,14 @@ private:
 class Thumbnails : public ImagingShare
 {
 protected:
-    // Count images, the first half of class ADMIN and the rest NOTE, each with its abstract on
+    // Count images, the first half of class NOTE and the rest ADMIN, each with its abstract on
     // the share (or behind the throttled folder, for slow ones).
     QStringList lines(int count, bool slow = false)
     {
         QStringList out{QString::number(count) + QStringLiteral("^Images")};
         for (int i = 1; i <= count; ++i) {
             const QString name = QStringLiteral("t%1.jpg").arg(i);
-            QHash<int, QString> more{{8, i <= count / 2 ? QStringLiteral("ADMIN") : QStringLiteral("NOTE")}};
+            QHash<int, QString> more{{8, i <= count / 2 ? QStringLiteral("NOTE") : QStringLiteral("ADMIN")}};
             if (slow) {
                 share.putFile(QStringLiteral("/slow/") + name, QByteArray(512 * 1024, 'x'));
                 more[4] = share.url(QStringLiteral("/slow/") + name);
@@ -86,7 +86,8 @@ TEST_F(Thumbnails, PreviewsAreAskedForAFewScreenfulsAtATimeInTheOrderShown)
     QObject::connect(&frame, &TfraThumbnails::ThumbnailReady, [&] { ++ready; });
     frame.LoadImages(lines(80));
     ASSERT_TRUE(frame.Tile(0)); // every tile made, not only those of a screenful
-    // The class added last shows first: its tiles' previews are the ones asked for.
+    // The groups show by name, General before Progress Note: the previews of General's tiles,
+    // the list's second half, are the ones asked for.
     const QList<QTreeWidgetItem *> shown = frame.lgThumbnails->Items();
     ASSERT_EQ(shown.size(), 80);
     int asked = 0;
@@ -96,7 +97,7 @@ TEST_F(Thumbnails, PreviewsAreAskedForAFewScreenfulsAtATimeInTheOrderShown)
     EXPECT_LT(asked, 80);
     for (int i = asked; i < shown.size(); ++i)
         EXPECT_FALSE(frame.TileData(shown.at(i))->download) << i;
-    EXPECT_EQ(frame.TileData(shown.first())->record.section(QLatin1Char('^'), 7, 7), QStringLiteral("NOTE"));
+    EXPECT_EQ(frame.TileData(shown.first())->record.section(QLatin1Char('^'), 7, 7), QStringLiteral("ADMIN"));
     // The rest are asked for as those arrive, until every tile has its picture.
     ASSERT_TRUE(zv::testkit::waitFor([&] { return ready == 80; }, 20000));
 }
@@ -173,8 +174,8 @@ TEST_F(Thumbnails, ALongListMakesOneScreenfulOfTilesBeforeItsFirstPaint)
             EXPECT_EQ(shownAtFirstPaint.value(tile->text(0)), rect) << i;
         }
         EXPECT_EQ(shown, shownAtFirstPaint.size());
-        // The first class shown is the one added last.
-        EXPECT_EQ(frame.TileData(frame.lgThumbnails->Items().first())->record.section(QLatin1Char('^'), 7, 7), QStringLiteral("NOTE"));
+        // The first group shown is General, of the list's second half.
+        EXPECT_EQ(frame.TileData(frame.lgThumbnails->Items().first())->record.section(QLatin1Char('^'), 7, 7), QStringLiteral("ADMIN"));
     }
 }
 
@@ -213,4 +214,43 @@ TEST_F(Thumbnails, AFrameItsPictureHandlerDeletesAsksForNothingMore)
     frame->LoadImages(lines(40));
     ASSERT_TRUE(zv::testkit::waitFor([&] { return !watch; }, 20000));
     // Its downloads end without reaching it (the fixture waits for them and for no worker).
+}
+
+// The groups are numbered in the order their classes come in the server's list (newest
+// first, so a new capture moves its class to the front), and are shown by name: each listing
+// of the same classes shows them in the same order, a capture since included.
+TEST_F(Thumbnails, TheGroupsShowInTheSameOrderWhateverTheOrderOfTheirImages)
+{
+    const auto listing = [&](const QStringList &classes) {
+        QStringList out{QString::number(classes.size()) + QStringLiteral("^Images")};
+        for (int i = 0; i < classes.size(); ++i) {
+            const QString name = QStringLiteral("g%1.jpg").arg(i + 1);
+            put(name, samples::jpeg(120, 90), samples::jpeg(96, 72));
+            out << record(QString::number(i + 1), name, {{8, classes.at(i)}});
+        }
+        return out;
+    };
+    const struct
+    {
+        const char *name;
+        QStringList classes; // of the records, in the list's order
+    } rows[] = {
+        {"a note newest", {"NOTE", "ADMIN", "PHOTO ID", "CARDIOLOGY", "ADMIN"}},
+        {"a photo taken since", {"PHOTO ID", "NOTE", "ADMIN", "PHOTO ID", "CARDIOLOGY", "ADMIN"}},
+        {"a cardiology image since", {"CARDIOLOGY", "PHOTO ID", "NOTE", "ADMIN", "PHOTO ID", "CARDIOLOGY", "ADMIN"}},
+    };
+    TfraThumbnails frame;
+    frame.resize(640, 480);
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        frame.LoadImages(listing(row.classes));
+        QStringList shown;
+        for (int id : frame.lgThumbnails->GroupIds())
+            shown << frame.lgThumbnails->GroupHeader(id);
+        EXPECT_EQ(shown, QStringList({"CARDIOLOGY", "General", "Patient Photo", "Progress Note"}));
+        // Numbered as they came: the first record's group is 0.
+        EXPECT_EQ(frame.lgThumbnails->GetGroup(frame.Tile(0)), 0);
+        EXPECT_EQ(frame.lgThumbnails->GroupHeader(0),
+                  zvImaging70::GroupDisplayName(row.classes.first()));
+    }
 }

@@ -185,6 +185,47 @@ TEST_F(GraphicWrapper, AReceiverMayFreeItsLinkWhileNotified)
     EXPECT_EQ(heard, 2);
 }
 
+// Each link attached when the graphic loads is told once, the last made first, whichever
+// links a receiver frees meanwhile; a link freed before its turn is told nothing.
+TEST_F(GraphicWrapper, EachLinkIsToldOnceWhateverAReceiverFrees)
+{
+    enum { First, Second, Third };
+    const struct
+    {
+        const char *name;
+        int receiver;        // the link whose receiver frees
+        QList<int> freed;    // these links
+        QStringList heard;
+    } rows[] = {
+        {"nothing freed", Third, {}, {"third", "second", "first"}},
+        {"the receiver its own link", Third, {Third}, {"third", "second", "first"}},
+        {"the first receiver an earlier link", Third, {First}, {"third", "second"}},
+        {"the first receiver the next link", Third, {Second}, {"third", "first"}},
+        {"a later receiver a link told already", Second, {Third}, {"third", "second", "first"}},
+        {"the first receiver every link", Third, {First, Second, Third}, {"third"}},
+    };
+    const QStringList names{"first", "second", "third"};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        IGraphicPtr g = samples::graphicOf(samples::png(10, 10));
+        std::unique_ptr<TGraphicLink> links[3];
+        QStringList heard;
+        for (int i = 0; i < 3; ++i)
+            links[i] = g->GetLink();
+        for (int i = 0; i < 3; ++i) {
+            links[i]->OnLoaded = [&, i](IGraphic *) {
+                heard << names.at(i);
+                if (i == row.receiver) {
+                    for (int freed : row.freed)
+                        links[freed].reset();
+                }
+            };
+        }
+        ASSERT_TRUE(samples::settled(g));
+        EXPECT_EQ(heard, row.heard);
+    }
+}
+
 TEST_F(GraphicWrapper, DataThatCannotBeDecodedFailsThroughTheLinks)
 {
     const struct

@@ -17,6 +17,7 @@ namespace modShared {
 void setUpHealthFactorGrid(zv::grid::Grid &Grid)
 {
     Grid.setEditable(false);
+    Grid.setAccessibleName(QStringLiteral("Health factors"));
     Grid.setSelectionBehavior(QAbstractItemView::SelectRows);
     Grid.setSelectionMode(QAbstractItemView::SingleSelection);
     Grid.horizontalHeader()->setStretchLastSection(true);

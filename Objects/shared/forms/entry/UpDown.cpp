@@ -1,12 +1,47 @@
 #include "Objects/shared/forms/entry/UpDown.h"
 
+#include "Objects/shared/forms/entry/UpDownAccessible.h"
+#include "platform/ui/Accessibility.h"
+
+#include <QAccessible>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
 
 namespace modShared {
+
+namespace {
+
+const bool upDownAccessibleRegistered = zv::ui::registerAccessible(UpDown::staticMetaObject, &makeUpDownAccessible);
+
+// The focus mark: the arrows fill the control, so it is drawn above them, letting the mouse
+// through.
+class UpDownFocusFrame : public QWidget
+{
+public:
+    explicit UpDownFocusFrame(QWidget *parent)
+        : QWidget(parent)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+        hide();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        QPen pen(palette().color(QPalette::Highlight), 2);
+        pen.setJoinStyle(Qt::MiterJoin);
+        painter.setPen(pen);
+        painter.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
+    }
+};
+
+} // namespace
 
 UpDown::UpDown(int Min, int Max, QWidget *parent)
     : QWidget(parent)
@@ -22,6 +57,9 @@ UpDown::UpDown(int Min, int Max, QWidget *parent)
     m_down->setArrowType(Qt::DownArrow);
     m_down->setAutoRepeat(true);
     m_down->setFocusPolicy(Qt::NoFocus);
+    // Not shown to a screen reader (the spin box steps itself), but named for any that looks.
+    m_up->setAccessibleName(QStringLiteral("Up"));
+    m_down->setAccessibleName(QStringLiteral("Down"));
     setButtonSize(QSize(18, 11));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -30,6 +68,7 @@ UpDown::UpDown(int Min, int Max, QWidget *parent)
     layout->addWidget(m_down);
     connect(m_up, &QToolButton::clicked, this, [this] { setValue(m_value + 1); });
     connect(m_down, &QToolButton::clicked, this, [this] { setValue(m_value - 1); });
+    m_focusFrame = new UpDownFocusFrame(this);
     setRange(Min, Max);
     m_value = m_min;
 }
@@ -40,12 +79,16 @@ void UpDown::setValue(int Value)
     if (Value == m_value)
         return;
     m_value = Value;
+    QAccessibleValueChangeEvent told(this, m_value);
+    QAccessible::updateAccessibility(&told);
     Q_EMIT valueChanged(m_value);
 }
 
 void UpDown::setValueQuietly(int Value)
 {
     m_value = std::clamp(Value, m_min, m_max);
+    QAccessibleValueChangeEvent told(this, m_value);
+    QAccessible::updateAccessibility(&told);
 }
 
 void UpDown::setRange(int Min, int Max)
@@ -76,6 +119,26 @@ void UpDown::keyPressEvent(QKeyEvent *event)
         setValue(m_value - 1);
     else
         QWidget::keyPressEvent(event);
+}
+
+void UpDown::focusInEvent(QFocusEvent *event)
+{
+    QWidget::focusInEvent(event);
+    m_focusFrame->setGeometry(rect());
+    m_focusFrame->raise();
+    m_focusFrame->show();
+}
+
+void UpDown::focusOutEvent(QFocusEvent *event)
+{
+    QWidget::focusOutEvent(event);
+    m_focusFrame->hide();
+}
+
+void UpDown::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_focusFrame->setGeometry(rect());
 }
 
 } // namespace modShared

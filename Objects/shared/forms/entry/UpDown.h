@@ -8,7 +8,9 @@ class QToolButton;
 namespace modShared {
 
 // An up-down control without a buddy box: two arrow buttons stepping a whole number within
-// its range (Up and Down keys too); its owner shows the value where it wants.
+// its range (Up and Down keys too); its owner shows the value where it wants. It is one stop
+// in the Tab order, framed in the highlight colour while it has the focus; a screen reader
+// reads it as a spin box named by its label or its accessible name.
 class UpDown : public QWidget
 {
     Q_OBJECT
@@ -35,6 +37,9 @@ Q_SIGNALS:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     int m_min = 0;
@@ -42,6 +47,7 @@ private:
     int m_value = 0;
     QToolButton *m_up = nullptr;
     QToolButton *m_down = nullptr;
+    QWidget *m_focusFrame = nullptr; // drawn over the arrows' edge while the control has the focus
 };
 
 } // namespace modShared

@@ -75,6 +75,7 @@ QToolButton *modeButton(QWidget *parent, const char *name, QStyle::StandardPixma
     b->setObjectName(QString::fromLatin1(name));
     b->setIcon(parent->style()->standardIcon(icon));
     b->setToolTip(QString::fromLatin1(tip));
+    b->setAccessibleName(b->toolTip());
     b->setAutoRaise(false);
     return b;
 }
@@ -141,6 +142,7 @@ frmLookupEd2::frmLookupEd2(QWidget *parent)
     txtSearch->hide();
     fgEd = new zv::grid::Grid(this);
     fgEd->setObjectName(QStringLiteral("fgEd"));
+    fgEd->setAccessibleName(QStringLiteral("Education topics"));
     fgEDList = new zv::grid::Grid(this);
     fgEDList->setObjectName(QStringLiteral("fgEDList"));
     fgEDList->hide();

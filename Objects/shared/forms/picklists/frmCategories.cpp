@@ -36,6 +36,7 @@ frmCategories::frmCategories(QWidget *parent)
 
     fgCat = new zv::grid::Grid(this);
     fgCat->setObjectName(QStringLiteral("fgCat"));
+    fgCat->setAccessibleName(QStringLiteral("Categories"));
     fgCat->setEditable(false);
     fgCat->setSelectionBehavior(QAbstractItemView::SelectRows);
     fgCat->setSelectionMode(QAbstractItemView::SingleSelection);

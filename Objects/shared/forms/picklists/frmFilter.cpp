@@ -164,9 +164,11 @@ frmFilter::frmFilter(QWidget *parent)
     cmdClinic = newButton(this, "cmdClinic", "C&linic");
     txtClinic = new QLineEdit(this);
     txtClinic->setObjectName(QStringLiteral("txtClinic"));
+    txtClinic->setAccessibleName(QStringLiteral("Clinic"));
     cmdPrv = newButton(this, "cmdPrv", "&Provider");
     txtPrv = new QLineEdit(this);
     txtPrv->setObjectName(QStringLiteral("txtPrv"));
+    txtPrv->setAccessibleName(QStringLiteral("Provider"));
     cmdOK = newButton(this, "cmdOK", "&OK");
     cmdOK->setDefault(true);
     cmdCancel = newButton(this, "cmdCancel", "&Cancel");
