@@ -254,3 +254,41 @@ TEST_F(LostReplyWhileGoneScenario, AnEMLevelTickedWhileSignedOffSaysNothingWasSt
     EXPECT_EQ(calls(QStringLiteral("TAVVCPT GET")), reads);
     EXPECT_EQ(held(99211), 0);
 }
+
+// A visit service deleted, its reply lost and the user declining to reconnect: the box says it
+// cannot be told now whether it was deleted; the list is not read meanwhile (no error box) and
+// keeps its rows; signed on again, it is read once and shows the service gone.
+TEST_F(LostReplyWhileGoneScenario, AVisitServiceDeletedIsToldOnceKeptInTheListAndGoneAfterSigningOnAgain)
+{
+    QWidget *control = open(QStringLiteral("KepTavVCPT.tavVCPT"));
+    ASSERT_TRUE(control);
+    auto *grid = child<zv::grid::Grid>(control, "fgData");
+    ASSERT_TRUE(zv::testkit::waitFor([&] { return grid->rows() > 1; }));
+    const QStringList before = rowsOf(grid, 0);
+    grid->setRow(1);
+    const QString code = grid->textMatrix(1, 0);
+    ASSERT_FALSE(code.isEmpty());
+    const int reads = calls(QStringLiteral("TAVVCPT GET"));
+
+    const QString told = QStringLiteral("The server did not answer, and the connection to it is gone, so it cannot be told now "
+                                        "whether ")
+        + code
+        + QStringLiteral(" was deleted. After you sign on again (Session > Sign On Again...), the list will show it: check "
+                         "it before you delete anything again.");
+    prompts.answer(zv::ui::IDYES, QStringLiteral("Are you sure you want to delete the procedure entry?"));
+    loseAndDecline(QStringLiteral("TAVVCPT DEL"), told, [&] {
+        EXPECT_EQ(calls(QStringLiteral("TAVVCPT GET")), reads);
+        EXPECT_EQ(rowsOf(grid, 0), before);
+    });
+    push(control, "cmd(2)");
+    ASSERT_TRUE(zv::testkit::waitFor([&] { return prompts.unused().isEmpty(); })) << qPrintable(prompts.unused().join(u'|'));
+    const QStringList shown = prompts.messages();
+    ASSERT_EQ(shown.size(), 4) << qPrintable(shown.join(u'|'));
+    EXPECT_EQ(shown[2], told);
+    EXPECT_TRUE(shown[3].contains(QStringLiteral("you chose not to reconnect"))) << qPrintable(shown[3]);
+
+    ASSERT_TRUE(zv::testkit::waitFor([&] { return rowsOf(grid, 0).size() == before.size() - 1; }))
+        << qPrintable(rowsOf(grid, 0).join(u'|'));
+    EXPECT_EQ(calls(QStringLiteral("TAVVCPT GET")), reads + 1);
+    EXPECT_EQ(calls(QStringLiteral("TAVVCPT DEL")), 1);
+}
