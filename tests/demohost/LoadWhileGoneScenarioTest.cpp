@@ -13,7 +13,7 @@
 namespace {
 
 // Every text the control's grids and lists show, row by row, to see that it kept them.
-QStringList texts(const QWidget *control)
+QStringList listTexts(const QWidget *control)
 {
     QStringList out;
     for (const zv::grid::Grid *grid : control->findChildren<zv::grid::Grid *>()) {
@@ -29,25 +29,25 @@ QStringList texts(const QWidget *control)
     return out;
 }
 
-struct ControlRow
+struct VisitList
 {
     const char *progId;
     const char *reads; // the call its load makes
 };
 
-void PrintTo(const ControlRow &row, std::ostream *os)
+void PrintTo(const VisitList &row, std::ostream *os)
 {
     *os << row.progId;
 }
 
-const ControlRow controls[] = {
+const VisitList visitLists[] = {
     {"KepTavVCPT.tavVCPT", "TAVVCPT GET"},
     {"KepTavVPOV.tavVPOV", "TAVVPOV GET"},
     {"KepTavIcdPickList.IcdPickList", "TAVICDPR GETITEMS"},
     {"KepTavItems.tavItems", "TAVCPTPR GETITEMS"},
 };
 
-class LoadWhileGoneScenario : public DemoScenario, public ::testing::WithParamInterface<ControlRow>
+class LoadWhileGoneScenario : public DemoScenario, public ::testing::WithParamInterface<VisitList>
 {
 };
 
@@ -56,12 +56,12 @@ class LoadWhileGoneScenario : public DemoScenario, public ::testing::WithParamIn
 TEST_P(LoadWhileGoneScenario, ALoadWhileTheConnectionIsGoneIsSkippedQuietlyAndRunsOnceAtTheNextSignOn)
 {
     {
-        const ControlRow row = GetParam();
+        const VisitList row = GetParam();
         QWidget *control = open(QString::fromLatin1(row.progId));
         ASSERT_TRUE(control);
         const QString rpc = QString::fromLatin1(row.reads);
-        ASSERT_TRUE(zv::testkit::waitFor([&] { return calls(rpc) > 0 && !texts(control).isEmpty(); }));
-        const QStringList before = texts(control);
+        ASSERT_TRUE(zv::testkit::waitFor([&] { return calls(rpc) > 0 && !listTexts(control).isEmpty(); }));
+        const QStringList before = listTexts(control);
         const int reads = calls(rpc);
 
         // Signed off, as after No to reconnecting: every load asked for meanwhile is skipped.
@@ -73,19 +73,19 @@ TEST_P(LoadWhileGoneScenario, ALoadWhileTheConnectionIsGoneIsSkippedQuietlyAndRu
         QCoreApplication::processEvents();
         EXPECT_TRUE(prompts.messages().isEmpty()) << qPrintable(prompts.messages().join(u'|'));
         EXPECT_EQ(calls(rpc), reads);
-        EXPECT_EQ(texts(control), before);
+        EXPECT_EQ(listTexts(control), before);
 
         // Signed on again: the host's REFRESH reads the list once.
         ASSERT_TRUE(host->signOnAgain());
         ASSERT_TRUE(zv::testkit::waitFor([&] { return calls(rpc) > reads; }));
-        ASSERT_TRUE(zv::testkit::waitFor([&] { return texts(control) == before; })) << qPrintable(texts(control).join(u'|'));
+        ASSERT_TRUE(zv::testkit::waitFor([&] { return listTexts(control) == before; })) << qPrintable(listTexts(control).join(u'|'));
         EXPECT_EQ(calls(rpc), reads + 1);
         EXPECT_TRUE(prompts.messages().isEmpty()) << qPrintable(prompts.messages().join(u'|'));
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(VisitLists, LoadWhileGoneScenario, ::testing::ValuesIn(controls),
-                         [](const ::testing::TestParamInfo<ControlRow> &info) {
+INSTANTIATE_TEST_SUITE_P(VisitLists, LoadWhileGoneScenario, ::testing::ValuesIn(visitLists),
+                         [](const ::testing::TestParamInfo<VisitList> &info) {
                              QString name = QString::fromLatin1(info.param.progId).section(u'.', 1);
                              return name.toStdString();
                          });
