@@ -331,9 +331,11 @@ struct CategoryServer
             if (ignoredSaves-- > 0)
                 return FakeReply::text(QStringLiteral("61"));
             if (p.value(5).isEmpty()) {
+                // The server keeps the name without the blanks around it.
+                const QString name = p.value(0).trimmed();
                 if (!categories.isEmpty())
-                    return FakeReply::text(QStringLiteral("-1^A pick list named ") + p.value(0) + QStringLiteral(" exists already."));
-                categories << p.value(0) + QStringLiteral("^61^^^^^^^ME,MYSELF^") + p.value(4) + QStringLiteral("^^");
+                    return FakeReply::text(QStringLiteral("-1^A pick list named ") + name + QStringLiteral(" exists already."));
+                categories << name + QStringLiteral("^61^^^^^^^ME,MYSELF^") + p.value(4) + QStringLiteral("^^");
             }
             return FakeReply::text(QStringLiteral("61"));
         });
@@ -382,6 +384,7 @@ TEST_F(CategoryDialog, ASaveWhoseReplyIsLostCarriesOnFromWhatTheServerHolds)
         int handedBack;
         int saves;
         int managers; // the server holds afterwards
+        const char *typed = "Asthma";
     } cases[] = {
         {"category made", "TAVICDPR SETCAT", 0, 0, 0,
          {QStringLiteral("The server did not answer, but the category ASTHMA is on file.")}, nullptr, QDialog::Accepted, 61, 1, 1},
@@ -399,6 +402,10 @@ TEST_F(CategoryDialog, ASaveWhoseReplyIsLostCarriesOnFromWhatTheServerHolds)
         {"manager cannot be read", "TAVICDPR SETMGR", 0, 0, 1,
          {QStringLiteral("it cannot be told whether your entry as a manager of ASTHMA was stored")}, nullptr,
          QDialog::Accepted, 61, 1, 1},
+        // Found by the name the server keeps (once told "not on file", and then "exists already").
+        {"category made, typed with blanks around its name", "TAVICDPR SETCAT", 0, 0, 0,
+         {QStringLiteral("The server did not answer, but the category ASTHMA is on file.")}, nullptr, QDialog::Accepted, 61, 1,
+         1, " Asthma  "},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -411,7 +418,7 @@ TEST_F(CategoryDialog, ASaveWhoseReplyIsLostCarriesOnFromWhatTheServerHolds)
             prompts.answer(ui::IDOK, text, modShared::LostReplyTitle());
         frmAddCategory form;
         form.m_sRpcRoutine = QStringLiteral("TAVICDPR");
-        form.setCategory(QStringLiteral("Asthma"), QString());
+        form.setCategory(QString::fromUtf8(c.typed), QString());
         prompts.onForm(QStringLiteral("frmAddCategory"), [&](QDialog &dialog) {
             server.failedReads = c.failedReads;
             session().loseReplies(QString::fromUtf8(c.lost));
