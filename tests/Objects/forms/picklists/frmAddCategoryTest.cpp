@@ -576,3 +576,35 @@ TEST_F(CategoryDialog, EachAccessKeyReachesOneControl)
     });
     ui::runModal(form);
 }
+
+// The keys press what they name: Alt+A and Alt+D the managers' Add and Delete, Alt+T and Alt+S
+// move to the name and discipline boxes (whose labels once took A and D).
+TEST_F(CategoryDialog, TheManagersAddAndDeleteArePressedByTheirKeys)
+{
+    frmAddCategory form;
+    editing(form);
+    bool picked = false;
+    prompts.onForm(QStringLiteral("frmAddProvider"), [&](QDialog &picker) {
+        picked = true;
+        click(picker, "cmdCancel");
+    });
+    prompts.answer(ui::IDOK, QStringLiteral("You must first select the manager entry that you wish to delete."),
+                   QStringLiteral("Select Manager"));
+    prompts.onForm(QStringLiteral("frmAddCategory"), [&](QDialog &dialog) {
+        ASSERT_TRUE(testkit::activate(&dialog));
+        form.txtPrv->setFocus();
+        QTest::keyClick(&dialog, Qt::Key_A, Qt::AltModifier);
+        EXPECT_TRUE(testkit::waitFor([&] { return picked; }));
+        ASSERT_TRUE(testkit::activate(&dialog)); // back from the picker
+        QTest::keyClick(&dialog, Qt::Key_D, Qt::AltModifier);
+        EXPECT_TRUE(testkit::waitFor([&] { return !prompts.messages().isEmpty(); }));
+        ASSERT_TRUE(testkit::activate(&dialog));
+        QTest::keyClick(&dialog, Qt::Key_T, Qt::AltModifier);
+        EXPECT_EQ(QApplication::focusWidget(), form.txtCat);
+        QTest::keyClick(&dialog, Qt::Key_S, Qt::AltModifier);
+        EXPECT_EQ(QApplication::focusWidget(), form.txtDisc);
+        click(dialog, "cmdCancel");
+    });
+    ui::runModal(form);
+    EXPECT_TRUE(argumentsOf("TAVEDTPR SETMGR").isEmpty());
+}

@@ -8,8 +8,10 @@
 #include "platform/ui/Timer.h"
 #include "testkit/FakeClock.h"
 #include "testkit/Mnemonics.h"
+#include "testkit/UserInput.h"
 #include "testkit/WaitFor.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -543,6 +545,31 @@ TEST_F(QuickPickManager, EachAccessKeyReachesOneControl)
     run(form, [&](QDialog &dialog) {
         EXPECT_EQ(testkit::duplicateMnemonics(dialog), QStringList());
         EXPECT_EQ(form.cmdExport->text(), QStringLiteral("&Export"));
+        dialog.close();
+    });
+}
+
+// Alt+E presses Export (it asks for the file), Alt+T Edit Pick Lists (once both were Alt+E,
+// which only moved the focus).
+TEST_F(QuickPickManager, AltEExportsAndAltTEditsThePickLists)
+{
+    bool asked = false;
+    prompts.onFile({}).during([&] { asked = true; });
+    bool edited = false;
+    prompts.onForm(QStringLiteral("frmCategories"), [&](QDialog &categories) {
+        edited = true;
+        click(categories, "cmdExit");
+    });
+    frmManageEd form;
+    form.m_iDefaultCat = 6;
+    run(form, [&](QDialog &dialog) {
+        ASSERT_TRUE(testkit::activate(&dialog));
+        form.fgItems->setFocus();
+        QTest::keyClick(&dialog, Qt::Key_E, Qt::AltModifier);
+        EXPECT_TRUE(testkit::waitFor([&] { return asked; }));
+        ASSERT_TRUE(testkit::activate(&dialog));
+        QTest::keyClick(&dialog, Qt::Key_T, Qt::AltModifier);
+        EXPECT_TRUE(testkit::waitFor([&] { return edited; }));
         dialog.close();
     });
 }
