@@ -372,6 +372,7 @@ bool frmAddCategory::findSaved(const QStringList &Sent, int &Saved)
     }
     // It cannot be told: a second OK could make the category twice. The caller's list shows
     // what the server holds.
+    m_bSaveUnclear = true;
     done(QDialog::Rejected);
     return false;
 }
