@@ -289,6 +289,11 @@ void TfrObjectRegistry::createLeftSide(QWidget *parent)
     btnRefreshAll->setObjectName(QStringLiteral("btnRefreshAll"));
     btnRefreshAll->setToolTip(QStringLiteral("Refresh all data"));
 
+    // Tab reaches the list first: the arrows in its header only step through it.
+    QWidget::setTabOrder(lboxObjects, btnPriorDifference);
+    QWidget::setTabOrder(btnPriorDifference, btnNextDifference);
+    QWidget::setTabOrder(btnNextDifference, tvFilter);
+
     auto *header = new QHBoxLayout;
     header->addWidget(lblObjects, 1);
     header->addWidget(arrows);

@@ -215,6 +215,43 @@ inline double focusMarkContrast(grid::Grid &grid)
     return frameContrast(grid.viewport()->grab().toImage(), grid.visualRect(current));
 }
 
+// The focus mark along a list's edge (zv::ui::showFocusOnFrame) as its window paints it, at the
+// middle of its left and top sides: its two pixels against the window beside the list and the
+// list's inside next to them. The lowest of those; 1 where the window shows no mark there.
+inline double frameFocusContrast(QWidget &list)
+{
+    QWidget &window = *list.window();
+    const QImage shot = window.grab().toImage();
+    const QRect r(list.mapTo(&window, QPoint(0, 0)), list.size());
+    const auto at = [&](QPoint p) { return QColor(shot.pixel(p)); };
+    double lowest = 21;
+    for (const auto &[edge, inward] : {std::pair(QPoint(r.left(), r.center().y()), QPoint(1, 0)),
+                                       std::pair(QPoint(r.center().x(), r.top()), QPoint(0, 1))}) {
+        const QColor outside = at(edge - inward);
+        const QColor inside = at(edge + 2 * inward);
+        for (const QPoint mark : {edge, edge + inward}) {
+            lowest = std::min({lowest, zv::ui::contrastRatio(at(mark), outside), zv::ui::contrastRatio(at(mark), inside)});
+        }
+    }
+    return lowest;
+}
+
+// A check box's or an option button's outline as painted on the row y of an image, found from x
+// rightwards (the first pixel unlike the one at x, which lies around it): against what lies around
+// it and against its face a few pixels inside. The lower of the two; 1 where nothing is drawn.
+inline double indicatorContrast(const QImage &shot, int x, int y)
+{
+    const QColor around(shot.pixel(x, y));
+    int edge = x;
+    while (edge < shot.width() - 5 && QColor(shot.pixel(edge, y)) == around)
+        ++edge;
+    if (edge >= shot.width() - 5)
+        return 1;
+    const QColor outline(shot.pixel(edge, y));
+    const QColor face(shot.pixel(edge + 4, y));
+    return std::min(zv::ui::contrastRatio(outline, around), zv::ui::contrastRatio(outline, face));
+}
+
 // Paints the grid under each test palette and expects each data row shown to have its text
 // at 4.5:1 or more, and the current cell's focus mark at 3:1 or more, on a row not chosen and
 // on a chosen one. Row is called with each palette's painting, for the caller's own checks.

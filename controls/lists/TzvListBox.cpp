@@ -9,7 +9,9 @@
 #include "controls/lists/TabbedText.h"
 #include "controls/lists/TzvComboBox.h"
 #include "platform/Error.h"
+#include "platform/ui/FrameFocusMark.h"
 #include "platform/ui/Guard.h"
+#include "platform/ui/PaletteColours.h"
 #include "platform/ui/Timer.h"
 
 #include <QApplication>
@@ -18,12 +20,17 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
-#include <QStyleOptionFocusRect>
 #include <QToolTip>
 
 namespace zv {
 
 namespace {
+
+// The style's focus frame is a faint fill, drawn only after a key moved the focus.
+void paintItemFocus(QPainter &painter, const QRect &item, const QPalette &palette, bool selected)
+{
+    ui::paintFocusMark(painter, item, palette, palette.color(selected ? QPalette::Highlight : QPalette::Base));
+}
 
 bool aboveZero(int value)
 {
@@ -63,6 +70,8 @@ TzvListBox::TzvListBox(QWidget *parent)
     viewport()->setMouseTracking(true);
     viewport()->setBackgroundRole(QPalette::Base);
     viewport()->setAutoFillBackground(true);
+    // Focus that finds no caret row shows on the list's edge: the first key chooses a row.
+    ui::showFocusOnFrame(*this, [this] { return CaretIndex() >= 0 && CaretIndex() < Count(); });
     TItemTip::CountIn();
     resize(121, 97);
 }
@@ -1133,13 +1142,9 @@ void TzvListBox::drawItem(QPainter &painter, int index, const QRect &rect)
     } else {
         drawOwnItem(painter, index, rect, itemR, state);
     }
-    if (state & odFocused) {
-        QStyleOptionFocusRect option;
-        option.initFrom(this);
-        option.rect = itemR;
-        option.backgroundColor = selected ? pal.color(QPalette::Highlight) : pal.color(QPalette::Base);
-        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
-    }
+    // The box's own items have the mark under their text (drawOwnItem), where it hides no letter.
+    if ((state & odFocused) && ownerDraw && m_onDrawItem)
+        paintItemFocus(painter, itemR, pal, selected);
 }
 
 void TzvListBox::drawOwnItem(QPainter &painter, int index, const QRect &rect, const QRect &itemR, TOwnerDrawState state)
@@ -1151,6 +1156,8 @@ void TzvListBox::drawOwnItem(QPainter &painter, int index, const QRect &rect, co
     const QPalette &pal = palette();
     const bool selected = state & odSelected;
     painter.fillRect(itemR, selected ? pal.color(QPalette::Highlight) : pal.color(QPalette::Base));
+    if (state & odFocused)
+        paintItemFocus(painter, itemR, pal, selected);
     QRect textR = itemR.adjusted(2, 0, 0, 0);
 
     if (checks) {

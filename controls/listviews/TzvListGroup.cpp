@@ -891,11 +891,10 @@ void TzvListGroup::paintEvent(QPaintEvent *event)
             else
                 cellOption.viewItemPosition = QStyleOptionViewItem::Middle;
             ++shownBefore;
+            // The current row's focus mark comes with each cell's background, under its text,
+            // from the programs' style, as in a list without groups.
             itemDelegateForIndex(cell)->paint(&painter, cellOption, cell);
         }
-        if (isCurrent)
-            ui::paintFocusMark(painter, QRect(row.left(), row.top(), std::min(row.width(), header()->length()), row.height()),
-                               option.palette, option.palette.color(selected ? QPalette::Highlight : QPalette::Base));
     }
 }
 

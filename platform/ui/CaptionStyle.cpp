@@ -1,10 +1,11 @@
 #include "platform/ui/CaptionStyle.h"
 
+#include "platform/ui/MarkStyle.h"
+
 #include <QApplication>
 #include <QFontMetricsF>
 #include <QList>
 #include <QPainter>
-#include <QProxyStyle>
 #include <QStyleFactory>
 #include <QTextLayout>
 
@@ -16,10 +17,10 @@ namespace {
 
 const QString captionStyleName = QStringLiteral("zvCaptionStyle");
 
-class CaptionStyle : public QProxyStyle
+class CaptionStyle : public MarkStyle
 {
 public:
-    using QProxyStyle::QProxyStyle;
+    using MarkStyle::MarkStyle;
 
     void drawItemText(QPainter *painter, const QRect &rect, int flags, const QPalette &pal, bool enabled,
                       const QString &text, QPalette::ColorRole textRole) const override
@@ -29,7 +30,7 @@ public:
         const bool shown = (flags & Qt::TextShowMnemonic) && !(flags & (Qt::TextHideMnemonic | Qt::TextWordWrap));
         if (!shown || !text.contains(u'&') || painter->layoutDirection() == Qt::RightToLeft
             || proxy()->styleHint(SH_DitherDisabledText)) {
-            QProxyStyle::drawItemText(painter, rect, flags, pal, enabled, text, textRole);
+            MarkStyle::drawItemText(painter, rect, flags, pal, enabled, text, textRole);
             return;
         }
         // The letters as Qt measures the caption ("&&" is one "&"), and the keys among them.
@@ -47,10 +48,10 @@ public:
             letters += letter;
         }
         if (letters.contains(u'\n') || letters.contains(u'\t')) {
-            QProxyStyle::drawItemText(painter, rect, flags, pal, enabled, text, textRole);
+            MarkStyle::drawItemText(painter, rect, flags, pal, enabled, text, textRole);
             return;
         }
-        QProxyStyle::drawItemText(painter, rect, flags & ~Qt::TextShowMnemonic, pal, enabled, letters, textRole);
+        MarkStyle::drawItemText(painter, rect, flags & ~Qt::TextShowMnemonic, pal, enabled, letters, textRole);
         if (keys.isEmpty())
             return;
 

@@ -16,6 +16,7 @@
 #include "manager/TfrObjectRegistry.h"
 #include "platform/com/RegistrationStore.h"
 #include "platform/settings/RegistryStore.h"
+#include "platform/ui/FrameFocusMark.h"
 #include "platform/ui/MessageFlags.h"
 #include "platform/ui/Guard.h"
 #include "platform/ui/Timer.h"
@@ -683,6 +684,26 @@ TEST_F(ObjectRegistryTest, FocusChoosesNoObjectAndTheFirstDownChoosesTheFirst)
     EXPECT_EQ(frame->pnlRight->currentWidget(), frame->pnlDetails);
     EXPECT_EQ(frame->edtName->text(), QStringLiteral("Date service"));
     EXPECT_TRUE(frame->btnDelete->isEnabled());
+}
+
+// From the page tabs after sign-on, Tab goes through the left side as it reads: the list (its
+// focus shown on its frame, no object chosen), the arrows in its header, the filter, Refresh All.
+TEST_F(ObjectRegistryTest, TabGoesThroughThePageInItsReadingOrderFromTheList)
+{
+    startOnPage();
+    activate();
+    ASSERT_TRUE(zv::testkit::waitFor([&] { return QApplication::focusWidget() == main->pgMain->tabBar(); }));
+    const QWidget *expected[] = {frame->lboxObjects, frame->btnPriorDifference, frame->btnNextDifference,
+                                 frame->tvFilter, frame->btnRefreshAll};
+    for (const QWidget *widget : expected) {
+        SCOPED_TRACE(widget->objectName().toStdString());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), widget) << QApplication::focusWidget()->objectName().toStdString();
+        if (widget == frame->lboxObjects) {
+            EXPECT_EQ(frame->lboxObjects->currentItem(), nullptr);
+            EXPECT_TRUE(zv::ui::showsFocusOnFrame(*frame->lboxObjects));
+        }
+    }
 }
 
 TEST_F(ObjectRegistryTest, DeleteBroadcastsAndReportsAFailure)

@@ -4,6 +4,8 @@
 #include "manager/TfrTemplateRegistry.h"
 #include "manager/TfrmTemplateAssoc.h"
 #include "manager/TfrmTemplateDefaults.h"
+#include "platform/ui/FrameFocusMark.h"
+#include "testkit/Contrast.h"
 #include "testkit/FakeClock.h"
 #include "testkit/Mnemonics.h"
 
@@ -93,6 +95,39 @@ TEST_F(TemplateDefaultsTest, ALevelListsItsItemsAndAnItemShowsItsSetting)
     dialog.entityButtons->button(TfrmTemplateDefaults::levelUser)->click();
     EXPECT_EQ(texts(dialog.lboxTemplates),
               (QStringList{QStringLiteral("<none>"), QStringLiteral("$MINE"), QStringLiteral("%CLINIC"), QStringLiteral("%IMAGING")}));
+}
+
+// Tabbed into, the division list chooses no division and still shows that it has the focus,
+// along its frame; once Down chooses one, on that row. In every palette, at 3:1 at least.
+TEST_F(TemplateDefaultsTest, TheDivisionListShowsItsFocusBeforeAndAfterADivisionIsChosen)
+{
+    TfrmTemplateDefaults dialog(*shared, names);
+    dialog.Open();
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    QAbstractButton *division = dialog.entityButtons->button(TfrmTemplateDefaults::levelDivision);
+    division->click();
+    division->setFocus(Qt::TabFocusReason);
+    for (int i = 0; i < 8 && dialog.focusWidget() != dialog.lboxItems; ++i)
+        QTest::keyClick(dialog.focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(dialog.focusWidget(), dialog.lboxItems);
+    ASSERT_EQ(dialog.lboxItems->currentItem(), nullptr);
+    for (const zv::testkit::NamedPalette &p : zv::testkit::testPalettes()) {
+        SCOPED_TRACE(p.name);
+        const zv::testkit::PaletteGuard palette(dialog, p.palette);
+        EXPECT_TRUE(zv::ui::showsFocusOnFrame(*dialog.lboxItems));
+        EXPECT_GE(zv::testkit::frameFocusContrast(*dialog.lboxItems), zv::ui::MarkContrast);
+    }
+    QTest::keyClick(dialog.lboxItems, Qt::Key_Down);
+    ASSERT_TRUE(dialog.lboxItems->currentItem());
+    for (const zv::testkit::NamedPalette &p : zv::testkit::testPalettes()) {
+        SCOPED_TRACE(p.name);
+        const zv::testkit::PaletteGuard palette(dialog, p.palette);
+        EXPECT_TRUE(zv::testkit::waitFor([&] { return !zv::ui::showsFocusOnFrame(*dialog.lboxItems); }));
+        const QRect row = dialog.lboxItems->visualItemRect(dialog.lboxItems->currentItem());
+        EXPECT_GE(zv::testkit::frameContrast(dialog.lboxItems->viewport()->grab().toImage(), row), zv::ui::MarkContrast);
+    }
 }
 
 TEST_F(TemplateDefaultsTest, ApplySetsTheChoiceAndNoneSendsTheDeletion)

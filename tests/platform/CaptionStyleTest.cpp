@@ -1,5 +1,6 @@
 #include "platform/ui/CaptionStyle.h"
 
+#include "platform/ui/MarkStyle.h"
 #include "testkit/Ink.h"
 
 #include <QApplication>
@@ -41,8 +42,9 @@ protected:
         zv::ui::installCaptionStyle(); // once is enough
     }
 
-    // Qt's own drawing, for the faults and the looks the style is compared with.
-    const std::unique_ptr<QStyle> qtOwn{QStyleFactory::create(QStringLiteral("fusion"))};
+    // Qt's own drawing of captions, for the faults and the looks the style is compared with,
+    // over the suite's own check marks.
+    const std::unique_ptr<QStyle> qtOwn{new zv::ui::MarkStyle(QStyleFactory::create(QStringLiteral("fusion")))};
     QLineEdit buddy; // a label shows its access key only with a buddy
     const Kind kinds[5] = {
         {"label",

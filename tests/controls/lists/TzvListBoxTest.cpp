@@ -7,9 +7,13 @@
 #include "controls/lists/TImageList.h"
 #include "controls/lists/TItemTip.h"
 #include "platform/Error.h"
+#include "platform/ui/FrameFocusMark.h"
+#include "testkit/Contrast.h"
 #include "testkit/FakeClock.h"
 
+#include <QApplication>
 #include <QDialog>
+#include <QVBoxLayout>
 #include <QImage>
 #include <QPainter>
 #include <QPushButton>
@@ -709,3 +713,42 @@ TEST_F(ListBox, AListMadeAfterAnotherHasGoneHoldsNothingOfItsRecords)
     }
 }
 
+
+// Whatever the palette, the box shows where its focus is: on the caret's row, chosen or not, a
+// mark that stands out from the row; with no caret row yet, along its own edge, until a key
+// chooses one.
+TEST_F(ListBox, TheFocusShowsOnTheCaretsRowOrOnTheBoxsEdgeInEveryPalette)
+{
+    for (const zv::testkit::NamedPalette &p : zv::testkit::testPalettes()) {
+        SCOPED_TRACE(p.name);
+        const zv::testkit::PaletteGuard palette(p.palette);
+        QWidget window;
+        auto *before = new QPushButton(QStringLiteral("Before"), &window);
+        auto *box = new TzvListBox(&window);
+        box->SetItemTipEnable(false);
+        fill(*box, {QStringLiteral("1^ASTHMA"), QStringLiteral("2^COUGH"), QStringLiteral("3^FEVER")});
+        auto *layout = new QVBoxLayout(&window);
+        layout->addWidget(before);
+        layout->addWidget(box);
+        window.resize(240, 200);
+        window.show();
+        window.activateWindow();
+        QApplication::setActiveWindow(&window);
+        box->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(zv::testkit::waitFor([&] { return box->hasFocus(); }));
+        ASSERT_EQ(box->CaretIndex(), -1);
+        EXPECT_TRUE(zv::ui::showsFocusOnFrame(*box));
+        EXPECT_GE(zv::testkit::frameFocusContrast(*box), zv::ui::MarkContrast) << "no caret row";
+
+        QTest::keyClick(box, Qt::Key_Down);
+        ASSERT_EQ(box->CaretIndex(), 0);
+        EXPECT_TRUE(zv::testkit::waitFor([&] { return !zv::ui::showsFocusOnFrame(*box); }));
+        const QRect row(0, 0, box->viewport()->width(), box->ItemHeightOf(0));
+        EXPECT_GE(zv::testkit::frameContrast(box->viewport()->grab().toImage(), row), zv::ui::MarkContrast) << "chosen";
+        box->SetSelected(0, false);
+        EXPECT_GE(zv::testkit::frameContrast(box->viewport()->grab().toImage(), row), zv::ui::MarkContrast) << "not chosen";
+
+        before->setFocus(Qt::TabFocusReason);
+        EXPECT_LT(zv::testkit::frameContrast(box->viewport()->grab().toImage(), row), 1.5) << "the focus left";
+    }
+}

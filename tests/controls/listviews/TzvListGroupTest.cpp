@@ -1,14 +1,17 @@
 #include "controls/listviews/TzvListGroup.h"
 
+#include "platform/ui/FrameFocusMark.h"
 #include "testkit/Contrast.h"
 
 #include <QApplication>
 #include <QHeaderView>
 #include <QPaintEvent>
 #include <QPixmap>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -506,5 +509,53 @@ TEST(TzvListGroup, TheCurrentTilesFocusMarkStandsOutInLightAndDarkPalettes)
         // And from the base a picture's margin shows inside a chosen tile.
         const QColor mark(chosen.pixel(tile.center().x(), tile.top() + 1));
         EXPECT_GE(zv::ui::contrastRatio(mark, p.palette.color(QPalette::Base)), zv::ui::MarkContrast);
+    }
+}
+
+// A list of rows, with groups or without (as a plain list view), shows where its focus is in
+// every palette: on the current row, chosen or not, a mark that stands out from the row; with no
+// current row (focus chooses none), along its own edge.
+TEST(TzvListGroup, TheFocusShowsOnTheCurrentRowOrOnTheListsEdgeWithOrWithoutGroupsInEveryPalette)
+{
+    for (const bool groups : {false, true}) {
+        SCOPED_TRACE(groups ? "groups" : "no groups");
+        QWidget window;
+        auto *before = new QPushButton(QStringLiteral("Before"), &window);
+        auto *list = new TzvListGroup(&window);
+        list->setColumnCount(2);
+        QTreeWidgetItem *first = addItem(*list, QStringLiteral("Chest X-ray"), QStringLiteral("05-Jan-2004"));
+        QTreeWidgetItem *second = addItem(*list, QStringLiteral("Wound"), QStringLiteral("06-Jan-2004"));
+        if (groups) {
+            list->AddGroup(1, QStringLiteral("Radiology"));
+            list->SetGroup(first, 1);
+            list->SetGroup(second, 1);
+            list->SetShowGroups(true);
+        }
+        auto *layout = new QVBoxLayout(&window);
+        layout->addWidget(before);
+        layout->addWidget(list);
+        window.resize(400, 260);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        window.activateWindow();
+        QApplication::setActiveWindow(&window);
+        list->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(zv::testkit::waitFor([&] { return list->hasFocus(); }));
+        for (const zv::testkit::NamedPalette &p : zv::testkit::testPalettes()) {
+            SCOPED_TRACE(p.name);
+            const zv::testkit::PaletteGuard palette(window, p.palette);
+            list->selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::Clear);
+            ASSERT_TRUE(zv::testkit::waitFor([&] { return zv::ui::showsFocusOnFrame(*list); }));
+            EXPECT_GE(zv::testkit::frameFocusContrast(*list), zv::ui::MarkContrast) << "no current row";
+
+            const QModelIndex index = list->indexFromItem(second);
+            list->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+            const QRect row = list->visualItemRect(second);
+            ASSERT_FALSE(row.isEmpty());
+            EXPECT_GE(zv::testkit::frameContrast(list->viewport()->grab().toImage(), row), zv::ui::MarkContrast) << "not chosen";
+            list->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            EXPECT_GE(zv::testkit::frameContrast(list->viewport()->grab().toImage(), row), zv::ui::MarkContrast) << "chosen";
+            EXPECT_TRUE(zv::testkit::waitFor([&] { return !zv::ui::showsFocusOnFrame(*list); }));
+        }
     }
 }

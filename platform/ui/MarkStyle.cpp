@@ -1,0 +1,235 @@
+#include "platform/ui/MarkStyle.h"
+
+#include "platform/ui/FrameFocusMark.h"
+#include "platform/ui/PaletteColours.h"
+
+#include <QAbstractItemView>
+#include <QHeaderView>
+#include <QPainter>
+#include <QPainterPath>
+#include <QStyleOption>
+#include <QTreeView>
+
+namespace zv::ui {
+
+namespace {
+
+// The colour group an option is painted in.
+QPalette::ColorGroup paintedGroup(const QStyleOption &option)
+{
+    if (!(option.state & QStyle::State_Enabled))
+        return QPalette::Disabled;
+    return option.state & QStyle::State_Active ? QPalette::Active : QPalette::Inactive;
+}
+
+QPalette inGroup(const QPalette &palette, QPalette::ColorGroup group)
+{
+    QPalette p(palette);
+    p.setCurrentColorGroup(group);
+    return p;
+}
+
+// What lies under an item's text (or under all of it): the highlight when it is selected, else
+// its own colour or the row's base. The highlight lies under the whole item only where the view
+// shows the decoration selected.
+enum class ItemPart { Text, Whole };
+QColor itemBackground(const QStyleOptionViewItem &item, ItemPart part)
+{
+    const QPalette::ColorGroup group = paintedGroup(item);
+    if ((item.state & QStyle::State_Selected) && (part == ItemPart::Text || item.showDecorationSelected))
+        return item.palette.color(group, QPalette::Highlight);
+    if (item.backgroundBrush.style() != Qt::NoBrush)
+        return item.backgroundBrush.color();
+    const bool alternate = item.features & QStyleOptionViewItem::Alternate;
+    return item.palette.color(group, alternate ? QPalette::AlternateBase : QPalette::Base);
+}
+
+// A tree view that shows its focus on the whole current row (the suite's list views) paints
+// that mark after the row's cells, naming no widget, on its viewport.
+const QTreeView *rowFocusTree(const QPainter *painter, const QWidget *widget)
+{
+    if (widget || !painter)
+        return nullptr;
+    const auto *device = dynamic_cast<const QWidget *>(painter->device());
+    const auto *tree = device ? qobject_cast<const QTreeView *>(device->parentWidget()) : nullptr;
+    return tree && tree->viewport() == device && tree->allColumnsShowFocus() ? tree : nullptr;
+}
+
+// The current row's area when the cell lies in the current row of such a tree view with the
+// focus; empty otherwise.
+QRect focusedRowOf(const QStyleOptionViewItem &cell, const QWidget *widget)
+{
+    const auto *tree = qobject_cast<const QTreeView *>(widget);
+    if (!tree || !tree->allColumnsShowFocus() || !(tree->hasFocus() || tree->viewport()->hasFocus()))
+        return {};
+    const QModelIndex current = tree->currentIndex();
+    if (!current.isValid() || !cell.index.isValid() || cell.index.row() != current.row()
+        || cell.index.parent() != current.parent())
+        return {};
+    return QRect(-tree->header()->offset(), cell.rect.top(), tree->header()->length(), cell.rect.height());
+}
+
+QColor mixed(const QColor &from, const QColor &to, double part)
+{
+    const auto mix = [part](int a, int b) { return int(std::lround(a + (b - a) * part)); };
+    return QColor(mix(from.red(), to.red()), mix(from.green(), to.green()), mix(from.blue(), to.blue()));
+}
+
+// The style's own outline moved toward the ink only as far as it takes to stand out from the
+// indicator's face and from what lies around it, as painted where a line covers each pixel only
+// by coverage (an antialiased circle); the ink itself, or the nearest to it, where nothing on the
+// way does.
+QColor standingOutline(const QColor &own, const QColor &ink, const QColor &face, const QColor &around, double coverage)
+{
+    constexpr int steps = 64;
+    QColor best = ink;
+    double bestLowest = 0;
+    for (int step = 0; step <= steps; ++step) {
+        const QColor colour = mixed(own, ink, double(step) / steps);
+        const double lowest = std::min(contrastRatio(mixed(face, colour, coverage), face),
+                                       contrastRatio(mixed(around, colour, coverage), around));
+        if (lowest >= MarkContrast)
+            return colour;
+        if (lowest > bestLowest) {
+            bestLowest = lowest;
+            best = colour;
+        }
+    }
+    return best;
+}
+
+bool isFusion(const QStyle *style)
+{
+    return style && style->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+void MarkStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
+                              const QWidget *widget) const
+{
+    if (!option || !painter) {
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+        return;
+    }
+    switch (element) {
+    case PE_FrameFocusRect:
+        // An item's focus, and a whole row's, is drawn with the item's background, under its
+        // text (PE_PanelItemViewItem): drawn over it, a 2-pixel mark hid the letters' tops and
+        // tails in a list's tight rows.
+        if ((option->state & State_Item) || rowFocusTree(painter, widget))
+            return;
+        // Any other item view's own focus frame.
+        if (qobject_cast<const QAbstractItemView *>(widget)) {
+            const QPalette palette = inGroup(option->palette, paintedGroup(*option));
+            const QColor highlight = palette.color(QPalette::Highlight);
+            const auto *frame = qstyleoption_cast<const QStyleOptionFocusRect *>(option);
+            const bool selected = (option->state & State_Selected) || (frame && frame->backgroundColor == highlight);
+            paintFocusMark(*painter, option->rect, palette, selected ? highlight : palette.color(QPalette::Base));
+            return;
+        }
+        break;
+    case PE_PanelItemViewItem:
+        if (const auto *item = qstyleoption_cast<const QStyleOptionViewItem *>(option)) {
+            QProxyStyle::drawPrimitive(element, option, painter, widget);
+            const QPalette palette = inGroup(item->palette, paintedGroup(*item));
+            if (item->state & State_HasFocus) {
+                // Where the style would put its focus frame, against what lies under the text.
+                paintFocusMark(*painter, proxy()->subElementRect(SE_ItemViewItemFocusRect, item, widget), palette,
+                               itemBackground(*item, ItemPart::Text));
+            } else if (const QRect row = focusedRowOf(*item, widget); !row.isEmpty()) {
+                // This cell's part of the row's mark.
+                painter->save();
+                painter->setClipRect(item->rect, Qt::IntersectClip);
+                paintFocusMark(*painter, row, palette,
+                               item->state & State_Selected ? palette.color(QPalette::Highlight) : palette.color(QPalette::Base));
+                painter->restore();
+            }
+            return;
+        }
+        break;
+    case PE_IndicatorCheckBox:
+    case PE_IndicatorRadioButton:
+        if (isFusion(baseStyle())) {
+            drawIndicator(element, *option, painter, widget, option->palette.color(paintedGroup(*option), QPalette::Window),
+                          QPalette::WindowText);
+            return;
+        }
+        break;
+    case PE_IndicatorItemViewItemCheck:
+        if (isFusion(baseStyle())) {
+            const auto *item = qstyleoption_cast<const QStyleOptionViewItem *>(option);
+            const QColor around = item ? itemBackground(*item, ItemPart::Whole) : option->palette.color(paintedGroup(*option), QPalette::Base);
+            QStyleOption box(*option);
+            box.state &= ~State_MouseOver;
+            drawIndicator(PE_IndicatorCheckBox, box, painter, widget, around, QPalette::Text);
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    QProxyStyle::drawPrimitive(element, option, painter, widget);
+}
+
+void MarkStyle::drawIndicator(PrimitiveElement element, const QStyleOption &option, QPainter *painter,
+                              const QWidget *widget, const QColor &around, QPalette::ColorRole ink) const
+{
+    const QPalette::ColorGroup group = paintedGroup(option);
+    const QPalette palette = inGroup(option.palette, group);
+    const QColor window = palette.color(QPalette::Window);
+    // Fusion's own outline stands out from the face and the window by under 2:1, and its
+    // keyboard focus's by about 2:1 in a dark palette.
+    const bool radio = element == PE_IndicatorRadioButton;
+    const QColor own = radio ? window.darker(150) : window.darker(140).lighter(110);
+    // The circle's line covers the pixels it runs through by about 0.9 at most; the box's whole.
+    const double coverage = radio ? 0.85 : 1.0;
+    const bool focused = (option.state & State_HasFocus) && (option.state & State_KeyboardFocusChange);
+    const QColor outline = focused ? focusMarkColour(palette, around)
+                                   : standingOutline(own, palette.color(ink), palette.color(QPalette::Base), around, coverage);
+
+    // Fusion draws its outline in a colour made from the window's: a clear window leaves the
+    // face and the mark as Fusion draws them, and the outline to be drawn here, where Fusion
+    // draws it.
+    QStyleOptionButton box;
+    if (const auto *button = qstyleoption_cast<const QStyleOptionButton *>(&option))
+        box = *button;
+    else
+        box.QStyleOption::operator=(option);
+    box.state &= ~State_HasFocus;
+    box.palette.setColor(QPalette::Window, QColor(0, 0, 0, 0));
+    QProxyStyle::drawPrimitive(element, &box, painter, widget);
+
+    const QRect rect = option.rect;
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, true);
+    painter->setPen(QPen(outline));
+    painter->setBrush(Qt::NoBrush);
+    if (radio) {
+        QPainterPath circle;
+        const QPointF centre = rect.center() + QPoint(1, 1);
+        const qreal radius = (rect.width() + (rect.width() + 1) % 2) / 2.0 - 1;
+        circle.addEllipse(centre, radius, radius);
+        painter->drawPath(circle);
+    } else {
+        painter->translate(0.5, 0.5);
+        painter->drawRect(rect.adjusted(0, 0, -1, -1));
+    }
+    painter->restore();
+}
+
+void MarkStyle::polish(QWidget *widget)
+{
+    QProxyStyle::polish(widget);
+    if (auto *view = qobject_cast<QAbstractItemView *>(widget))
+        showFocusOnFrame(*view, [view] { return view->currentIndex().isValid(); });
+}
+
+void MarkStyle::unpolish(QWidget *widget)
+{
+    if (auto *view = qobject_cast<QAbstractItemView *>(widget))
+        removeFocusOnFrame(*view);
+    QProxyStyle::unpolish(widget);
+}
+
+} // namespace zv::ui
