@@ -555,12 +555,15 @@ TEST_F(Combo, TheFocusShowsRoundTheBoxInEveryPalette)
             fill(*combo, {QStringLiteral("1^Outpatient"), QStringLiteral("2^Inpatient")});
             combo->setGeometry(20, 50, 150, combo->height());
             window.show();
+            window.activateWindow();
+            QApplication::setActiveWindow(&window);
             window.setAttribute(Qt::WA_KeyboardFocusChange); // what a Tab leaves on its window
             before->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(zv::testkit::waitFor([&] { return before->hasFocus(); }));
             const QRect around = combo->geometry().adjusted(-3, -3, 3, 3);
             const QImage plain = window.grab(around).toImage();
             combo->setFocus(Qt::TabFocusReason);
-            ASSERT_TRUE(combo->isAncestorOf(QApplication::focusWidget()));
+            ASSERT_TRUE(zv::testkit::waitFor([&] { return combo->isAncestorOf(QApplication::focusWidget()); }));
             const QImage marked = window.grab(around).toImage();
             EXPECT_GE(zv::testkit::markContrast(plain, marked), zv::ui::MarkContrast);
             // Round the whole box: on the middle of each side.
