@@ -256,9 +256,13 @@ inline double indicatorContrast(const QImage &shot, int x, int y)
 // (marked), of the same size. Its colour is the one most of them have; it is measured against
 // the colours lying beside it (unchanged pixels next to one of its own), each that makes up a
 // tenth of those at least: what it runs between (the window outside, a face or a base inside),
-// not a letter's edge it passes. The lowest of those; 1 where nothing differs.
-inline double markContrast(const QImage &plain, const QImage &marked)
+// not a letter it passes (the palette's text colours do not count). The lowest of those; 1 where
+// nothing differs or nothing unchanged but letters lies beside it (a tint over a whole face).
+inline double markContrast(const QImage &plain, const QImage &marked, const QPalette &palette)
 {
+    QList<QRgb> letters;
+    for (const QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText, QPalette::HighlightedText})
+        letters << (palette.color(QPalette::Active, role).rgb() | 0xff000000u);
     if (plain.size() != marked.size())
         return 1;
     const auto changed = [&](int x, int y) { return plain.pixel(x, y) != marked.pixel(x, y); };
@@ -287,13 +291,16 @@ inline double markContrast(const QImage &plain, const QImage &marked)
                 continue;
             for (const QPoint step : {QPoint(1, 0), QPoint(-1, 0), QPoint(0, 1), QPoint(0, -1)}) {
                 const QPoint next = QPoint(x, y) + step;
-                if (!marked.rect().contains(next) || changed(next.x(), next.y()))
+                if (!marked.rect().contains(next) || changed(next.x(), next.y())
+                    || letters.contains(marked.pixel(next) | 0xff000000u))
                     continue;
                 ++beside[marked.pixel(next) | 0xff000000u];
                 ++besideCount;
             }
         }
     }
+    if (besideCount == 0)
+        return 1;
     double lowest = 21;
     for (auto it = beside.cbegin(); it != beside.cend(); ++it) {
         if (it.value() * 10 >= besideCount)

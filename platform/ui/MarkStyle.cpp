@@ -245,6 +245,20 @@ void MarkStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *opti
 void MarkStyle::drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
                             const QWidget *widget) const
 {
+    if (const auto *tab = element == CE_TabBarTabLabel ? qstyleoption_cast<const QStyleOptionTab *>(option) : nullptr;
+        tab && painter && (tab->state & State_HasFocus)) {
+        // The style draws a tab's focus frame itself, past the proxy: the same frame, solid, in
+        // the place the common style gives it.
+        const QStyleOptionTab plain = withoutFocus(*tab);
+        QProxyStyle::drawControl(element, &plain, painter, widget);
+        const int offset = 1 + proxy()->pixelMetric(PM_DefaultFrameWidth, tab, widget);
+        QStyleOptionFocusRect frame;
+        frame.QStyleOption::operator=(*tab);
+        frame.rect = QRect(tab->rect.left() + 1 + offset, tab->rect.top() + offset, tab->rect.width() - 1 - 2 * offset,
+                           tab->rect.height() - 2 * offset);
+        proxy()->drawPrimitive(PE_FrameFocusRect, &frame, painter, widget);
+        return;
+    }
     const auto *button = element == CE_PushButton ? qstyleoption_cast<const QStyleOptionButton *>(option) : nullptr;
     if (!button || !painter || !(button->state & State_HasFocus)) {
         QProxyStyle::drawControl(element, option, painter, widget);

@@ -472,7 +472,7 @@ TEST(MarkStyle, EveryFocusedControlShowsAMarkThatStandsOutInEveryPalette)
             const QImage plain = w.shot();
             ASSERT_TRUE(w.focus(w.control));
             const QImage marked = w.shot();
-            EXPECT_GE(zv::testkit::markContrast(plain, marked), MarkContrast);
+            EXPECT_GE(zv::testkit::markContrast(plain, marked, p.palette), MarkContrast);
 
             // Without the focus, Fusion's own look (a check box's outline aside: it stands out
             // whether focused or not).
@@ -485,7 +485,7 @@ TEST(MarkStyle, EveryFocusedControlShowsAMarkThatStandsOutInEveryPalette)
             if (!qobject_cast<QCheckBox *>(w.control))
                 EXPECT_EQ(fusionPlain, plain) << "the look without the focus";
             ASSERT_TRUE(w.focus(w.control));
-            faintUnderFusion += zv::testkit::markContrast(fusionPlain, w.shot()) < MarkContrast;
+            faintUnderFusion += zv::testkit::markContrast(fusionPlain, w.shot(), p.palette) < MarkContrast;
         }
     }
     EXPECT_GT(faintUnderFusion, 0) << "Fusion's own focus marks stand out: the table shows nothing";
@@ -519,7 +519,7 @@ TEST(MarkStyle, AButtonShowsItsFocusMarkOnlyAfterAKeyMovedTheFocus)
         const QImage plain = w.shot();
         w.control->setFocus(Qt::MouseFocusReason);
         ASSERT_TRUE(zv::testkit::waitFor([&] { return w.control->hasFocus(); }));
-        const double clicked = zv::testkit::markContrast(plain, w.shot());
+        const double clicked = zv::testkit::markContrast(plain, w.shot(), QApplication::palette());
         if (c.shownAfterAClick)
             EXPECT_GE(clicked, MarkContrast);
         else

@@ -233,7 +233,7 @@ TEST_F(CheckBox, TheFocusFrameStandsOutInEveryPaletteAndHidesNoLetter)
         box->setFocus(Qt::TabFocusReason);
         ASSERT_TRUE(zv::testkit::waitFor([&] { return box->hasFocus(); }));
         const QImage marked = window.grab(around).toImage();
-        EXPECT_GE(zv::testkit::markContrast(plain, marked), zv::ui::MarkContrast);
+        EXPECT_GE(zv::testkit::markContrast(plain, marked, p.palette), zv::ui::MarkContrast);
         const QColor text = p.palette.color(QPalette::Active, QPalette::WindowText);
         int letters = 0;
         int hidden = 0;

@@ -565,7 +565,7 @@ TEST_F(Combo, TheFocusShowsRoundTheBoxInEveryPalette)
             combo->setFocus(Qt::TabFocusReason);
             ASSERT_TRUE(zv::testkit::waitFor([&] { return combo->isAncestorOf(QApplication::focusWidget()); }));
             const QImage marked = window.grab(around).toImage();
-            EXPECT_GE(zv::testkit::markContrast(plain, marked), zv::ui::MarkContrast);
+            EXPECT_GE(zv::testkit::markContrast(plain, marked, p.palette), zv::ui::MarkContrast);
             // Round the whole box: on the middle of each side.
             const QRect box(3, 3, combo->width(), combo->height());
             for (const QPoint side : {QPoint(box.left(), box.center().y()), QPoint(box.right(), box.center().y()),
