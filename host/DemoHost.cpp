@@ -202,6 +202,7 @@ bool DemoHost::signOnAgain()
     if (!signOnWithRetry())
         return false;
     m_session->subscribeAgain();
+    m_session->refreshAfterSignOn();
     return true;
 }
 

@@ -47,8 +47,8 @@ public:
     // Signs on; after a failure says why and offers to try again. False when the user closed
     // the sign-on form or chose not to try again.
     bool signOnWithRetry();
-    // After a lost connection: signs on again (signOnWithRetry) and subscribes the events the
-    // controls registered anew, so what is open goes on as it was.
+    // After a lost connection: signs on again (signOnWithRetry), subscribes the events the
+    // controls registered anew and tells them REFRESH, so what is open goes on as it was.
     bool signOnAgain();
     // Told, on the main thread, when the broker gave a lost connection up for good; the host
     // says so and offers the sign-on again (the broker says nothing of it itself).

@@ -5,6 +5,7 @@
 #include "common/components/ILauncher.h"
 #include "common/components/IPtDetail.h"
 #include "common/host/ILYS_User.h"
+#include "common/session/LostReply.h"
 #include "host/DemoEncounter.h"
 #include "host/DemoHost.h"
 #include "host/DemoPatient.h"
@@ -18,6 +19,7 @@
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/ComError.h"
 #include "platform/com/ComponentFolders.h"
+#include "platform/ui/Doors.h"
 #include "platform/ui/Guard.h"
 #include "platform/ui/MessageFlags.h"
 #include "platform/ui/Prompts.h"
@@ -152,6 +154,8 @@ DemoHostWindow::DemoHostWindow(DemoHost &host, QWidget *parent)
     mnuSession->setObjectName(QStringLiteral("mnuSession"));
     mnuSignOnAgain = mnuSession->addAction(QStringLiteral("Sign On &Again..."));
     mnuSignOnAgain->setObjectName(QStringLiteral("mnuSignOnAgain"));
+    // A command whose reply was lost with the connection tells the user the way back.
+    m_host.session()->SetProperty(zv::SignOnAgainKey(), QStringLiteral("Session > Sign On Again..."));
     mnuNextControl = mnuControl->addAction(QStringLiteral("&Next Control"));
     mnuNextControl->setObjectName(QStringLiteral("mnuNextControl"));
     mnuNextControl->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageDown)});
@@ -218,6 +222,18 @@ DemoHostWindow::DemoHostWindow(DemoHost &host, QWidget *parent)
 
 void DemoHostWindow::connectionLost(const zv::TConnectionLoss &Loss)
 {
+    // Asked only once the command that met the loss has run to its end (its form closed, its
+    // box answered, its list left as it was): signed on from inside it, its own reload would be
+    // a second read beside the one the sign-on's REFRESH brings.
+    if (zv::ui::openDoors() > 0) {
+        zv::ui::afterDoors([window = QPointer<DemoHostWindow>(this), Loss] {
+            zv::ui::guard([&] {
+                if (window)
+                    window->connectionLost(Loss);
+            });
+        });
+        return;
+    }
     if (QApplication::activeModalWidget()) {
         QTimer::singleShot(50, this, zv::ui::guarded([window = QPointer<DemoHostWindow>(this), Loss] {
             if (window)

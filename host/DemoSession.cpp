@@ -209,6 +209,16 @@ void DemoSession::subscribeAgain()
                      .arg(refused.join(QStringLiteral(", "))));
 }
 
+void DemoSession::refreshAfterSignOn()
+{
+    QMetaObject::invokeMethod(
+        qApp, [this, alive = std::weak_ptr<zv::com::IUnknown>(weak_from_this())] {
+            if (alive.lock())
+                onEvent(QStringLiteral("REFRESH"), QString());
+        },
+        Qt::QueuedConnection);
+}
+
 QString DemoSession::call(const QString &Name, const zv::com::Variant &Params)
 {
     requireConnection();

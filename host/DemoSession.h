@@ -52,6 +52,10 @@ public:
     // After a new sign-on (a new session): subscribes every registered name again; a name the
     // server refuses is named in the status bar.
     void subscribeAgain();
+    // After a new sign-on, from the event loop: every sink registered for "REFRESH" hears it
+    // once, as from the server. What the controls show may have missed events while the
+    // connection was gone, and their loads then waited (nothing could be sent).
+    void refreshAfterSignOn();
 
     bool ConnectSession(const QString &Param) override;
     int ConnectionState() override;

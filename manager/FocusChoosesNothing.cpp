@@ -1,5 +1,7 @@
 #include "manager/FocusChoosesNothing.h"
 
+#include "platform/ui/FirstMove.h"
+
 #include <QAbstractItemView>
 #include <QAbstractItemModel>
 #include <QEvent>
@@ -32,18 +34,8 @@ protected:
             m_view->viewport()->update();
             return true;
         }
-        // From no row, every move goes to the first row; End goes to the last, as it does
-        // from any other.
-        if (event->type() == QEvent::KeyPress) {
-            auto *key = static_cast<QKeyEvent *>(event);
-            QAbstractItemModel *model = m_view->model();
-            const int rows = model ? model->rowCount(m_view->rootIndex()) : 0;
-            if (key->key() == Qt::Key_End && key->modifiers() == Qt::NoModifier && rows > 0) {
-                m_view->setCurrentIndex(model->index(rows - 1, 0, m_view->rootIndex()));
-                return true;
-            }
-        }
-        return false;
+        // From no row the first move chooses the first row (End the last), as in every list.
+        return event->type() == QEvent::KeyPress && zv::ui::chooseOnFirstMove(*m_view, *static_cast<QKeyEvent *>(event));
     }
 
 private:

@@ -35,9 +35,7 @@ QString PageLostDeleteText(ReadBack found, const QString &what, bool connected)
 QString PageUnclearWhileGone(const QString &what, const QString &done, const QString &verb)
 {
     // Nothing can be read again until the sign-on that follows the loss.
-    return QStringLiteral("The server did not answer, and the connection to it is gone, so it cannot be told whether %1 "
-                          "was %2. Once you have signed on again, check what the page shows before you %3 anything again.")
-        .arg(what, done, verb);
+    return zv::LostReplyUnclearWhileGone(what, QStringLiteral("was ") + done, QStringLiteral("the page"), verb);
 }
 
 void TellPageLostStore(ReadBack found, const QString &what, bool connected, QWidget *parent)

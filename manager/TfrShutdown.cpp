@@ -111,13 +111,13 @@ TfrShutdown::TfrShutdown(const FrameContext &context, QWidget *parent)
     QSizePolicy keepRoom = chkSelectedOnly->sizePolicy();
     keepRoom.setRetainSizeWhenHidden(true);
     chkSelectedOnly->setSizePolicy(keepRoom);
-    btnSend = new QPushButton(QStringLiteral("Send Message"), panel);
+    btnSend = new QPushButton(QStringLiteral("&Send Message"), panel);
     btnSend->setObjectName(QStringLiteral("btnSend"));
     btnSend->setToolTip(QStringLiteral("Send a message to all or selected sessions."));
-    btnShutdown = new QPushButton(QStringLiteral("Shutdown"), panel);
+    btnShutdown = new QPushButton(QStringLiteral("Shut&down"), panel);
     btnShutdown->setObjectName(QStringLiteral("btnShutdown"));
     btnShutdown->setToolTip(QStringLiteral("Shutdown all or selected sessions."));
-    btnStartup = new QPushButton(QStringLiteral("Startup"), panel);
+    btnStartup = new QPushButton(QStringLiteral("Start&up"), panel);
     btnStartup->setObjectName(QStringLiteral("btnStartup"));
     btnStartup->setToolTip(QStringLiteral("Resume all or selected sessions."));
 

@@ -240,9 +240,10 @@ void TfrSiteParameters::addField(const QString &line, int &y)
         auto *edit = new QLineEdit(pnlMain);
         label->setBuddy(edit);
         const int length = pieceNumber(attributes, QLatin1Char(';'), 2, 255);
-        edit->setMaxLength(length > 0 ? length : 255);
-        // "^" would split the stored value; line breaks cannot be stored at all.
-        edit->setValidator(new PieceTextValidator(edit));
+        // "^" would split the stored value; line breaks cannot be stored at all. What is past
+        // the length is left out with a word, as typed or pasted (the box's own limit would cut
+        // it without one).
+        edit->setValidator(new PieceTextValidator(edit, length > 0 ? length : 255));
         configure(edit, tagText);
         edit->move(kLeft, y + offset);
         edit->resize(qMax(50, pnlMain->width() - 16), edit->sizeHint().height());

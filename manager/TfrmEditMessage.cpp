@@ -1,5 +1,6 @@
 #include "manager/TfrmEditMessage.h"
 
+#include "common/widgets/EntryTip.h"
 #include "platform/ui/Guard.h"
 #include "platform/ui/PaletteColours.h"
 #include "platform/ui/Prompts.h"
@@ -10,10 +11,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QPoint>
 #include <QScreen>
 #include <QTextCursor>
-#include <QToolTip>
 #include <QVBoxLayout>
 
 namespace zvManager {
@@ -91,7 +90,7 @@ QString TfrmEditMessage::messageText() const
 
 void TfrmEditMessage::textChanged()
 {
-    // "^" would split the message where the server reads it; typed or pasted, it goes.
+    // "^" would split the message where the server reads it; typed or pasted, it goes, with a word.
     const QString text = memMessage->toPlainText();
     if (text.contains(QLatin1Char('^'))) {
         const int position = memMessage->textCursor().position();
@@ -103,6 +102,7 @@ void TfrmEditMessage::textChanged()
         QTextCursor cursor = memMessage->textCursor();
         cursor.setPosition(position - before);
         memMessage->setTextCursor(cursor);
+        zv::TellRefusedCharacter(memMessage, u'^');
     }
     // What does not fit is the end of what was just typed or pasted, which ends at the cursor:
     // the text around it stays, and the user is told at once, never cut later.
@@ -124,12 +124,10 @@ void TfrmEditMessage::textChanged()
 
 void TfrmEditMessage::showCount(int leftOut)
 {
-    QString text = QStringLiteral("%1 of %2 characters").arg(messageText().size()).arg(kMaxLength);
-    if (leftOut > 0)
-        text += QStringLiteral(": no more fit, %1 left out").arg(leftOut);
+    const QString text = zv::LengthLimitText(messageText().size(), kMaxLength, leftOut);
     lblCount->setText(text);
-    if (leftOut > 0 && memMessage->isVisible())
-        QToolTip::showText(memMessage->mapToGlobal(QPoint(0, memMessage->height())), text, memMessage);
+    if (leftOut > 0)
+        zv::ShowEntryTip(memMessage, text);
 }
 
 } // namespace zvManager

@@ -13,6 +13,8 @@
 # The demo server's own options, anywhere on the line, go to the server:
 #   --lose-reply=RPC        runs RPC once, then closes the connection instead of replying
 #   --lose-every-reply=RPC  the same every time RPC is called
+#   --refuse=RPC[=TEXT]     answers RPC's first call with an error reply (TEXT the reason)
+#   --refuse-every=RPC[=TEXT]  the same every time RPC is called
 #   --log-calls             prints "call NAME" for each remote procedure called
 # (an RPC name with a blank in quotes: --lose-reply="XANQMRPC SETPAR"). What the server says
 # after it started (the calls, its share restarted) is shown here too.
@@ -23,7 +25,8 @@ cd "$(dirname "$0")/.."
 usage() {
   echo "usage: bash scripts/run.sh [-tab=N] [-debug] [-uci=NAME] [SERVER-OPTION...]" >&2
   echo "       bash scripts/run.sh host [ProgID] [-debug] [SERVER-OPTION...]" >&2
-  echo "  SERVER-OPTION: --lose-reply=RPC, --lose-every-reply=RPC, --log-calls (the demo server's)" >&2
+  echo "  SERVER-OPTION: --lose-reply=RPC, --lose-every-reply=RPC, --refuse=RPC[=TEXT]," >&2
+  echo "                 --refuse-every=RPC[=TEXT], --log-calls (the demo server's)" >&2
   exit 2
 }
 
@@ -37,10 +40,10 @@ server_options=()
 program_options=()
 for arg in "$@"; do
   case "$arg" in
-    --lose-reply=?*|--lose-every-reply=?*|--log-calls)
+    --lose-reply=?*|--lose-every-reply=?*|--refuse=?*|--refuse-every=?*|--log-calls)
       server_options+=("$arg") ;;
-    --lose-reply=|--lose-every-reply=)
-      echo "run: $arg: name the remote procedure (--lose-reply=\"XANQMRPC SETPAR\")" >&2
+    --lose-reply=|--lose-every-reply=|--refuse=|--refuse-every=)
+      echo "run: $arg: name the remote procedure (${arg}\"XANQMRPC SETPAR\")" >&2
       usage ;;
     [-/][Hh][Oo][Ss][Tt]*|[-/][Pp][Oo][Rr][Tt]*|[-/][Ss][Ee][Rr][Vv][Ee][Rr]*)
       echo "run: $arg: the demo server's address is this script's" >&2
@@ -96,7 +99,7 @@ if [ -z "$port" ]; then
   exit 1
 fi
 
-# What the server said while it started (the replies it will lose), then what it says later.
+# What the server said while it started (the replies it will lose or refuse), then what it says later.
 said=$(wc -l <"$log")
 head -n "$said" "$log" | sed -e '/^listening on /d' -e 's/^/zvDemoServer: /' -e 's/^zvDemoServer: zvDemoServer: /zvDemoServer: /'
 tail -n +"$((said + 1))" -f --pid="$server_pid" "$log" 2>/dev/null \

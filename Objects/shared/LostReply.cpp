@@ -1,10 +1,80 @@
 #include "Objects/shared/LostReply.h"
 
 #include "Objects/shared/SharedRpc.h"
+#include "Objects/shared/SharedState.h"
 
 #include <QRegularExpression>
 
+#include <exception>
+
 namespace modShared {
+namespace {
+
+// The host's words for its way back ("Session > Sign On Again..."); none when it names none.
+QString signOnAgain()
+{
+    try {
+        const zv::com::Variant way = HostSession ? HostSession->GetProperty(zv::SignOnAgainKey()) : zv::com::Variant();
+        return way.isNull() || way.isEmpty() ? QString() : way.toString();
+    } catch (const std::exception &) {
+        return {};
+    }
+}
+
+// "The list" as the middle of a sentence.
+QString lowerFirst(QString Text)
+{
+    if (!Text.isEmpty())
+        Text[0] = Text.at(0).toLower();
+    return Text;
+}
+
+} // namespace
+
+bool SessionGone()
+{
+    try {
+        return HostSession && HostSession->ConnectionState() <= 0;
+    } catch (const std::exception &) {
+        // A host that cannot say is taken at its word when its calls are made.
+        return false;
+    }
+}
+
+QString LostReplyUnclear(const QString &What, const QString &Shown, const QString &Verb)
+{
+    if (SessionGone())
+        return zv::LostReplyUnclearWhileGone(What, QStringLiteral("was stored"), lowerFirst(Shown), Verb, signOnAgain());
+    return zv::LostReplyUnclear(What, Shown, Verb);
+}
+
+QString LostReplyDeleteUnclear(const QString &What, const QString &Shown)
+{
+    if (SessionGone())
+        return zv::LostReplyUnclearWhileGone(What, QStringLiteral("was deleted"), lowerFirst(Shown), QStringLiteral("delete"),
+                                             signOnAgain());
+    return zv::LostReplyDeleteUnclear(What, Shown);
+}
+
+QString LostStoreText(ReadBack Found, const QString &What, const QString &Shown, const QString &Verb)
+{
+    return Found == ReadBack::Unreadable ? LostReplyUnclear(What, Shown, Verb) : zv::LostStoreText(Found, What, Shown, Verb);
+}
+
+QString LostDeleteText(ReadBack Found, const QString &What, const QString &Shown)
+{
+    return Found == ReadBack::Unreadable ? LostReplyDeleteUnclear(What, Shown) : zv::LostDeleteText(Found, What, Shown);
+}
+
+void TellLostStore(ReadBack Found, const QString &What, QWidget *Parent)
+{
+    zv::TellLost(LostStoreText(Found, What), Found == ReadBack::Found, Parent);
+}
+
+void TellLostDelete(ReadBack Found, const QString &What, QWidget *Parent)
+{
+    zv::TellLost(LostDeleteText(Found, What), Found == ReadBack::Missing, Parent);
+}
 
 ReadBack ReadBackRecords(const QString &Rpc, const zv::com::Variant &Argument,
                          const std::function<bool(const QString &Record)> &Matches, QString *Record)

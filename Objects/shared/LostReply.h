@@ -7,24 +7,36 @@
 
 #include <functional>
 
+class QWidget;
+
 // After a lost reply (RpcReply::unknown()) the data-entry controls read back through their
 // host session and tell what stands in the suite's one set of words (common/session/LostReply).
 namespace modShared {
 
 using zv::FindRecord;
 using zv::FoundIf;
-using zv::LostDeleteText;
 using zv::LostReplyDeleted;
-using zv::LostReplyDeleteUnclear;
 using zv::LostReplyNotDeleted;
 using zv::LostReplyNotStored;
 using zv::LostReplyStored;
 using zv::LostReplyTitle;
-using zv::LostReplyUnclear;
-using zv::LostStoreText;
 using zv::ReadBack;
-using zv::TellLostDelete;
-using zv::TellLostStore;
+
+// The host session holds no connection: the user chose not to reconnect, or it could not be
+// had back. Nothing can be sent until the next sign-on.
+bool SessionGone();
+
+// The suite's texts (common/session/LostReply), save that a read-back that could not run
+// because the session is gone says that it cannot be told now, and that the list after the
+// next sign-on (the host's way to it named) will show it.
+QString LostReplyUnclear(const QString &What, const QString &Shown = QStringLiteral("The list"),
+                         const QString &Verb = QStringLiteral("add"));
+QString LostReplyDeleteUnclear(const QString &What, const QString &Shown = QStringLiteral("The list"));
+QString LostStoreText(ReadBack Found, const QString &What, const QString &Shown = QStringLiteral("The list"),
+                      const QString &Verb = QStringLiteral("add"));
+QString LostDeleteText(ReadBack Found, const QString &What, const QString &Shown = QStringLiteral("The list"));
+void TellLostStore(ReadBack Found, const QString &What, QWidget *Parent = nullptr);
+void TellLostDelete(ReadBack Found, const QString &What, QWidget *Parent = nullptr);
 
 // Reads the records of Rpc (one per CR LF line) again, showing no box when that fails, and
 // looks for the first one Matches takes; *Record receives it.

@@ -1,5 +1,6 @@
 #include "Objects/shared/SharedRpc.h"
 
+#include "Objects/shared/LostReply.h"
 #include "Objects/shared/SharedState.h"
 #include "Objects/shared/SharedText.h"
 #include "common/mstrings/Delimiters.h"
@@ -185,6 +186,16 @@ RpcReply RunSettingRPC(const QString &Name, const zv::com::Variant &Argument)
 
 RpcReply RunQuietRPCText(const QString &Name, const zv::com::Variant &Argument)
 {
+    // With the session gone nothing can be read: the host would refuse the call unsent.
+    if (SessionGone()) {
+        RpcReply reply;
+        reply.failed = true;
+        reply.outcome = zv::CallOutcome::Refused;
+        reply.error = QStringLiteral("Not connected to the server.");
+        LastRPCFailed = true;
+        LastRPCError = reply.error;
+        return reply;
+    }
     return run(&zv::ILYS_Session::RPCText, Name, Argument, Box::Never);
 }
 

@@ -39,7 +39,8 @@ RpcReply RunStepRPCText(const QString &Name, const zv::com::Variant &Argument);
 // A store of a setting no command's word names (a user's preference, a registry flag), safe to
 // send again: boxes as RunStepRPC, but the status line keeps the last command's word.
 RpcReply RunSettingRPC(const QString &Name, const zv::com::Variant &Argument);
-// A read whose failure the caller reports itself (a read-back after a lost reply): no box.
+// A read whose failure the caller reports itself (a read-back after a lost reply): no box, and
+// while the session is gone (SessionGone) not even tried.
 RpcReply RunQuietRPCText(const QString &Name, const zv::com::Variant &Argument);
 
 // The code of an error reply ("-code^message"), 0 for any other reply.

@@ -143,6 +143,25 @@ void DeletePatientEd(KeptContext &Kept, const QString &VisitIEN, const QString &
     }
 }
 
+bool AddsProblemAgain(const QList<ProblemRecord> &Problems, const QString &IcdIEN, const QString &Narrative, bool *Asked)
+{
+    if (Asked)
+        *Asked = false;
+    for (const ProblemRecord &problem : Problems) {
+        const bool same = IcdIEN.trimmed().isEmpty() ? SameNarrative(problem.narrative, Narrative)
+                                                     : problem.icdIen.trimmed() == IcdIEN.trimmed();
+        // An inactive problem of the diagnosis is history: a new one is no double.
+        if (!same || problem.status.trimmed() != QLatin1String("A"))
+            continue;
+        if (Asked)
+            *Asked = true;
+        return ConfirmBox(problem.id + QStringLiteral(" - ") + problem.narrative
+                              + QStringLiteral(" is already on the problem list. Add it again?"),
+                          QStringLiteral("Problem Already on the List"));
+    }
+    return true;
+}
+
 QString AddProblem(const KeptContext &Kept, const QString &IcdIEN, const QString &Narrative, const QString &Onset, Took *Stored)
 {
     if (Stored)
@@ -163,19 +182,12 @@ QString AddProblem(const KeptContext &Kept, const QString &IcdIEN, const QString
         const QList<ProblemRecord> problems = ProblemRecord::fromReply(list.text);
         for (const ProblemRecord &problem : problems)
             held << problem.ien.trimmed();
-        for (const ProblemRecord &problem : problems) {
-            const bool same = IcdIEN.trimmed().isEmpty() ? SameNarrative(problem.narrative, Narrative)
-                                                         : problem.icdIen.trimmed() == IcdIEN.trimmed();
-            if (!same)
-                continue;
-            const bool again = ConfirmBox(problem.id + QStringLiteral(" - ") + problem.narrative
-                                              + QStringLiteral(" is already on the problem list. Add it again?"),
-                                          QStringLiteral("Problem Already on the List"));
-            if (!Kept.goOnOnce(QStringLiteral("the question was open"), QStringLiteral("nothing was added to the problem list"))
-                || !again)
-                return QString();
-            break;
-        }
+        bool asked = false;
+        const bool again = AddsProblemAgain(problems, IcdIEN, Narrative, &asked);
+        if (asked
+            && (!Kept.goOnOnce(QStringLiteral("the question was open"), QStringLiteral("nothing was added to the problem list"))
+                || !again))
+            return QString();
         const QStringList pieces{IcdIEN, Narrative, QString::number(HostSite->FacilityIEN()), onset, QString(),
                                  QStringLiteral("A"), QString::number(Kept.DFN()), QString(), QString()};
         const RpcReply save = RunStepRPC(QStringLiteral("TAVPROB SET"), JoinArgumentPieces(pieces, 9));

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "Objects/shared/modTKC.h"
+#include "Objects/shared/records/ProblemRecord.h"
 
+#include <QList>
 #include <QString>
 
 namespace modShared {
@@ -23,10 +25,16 @@ Took DeletePOV(modShared::KeptContext &Kept, const QString &VisitIEN, const QStr
 // stops as DeletePOV does, and names the events that stay when a removal failed (and those a
 // lost reply leaves unclear).
 void DeletePatientEd(modShared::KeptContext &Kept, const QString &VisitIEN, const QString &IcdIEN);
+// Before a problem of the diagnosis IcdIEN (without one, of the narrative) goes on a list that
+// holds Problems: when one of them is that diagnosis and active, asks "<id> - <narrative> is
+// already on the problem list. Add it again?" (No the default). True to go on (none there, or
+// Yes); *Asked tells whether the question was put, a door.
+bool AddsProblemAgain(const QList<modShared::ProblemRecord> &Problems, const QString &IcdIEN, const QString &Narrative,
+                      bool *Asked = nullptr);
 // Puts the diagnosis IcdIEN on the problem list of the patient of Kept as an active problem
 // ("TAVPROB SET"; an empty Onset sends the server's date as MM/dd/yyyy). The list is read
-// first: a problem of the same diagnosis goes again only when the user says so (No the
-// default), and the list unread stores nothing. Gives the reply; "" when nothing was sent (the
+// first: an active problem of the same diagnosis goes again only when the user says so
+// (AddsProblemAgain), and the list unread stores nothing. Gives the reply; "" when nothing was sent (the
 // user's No, a stop, a failed read: said so), when the call failed (its box shown) or when its
 // reply was lost (read back and told; then the problem found, if it was). *Stored says how it
 // stands.

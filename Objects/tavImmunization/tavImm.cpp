@@ -394,13 +394,17 @@ bool tavImm::isOwnEvent(const QString &EventType) const
 void tavImm::LoadGrid()
 {
     RunReported(tavImmModule, QStringLiteral("LoadGrid"), [&] {
+        const int patient = dfn();
+        const ShownRows::Load load = m_shownRows.before(patient);
+        if (load == ShownRows::Keep)
+            return;
         AbortForecast();
         lstContra->clear();
         lstForecast->clear();
         fgData->setRows(1);
+        m_shownRows.shownFor(0);
         UpdateControls();
-        const int patient = dfn();
-        if (patient == 0)
+        if (patient == 0 || load == ShownRows::Drop)
             return;
         const std::optional<QString> reply = GridListReply(QStringLiteral("Loading Immunizations"), QStringLiteral("TAVVIMM GET"),
                                                            QString::number(patient), [this] { return m_life.isTerminated(); });
@@ -425,6 +429,7 @@ void tavImm::LoadGrid()
                     addVaccinationRow(r);
                 }
             }
+            m_shownRows.shownFor(patient);
             fgData->autoSize(ColVaccine, ColAdminBy);
             fgData->setRow(0);
             fgData->setCol(0);

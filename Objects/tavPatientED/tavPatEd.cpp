@@ -219,10 +219,14 @@ void tavPatEd::EventCallback(const QString &EventType, const QString &)
 void tavPatEd::LoadEd()
 {
     RunReported(tavPatEdModule, QStringLiteral("LoadEd"), [&] {
-        fgData->setRows(1);
-        UpdateControls();
         const int dfn = HostPatient ? HostPatient->DFN() : 0;
-        if (dfn == 0)
+        const modShared::ShownRows::Load load = m_shownRows.before(dfn);
+        if (load == modShared::ShownRows::Keep)
+            return;
+        fgData->setRows(1);
+        m_shownRows.shownFor(0);
+        UpdateControls();
+        if (dfn == 0 || load == modShared::ShownRows::Drop)
             return;
         const QString loading = QStringLiteral("Loading Patient Education Data");
         SetStatus(loading);
@@ -259,6 +263,7 @@ void tavPatEd::LoadEd()
                 const int row = fgData->addRow(cells);
                 fgData->setRowData(row, cells[ColVpedIen]);
             }
+            m_shownRows.shownFor(dfn);
             fgData->autoSize(ColVisitDate, ColLocation);
             fgData->setRow(0);
             fgData->setCol(0);

@@ -5,6 +5,7 @@
 #include "Objects/shared/control/EventRegistrations.h"
 #include "Objects/shared/control/GridSelection.h"
 #include "Objects/shared/control/OpenForms.h"
+#include "Objects/shared/control/ShownRows.h"
 #include "Objects/tavPatientED/frmLookupEd.h"
 
 #include <QList>
@@ -125,6 +126,7 @@ private:
     bool m_bShown = false;
     qint16 m_iLastLookupOpt = 0;
     modShared::GridSelection m_selection; // kept across a reload
+    modShared::ShownRows m_shownRows;     // a load while the session is gone keeps the patient's rows
     int m_lTipRow = 0;
     int m_lTipCol = 0;
 

@@ -180,10 +180,14 @@ void tavPovHistory::loadOnce()
     QPointer<tavPovHistory> self(this);
     RunReported(tavPovHistoryModule, QStringLiteral("LoadPOV"), [&] {
         m_bRefreshPending = false;
-        fgData->setRows(1);
-        UpdateControls();
         const int dfn = patientDfn();
-        if (dfn == 0)
+        const ShownRows::Load load = m_shownRows.before(dfn);
+        if (load == ShownRows::Keep)
+            return;
+        fgData->setRows(1);
+        m_shownRows.shownFor(0);
+        UpdateControls();
+        if (dfn == 0 || load == ShownRows::Drop)
             return;
         const QString loading = QStringLiteral("Loading Historical POV Data");
         SetStatus(loading);
@@ -193,6 +197,7 @@ void tavPovHistory::loadOnce()
         if (!self || m_life.isTerminated() || m_loads.isPending())
             return;
         LoadGrid(reply);
+        m_shownRows.shownFor(fgData->rows() > 1 ? dfn : 0);
         EndLoadStatus(loading);
     });
 }

@@ -5,6 +5,7 @@
 #include "Objects/shared/control/EventRegistrations.h"
 #include "Objects/shared/control/GridSelection.h"
 #include "Objects/shared/control/LoadInFlight.h"
+#include "Objects/shared/control/ShownRows.h"
 
 #include <QMap>
 #include <QString>
@@ -87,6 +88,7 @@ private:
     bool m_bBusy = false;
     bool m_bRefreshPending = false;
     modShared::LoadInFlight m_loads; // a load asked for behind another's box runs after it
+    modShared::ShownRows m_shownRows; // a load while the session is gone keeps the patient's rows
     modShared::GridSelection m_selection;
 
     modShared::ControlLifecycle<tavPovHistory> m_life{this};

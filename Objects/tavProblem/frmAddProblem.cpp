@@ -1,6 +1,7 @@
 #include "Objects/tavProblem/frmAddProblem.h"
 
 #include "Objects/shared/LostReply.h"
+#include "Objects/shared/modTKCDiagnoses.h"
 #include "Objects/shared/modTKCReadBack.h"
 #include "Objects/shared/records/ProblemRecord.h"
 
@@ -619,6 +620,20 @@ void frmAddProblem::save()
         ErrorBox(QStringLiteral("Note must be at least 3 characters in length."), QStringLiteral("Note too Short"));
         txtNotes->setFocus();
         return;
+    }
+
+    // A problem the list holds active for the same diagnosis goes again only when the user says
+    // so; No keeps the form for another choice or Cancel.
+    if (isNewProblem()) {
+        const QString icd = m_icd->key() == QLatin1String("0") ? QString() : m_icd->key();
+        bool asked = false;
+        const bool again = modTKC::AddsProblemAgain(m_listedProblems, icd, narrative, &asked);
+        if (asked && !keepsContext(QStringLiteral("nothing was saved")))
+            return;
+        if (!again) {
+            txtIcd->setFocus();
+            return;
+        }
     }
 
     bool failed = false;

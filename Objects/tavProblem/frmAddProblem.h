@@ -2,8 +2,10 @@
 
 #include "Objects/shared/LostReply.h"
 #include "Objects/shared/control/KeptContext.h"
+#include "Objects/shared/records/ProblemRecord.h"
 
 #include <QDialog>
+#include <QList>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -61,6 +63,8 @@ public:
     // The patient's problems (by entry) before this form stores one, as the control lists them:
     // a lost reply's new problem is none of them.
     QStringList m_heldProblems;
+    // The problems the control lists: a new one of a diagnosis active there is asked about.
+    QList<modShared::ProblemRecord> m_listedProblems;
     // A lost reply left it open whether something was stored: the list is to be read again.
     bool readAgain() const { return m_bReadAgain; }
     QString m_sICD;

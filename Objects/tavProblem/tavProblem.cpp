@@ -386,10 +386,14 @@ void tavProblem::setFilterIndex(int Index)
 void tavProblem::LoadProblems(bool ForceSync)
 {
     try {
-        fgData->setRows(1);
-        AbortAsync();
         const int dfn = currentDFN();
-        if (dfn == 0)
+        const modShared::ShownRows::Load load = m_shownRows.before(dfn);
+        if (load == modShared::ShownRows::Keep)
+            return;
+        fgData->setRows(1);
+        m_shownRows.shownFor(0);
+        AbortAsync();
+        if (dfn == 0 || load == modShared::ShownRows::Drop)
             return;
         const QString loading = QStringLiteral("Loading Problem List Data");
         SetStatus(loading);
@@ -422,9 +426,11 @@ void tavProblem::LoadGrid(const QString &Data)
 {
     try {
         fgData->setRows(1);
+        m_shownRows.shownFor(0);
         UpdateControls();
         if (Data.isEmpty() || CheckRPCError(Data, QString()))
             return;
+        m_shownRows.shownFor(currentDFN());
 
         bool anyPriority = false;
         fgData->setRedraw(false);
@@ -794,8 +800,16 @@ void tavProblem::AddProblem()
         form.cmdNote[0]->setVisible(false);
         form.cmdNote[2]->setVisible(false);
         form.m_bUseLexicon = m_bUseLexicon;
-        for (int row = 1; row < fgData->rows(); ++row)
+        for (int row = 1; row < fgData->rows(); ++row) {
             form.m_heldProblems << fgData->textMatrix(row, colIen);
+            modShared::ProblemRecord listed;
+            listed.id = fgData->textMatrix(row, colID);
+            listed.narrative = fgData->textMatrix(row, colNarrative);
+            listed.status = ProblemStatusOption(fgData->textMatrix(row, colStatus)) == 1 ? QStringLiteral("A") : QStringLiteral("I");
+            listed.icdIen = fgData->textMatrix(row, colICDIen);
+            listed.ien = fgData->textMatrix(row, colIen);
+            form.m_listedProblems << listed;
+        }
         m_forms.add(&form);
         zv::ui::runModal(form);
         if (!self || m_bTerminated || !holder.form)

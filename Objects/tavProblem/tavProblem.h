@@ -5,6 +5,7 @@
 #include "Objects/shared/control/EventRegistrations.h"
 #include "Objects/shared/control/KeptContext.h"
 #include "Objects/shared/control/OpenForms.h"
+#include "Objects/shared/control/ShownRows.h"
 #include "Objects/tavProblem/ProblemOrder.h"
 #include "common/host/ILYS_SessionEvents.h"
 #include "platform/com/EventConnection.h"
@@ -135,6 +136,7 @@ private:
     bool m_bUseLexicon = true;
 
     zv::RpcHandle m_lHandle = 0;
+    modShared::ShownRows m_shownRows; // a load while the session is gone keeps the patient's rows
     int m_iDefFilter = 0;
     bool m_bInclPersHist = false;
     int m_lSortCol = 0;

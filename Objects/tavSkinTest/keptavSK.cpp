@@ -146,10 +146,14 @@ bool keptavSK::isOwnEvent(const QString &EventType) const
 void keptavSK::LoadGrid()
 {
     RunReported(tavSkinTestModule, QStringLiteral("LoadGrid"), [&] {
-        fgData->setRows(1);
-        UpdateControls();
         const int patient = dfn();
-        if (patient <= 0)
+        const ShownRows::Load load = m_shownRows.before(patient);
+        if (load == ShownRows::Keep)
+            return;
+        fgData->setRows(1);
+        m_shownRows.shownFor(0);
+        UpdateControls();
+        if (patient <= 0 || load == ShownRows::Drop)
             return;
         const std::optional<QString> reply = GridListReply(QStringLiteral("Loading Skin Tests"), QStringLiteral("TAVVSK GET"),
                                                            QString::number(patient), [this] { return m_life.isTerminated(); });
@@ -158,6 +162,7 @@ void keptavSK::LoadGrid()
         {
             GridRedrawPause pause(*fgData);
             fgData->setColHidden(ColComment, true);
+            m_shownRows.shownFor(patient);
             for (const SkinTestRecord &r : SkinTestRecord::fromReply(*reply)) {
                 if (r.kind == QLatin1String("S"))
                     addSkinTestRow(r);

@@ -859,7 +859,7 @@ void frmVaccination::tellCancelLeaves()
 {
     // Said once, after the form closed: a patient change told already, or a control let go,
     // has nothing to add; without a stored contraindication Cancel left nothing behind.
-    if (m_contextLost || m_storedReactions.isEmpty() || ControlEnded(this) || !HostPatient)
+    if (m_contextLost || m_toldWhileGone || m_storedReactions.isEmpty() || ControlEnded(this) || !HostPatient)
         return;
     QString text = nothingSaved();
     if (!m_kept.holds()) {
@@ -886,6 +886,20 @@ void frmVaccination::tell(const QString &Text, bool Done)
         InfoBox(text, LostReplyTitle());
     else
         WarningBox(text, LostReplyTitle());
+}
+
+void frmVaccination::closeWhileGone(const QString &What, const QString &More)
+{
+    QString text = LostStoreText(ReadBack::Unreadable, What) + More;
+    if (!m_storedReactions.isEmpty()) {
+        QString stored = storedReactionsText();
+        stored[0] = stored[0].toUpper();
+        text += QStringLiteral("\r\n\r\n") + stored + QLatin1Char('.');
+    }
+    WarningBox(text, LostReplyTitle());
+    m_toldWhileGone = true;
+    if (isVisible())
+        reject();
 }
 
 bool frmVaccination::reactionChanged() const
@@ -953,7 +967,10 @@ bool frmVaccination::saveContraindication()
             return false;
         }
         m_contraindicationsUnsure << key;
-        tell(unclearText(contraindicationName(reaction)) + QStringLiteral(" The vaccination was not sent."), false);
+        if (SessionGone())
+            closeWhileGone(contraindicationName(reaction), QStringLiteral(" The vaccination was not sent."));
+        else
+            tell(unclearText(contraindicationName(reaction)) + QStringLiteral(" The vaccination was not sent."), false);
         return false;
     }
     if (reply.failed) {
@@ -1092,7 +1109,10 @@ void frmVaccination::saveEntry(int Type, bool EditFrame)
             return;
         }
         m_saveUnsure = true;
-        tell(unclearText(what), false);
+        if (SessionGone())
+            closeWhileGone(what);
+        else
+            tell(unclearText(what), false);
         return;
     }
     // A call that never reached the server saved nothing: the form stays for another try.

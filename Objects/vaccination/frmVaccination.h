@@ -181,6 +181,10 @@ private:
     void tellCancelLeaves();
     // A box after a lost reply; Done: what was sent is on file.
     void tell(const QString &Text, bool Done);
+    // After a lost reply of What while the session is gone: nothing can be read back or sent
+    // until the next sign-on, which this modal form would keep the user from. It closes,
+    // saying once what stands (More, what was not sent).
+    void closeWhileGone(const QString &What, const QString &More = QString());
 
     FormVariant m_variant;
     QString m_vacTag;
@@ -197,6 +201,7 @@ private:
     bool m_knownEntriesRead = false; // m_knownEntries holds the patient's entries before the store
     modShared::KeptContext m_kept{this};
     bool m_contextLost = false;
+    bool m_toldWhileGone = false; // closeWhileGone said what stands
 };
 
 } // namespace zvVaccination

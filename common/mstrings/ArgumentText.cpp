@@ -1,11 +1,14 @@
 #include "common/mstrings/ArgumentText.h"
 
+#include "common/widgets/EntryTip.h"
+
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSignalBlocker>
 #include <QTextDocument>
 #include <QTextCursor>
 #include <QTextEdit>
+#include <QWidget>
 
 #include <memory>
 
@@ -116,6 +119,8 @@ void cleanOnChange(Edit *edit)
             gap->cleanedFrom(text, typedPos, clean, pos);
         }
         setCleanText(edit, clean, pos);
+        if (text.contains(QLatin1Char('^')))
+            TellRefusedCharacter(edit, u'^');
     });
 }
 
@@ -154,6 +159,14 @@ QValidator::State PrintableArgumentValidator::validate(QString &input, int &pos)
             out.append(input.at(i));
         else if (i < pos)
             --newPos;
+    }
+    if (out.size() != input.size()) {
+        for (const QChar c : std::as_const(input)) {
+            if (!printable(c)) {
+                TellRefusedCharacter(qobject_cast<QWidget *>(parent()), c);
+                break;
+            }
+        }
     }
     input = out;
     pos = newPos;
@@ -197,6 +210,9 @@ QValidator::State ArgumentTextValidator::validate(QString &input, int &pos) cons
     const int typedPos = pos;
     input = cleaned(input, pos);
     m_gap.cleanedFrom(typed, typedPos, input, pos);
+    // Line breaks become blanks; a "^" goes, with a word.
+    if (typed.contains(QLatin1Char('^')))
+        TellRefusedCharacter(qobject_cast<QWidget *>(parent()), u'^');
     return Acceptable;
 }
 

@@ -11,7 +11,8 @@ class QPlainTextEdit;
 class QTextEdit;
 
 // User text bound for a "^"-joined argument (narratives, comments): it may not carry "^",
-// CR or LF, whether typed or pasted.
+// CR or LF, whether typed or pasted. A "^" (or, in the printable boxes, any character they
+// cannot hold) that a box takes out is named in a tip under it (common/widgets/EntryTip).
 namespace zv {
 
 // Text with every "^" removed and every CR or LF turned into a blank.

@@ -55,6 +55,20 @@ QString LostReplyDeleteUnclear(const QString &What, const QString &Shown)
         + QStringLiteral(" was deleted. ") + Shown + QStringLiteral(" is read again: check it before you delete anything again.");
 }
 
+QString LostReplyUnclearWhileGone(const QString &What, const QString &Done, const QString &Shown, const QString &Verb,
+                                  const QString &SignOn)
+{
+    const QString signOn = SignOn.isEmpty() ? QString() : QStringLiteral(" (") + SignOn + QLatin1Char(')');
+    return QStringLiteral("The server did not answer, and the connection to it is gone, so it cannot be told now whether ")
+        + What + QLatin1Char(' ') + Done + QStringLiteral(". After you sign on again") + signOn + QStringLiteral(", ") + Shown
+        + QStringLiteral(" will show it: check it before you ") + Verb + QStringLiteral(" anything again.");
+}
+
+QString SignOnAgainKey()
+{
+    return QStringLiteral("zvSession.SignOnAgain");
+}
+
 QString LostSendText(const QString &What)
 {
     return QStringLiteral("The server did not answer, and it cannot be told whether ") + What

@@ -14,12 +14,17 @@ class QWidget;
 // user what stands in these words; it never invites a retry that could store a record twice.
 namespace zv {
 
+namespace readback {
 // What the read-back found.
 enum class ReadBack {
     Found,      // what the step would have made is on file
     Missing,    // it was read and holds no such thing
     Unreadable, // the read failed too: nothing can be told
 };
+} // namespace readback
+// Declared apart so that a library's own wording of the texts below (the controls' says how
+// their host signs on again) is no ambiguous call beside these ones.
+using readback::ReadBack;
 
 inline ReadBack FoundIf(bool Found)
 {
@@ -42,6 +47,17 @@ ZV_COMMON_EXPORT QString LostReplyNotDeleted(const QString &What);
 ZV_COMMON_EXPORT QString LostReplyUnclear(const QString &What, const QString &Shown = QStringLiteral("The list"),
                                           const QString &Verb = QStringLiteral("add"));
 ZV_COMMON_EXPORT QString LostReplyDeleteUnclear(const QString &What, const QString &Shown = QStringLiteral("The list"));
+// The Unclear texts while the connection is gone (the user chose not to reconnect, or it could
+// not be had back): nothing can be read back now, and Shown ("the list") as the next sign-on
+// shows it tells. Done is "was stored" or "was deleted"; SignOn names how to sign on again
+// ("Session > Sign On Again..."), empty when nothing names it.
+ZV_COMMON_EXPORT QString LostReplyUnclearWhileGone(const QString &What, const QString &Done,
+                                                   const QString &Shown = QStringLiteral("the list"),
+                                                   const QString &Verb = QStringLiteral("add"),
+                                                   const QString &SignOn = QString());
+// The host session's named value (GetProperty) that says how its user signs on again once the
+// connection was given up ("Session > Sign On Again..."): the texts above name it.
+ZV_COMMON_EXPORT QString SignOnAgainKey();
 // A message or a request that leaves nothing to read back: it may have gone, and is not sent
 // again by itself.
 ZV_COMMON_EXPORT QString LostSendText(const QString &What);

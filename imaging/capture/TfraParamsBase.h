@@ -25,8 +25,11 @@ class QMenu;
 class QPushButton;
 
 namespace zv {
+namespace readback {
 enum class ReadBack;
 }
+using readback::ReadBack;
+} // namespace zv
 
 namespace zvImaging70 {
 

@@ -1,6 +1,7 @@
 #include "platform/grid/Grid.h"
 
 #include "platform/grid/GridModel.h"
+#include "platform/ui/FirstMove.h"
 
 #include <QFocusEvent>
 #include <QHeaderView>
@@ -114,6 +115,15 @@ void Grid::keyPressEvent(QKeyEvent *event)
         if (m_spaceClicks)
             Q_EMIT cellClicked(row, current.column());
         return;
+    }
+    // The first Up or Down from the focus mark chooses the marked row (the first arrow never
+    // skips the row the user sees marked).
+    if (current.isValid() && selectionMode() == SingleSelection && state() != EditingState) {
+        const TellOnce tell(*this);
+        if (ui::chooseOnFirstMove(*this, *event)) {
+            event->accept();
+            return;
+        }
     }
     CursorAction action = MoveNext;
     bool moves = true;

@@ -7,7 +7,8 @@ const ProgramDescription &DemoServerProgram()
     static const ProgramDescription program = [] {
         ProgramDescription p;
         p.name = QStringLiteral("zvDemoServer");
-        p.usage = QStringLiteral("zvDemoServer [PORT] [--lose-reply=RPC]... [--lose-every-reply=RPC]... [--log-calls]");
+        p.usage = QStringLiteral("zvDemoServer [PORT] [--lose-reply=RPC]... [--lose-every-reply=RPC]... [--refuse=RPC[=TEXT]]...\n"
+                                 "             [--refuse-every=RPC[=TEXT]]... [--log-calls]");
         p.summary = QStringLiteral("The demo server: the broker's protocol on the loopback address with the demo data set, on\n"
                                    "PORT (9000 when not given; 0 lets the system choose one, printed as \"listening on PORT\").");
         p.options = {
@@ -16,6 +17,13 @@ const ProgramDescription &DemoServerProgram()
                             "      network fault after the server did the work. RPC is a name the demo server serves, as\n"
                             "      --log-calls prints it (\"XANQMRPC SETPAR\"); another is refused.")},
             {QStringLiteral("--lose-every-reply=RPC"), QStringLiteral("The same, every time it is called.")},
+            {QStringLiteral("--refuse=RPC[=TEXT]"),
+             QStringLiteral("Answers the first call of RPC with an error reply instead of running it, as a server that\n"
+                            "      refuses the request (TEXT its reason; \"RPC=\" gives none). The clinical procedures,\n"
+                            "      whose names begin with TAV, answer \"-1^TEXT\" as the clinical server does; every other\n"
+                            "      one gets the broker's server error (an M error) with TEXT. The names as for\n"
+                            "      --lose-reply.")},
+            {QStringLiteral("--refuse-every=RPC[=TEXT]"), QStringLiteral("The same, every time it is called.")},
             {QStringLiteral("--log-calls"), QStringLiteral("Prints \"call NAME\" for each remote procedure called.")},
         };
         p.notes = QStringLiteral("Sign on with access code DEMO1 and verify code DEMO1VC!. Beside the server runs the demo\n"

@@ -1,12 +1,14 @@
 // zvDemoServer: the loopback test server with the demo data set, for trying the management
 // utility and the demo host without a clinical server. Usage:
-//   zvDemoServer [port] [--lose-reply=RPC]... [--lose-every-reply=RPC]... [--log-calls]
+//   zvDemoServer [port] [--lose-reply=RPC]... [--lose-every-reply=RPC]... [--refuse=RPC[=TEXT]]...
+//                [--refuse-every=RPC[=TEXT]]... [--log-calls]
 // (port 9000 by default). --lose-reply runs the named remote procedure once and then closes the
 // connection instead of replying, as a network fault after the server did the work;
-// --lose-every-reply does so every time. --log-calls prints "call NAME" for each remote
-// procedure called. Beside it runs the demo images' WebDAV share (lighttpd on loopback, stopped with the
-// server, started again when it stops); its password is made for each run and leaves the process
-// only enciphered.
+// --lose-every-reply does so every time. --refuse answers the named remote procedure's first
+// call with an error reply instead of running it (--refuse-every: every call). --log-calls prints
+// "call NAME" for each remote procedure called. Beside it runs the demo images' WebDAV share
+// (lighttpd on loopback, stopped with the server, started again when it stops); its password is
+// made for each run and leaves the process only enciphered.
 
 #include "testkit/broker/LoopbackBrokerServer.h"
 #include "testkit/demo/DemoDataSet.h"
@@ -18,9 +20,11 @@
 #include <QRandomGenerator>
 #include <QTextStream>
 
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -36,6 +40,35 @@ void onSignal(int)
     g_stop = 1;
 }
 
+// A remote procedure answered with an error reply instead of being run: its first call, or
+// every one.
+struct Refusal
+{
+    QString rpc;
+    QString text;
+    bool every = false;
+};
+
+// "RPC" or "RPC=TEXT" (the names hold no "="); an empty TEXT is an error reply without a reason.
+Refusal refusalOf(const QString &spec, bool every)
+{
+    const qsizetype split = spec.indexOf(QLatin1Char('='));
+    if (split < 0)
+        return {spec, QStringLiteral("Refused by the demo server (--refuse)."), every};
+    return {spec.left(split), spec.mid(split + 1), every};
+}
+
+// The clinical procedures (TAV...) refuse as the server's clinical routines do, "-1^TEXT",
+// which their callers read as the server's refusal; the families that refuse otherwise (imaging's
+// "0^", FileMan's error lines, the utility's own replies) get the broker's server error, the M
+// error every caller must handle whatever the procedure.
+zv::testkit::RpcReply refusalReply(const Refusal &refusal)
+{
+    if (refusal.rpc.startsWith(QLatin1String("TAV")))
+        return zv::testkit::RpcReply::text(QStringLiteral("-1^") + refusal.text);
+    return zv::testkit::RpcReply::error(1, refusal.text);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -47,8 +80,10 @@ int main(int argc, char **argv)
     // Remote procedures whose reply is lost after they ran: once, or every time (-1).
     QList<std::pair<QString, int>> losses;
     const QStringList arguments = QCoreApplication::arguments();
+    QList<Refusal> refusals;
     const auto usage = [] {
-        std::fprintf(stderr, "usage: zvDemoServer [port] [--lose-reply=RPC]... [--lose-every-reply=RPC]... [--log-calls]\n");
+        std::fprintf(stderr, "usage: zvDemoServer [port] [--lose-reply=RPC]... [--lose-every-reply=RPC]... "
+                             "[--refuse=RPC[=TEXT]]... [--refuse-every=RPC[=TEXT]]... [--log-calls]\n");
         return 2;
     };
     bool portSeen = false;
@@ -63,6 +98,16 @@ int main(int argc, char **argv)
         }
         if (argument.startsWith(every) && argument.size() > every.size()) {
             losses.append({argument.mid(every.size()), -1});
+            continue;
+        }
+        const QString refuseOnce = QStringLiteral("--refuse=");
+        const QString refuseEvery = QStringLiteral("--refuse-every=");
+        if (argument.startsWith(refuseOnce) && argument.size() > refuseOnce.size()) {
+            refusals.append(refusalOf(argument.mid(refuseOnce.size()), false));
+            continue;
+        }
+        if (argument.startsWith(refuseEvery) && argument.size() > refuseEvery.size()) {
+            refusals.append(refusalOf(argument.mid(refuseEvery.size()), true));
             continue;
         }
         if (argument == QLatin1String("--log-calls")) {
@@ -84,23 +129,46 @@ int main(int argc, char **argv)
     zv::testkit::LoopbackBrokerServer server(port);
     data.install(server);
     // A name no handler serves would never be matched: the option would do nothing.
-    for (const auto &[rpc, times] : losses) {
+    const auto unserved = [&](const QString &option, const QString &rpc) {
         if (server.hasHandler(rpc))
-            continue;
+            return false;
         const QString upper = rpc.toUpper();
-        std::fprintf(stderr, "zvDemoServer: %s%s: the demo server does not serve the remote procedure \"%s\"%s; "
+        std::fprintf(stderr, "zvDemoServer: %s: the demo server does not serve the remote procedure \"%s\"%s; "
                              "--log-calls names the procedures a program calls\n",
-                     times < 0 ? "--lose-every-reply=" : "--lose-reply=", qPrintable(rpc), qPrintable(rpc),
+                     qPrintable(option), qPrintable(rpc),
                      upper != rpc && server.hasHandler(upper)
                          ? qPrintable(QStringLiteral(" (names are upper case: \"%1\")").arg(upper))
                          : "");
-        return 2;
+        return true;
+    };
+    for (const auto &[rpc, times] : losses) {
+        if (unserved((times < 0 ? QStringLiteral("--lose-every-reply=") : QStringLiteral("--lose-reply=")) + rpc, rpc))
+            return 2;
+    }
+    for (const Refusal &refusal : refusals) {
+        if (unserved((refusal.every ? QStringLiteral("--refuse-every=") : QStringLiteral("--refuse=")) + refusal.rpc, refusal.rpc))
+            return 2;
     }
     for (const auto &[rpc, times] : losses) {
         server.injectFault(zv::testkit::RequestMatch('R', rpc),
                            zv::testkit::Fault::dropping(zv::testkit::Fault::Drop::CloseAfterRead),
                            times < 0 ? std::numeric_limits<int>::max() : times);
         std::printf(times < 0 ? "losing every reply of %s\n" : "losing the first reply of %s\n", qPrintable(rpc));
+    }
+    // The refused call never reaches its handler; after a first refusal the handler serves again.
+    for (const Refusal &refusal : refusals) {
+        const zv::testkit::RpcHandler served = server.handler(refusal.rpc);
+        const zv::testkit::RpcReply reply = refusalReply(refusal);
+        const bool every = refusal.every;
+        auto refused = std::make_shared<std::atomic_bool>(false);
+        server.setHandler(refusal.rpc, [served, reply, every, refused](const zv::testkit::RpcContext &call) {
+            if (every || !refused->exchange(true))
+                return reply;
+            return served(call);
+        });
+        std::printf(every ? "refusing every call of %s: %s\n" : "refusing the first call of %s: %s\n", qPrintable(refusal.rpc),
+                    qPrintable(reply.code == 0 ? QStringLiteral("the reply \"%1\"").arg(reply.data)
+                                               : QStringLiteral("the server error \"%1\"").arg(refusal.text)));
     }
 
     QByteArray secret(16, Qt::Uninitialized);

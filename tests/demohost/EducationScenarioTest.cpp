@@ -157,7 +157,9 @@ TEST_F(EducationScenarioTest, ALearningHealthFactorIsAddedEditedAndDeletedThroug
         EXPECT_EQ(factors->textMatrix(factors->currentRow(), 0), QStringLiteral("BARRIERS TO LEARNING"));
         EXPECT_EQ(factors->row(), -1);
         press(&hf, Qt::Key_Right); // opened
-        press(&hf, Qt::Key_Down);  // its first factor
+        press(&hf, Qt::Key_Down);  // the category the focus marks is chosen
+        EXPECT_EQ(factors->textMatrix(factors->row(), 0), QStringLiteral("BARRIERS TO LEARNING"));
+        press(&hf, Qt::Key_Down); // its first factor
         EXPECT_EQ(factors->textMatrix(factors->row(), 3), QStringLiteral("BLIND"));
     };
     prompts.onForm(QStringLiteral("frmAddPatEd"), [&](QDialog &form) {
@@ -292,4 +294,30 @@ TEST_F(EducationScenarioTest, ThePickListManagerRenamesAnItemAndResetsTheFrequen
     // (so in name order).
     EXPECT_TRUE(afterwards.contains(QStringLiteral("Dm-Eating Well"))) << afterwards.join(QLatin1Char('|')).toStdString();
     EXPECT_FALSE(afterwards.contains(QStringLiteral("Dm-Diet")));
+}
+
+// Tab into the list marks its first row and chooses nothing; the first Down chooses that row
+// (not the next one), and the commands follow it.
+TEST_F(EducationScenarioTest, TheFirstDownInTheListChoosesTheRowTheFocusMarks)
+{
+    QWidget *control = open(educationControl);
+    ASSERT_TRUE(control);
+    auto *grid = child<zv::grid::Grid>(control, "fgData");
+    auto *edit = child<QPushButton>(control, "cmd(1)");
+    ASSERT_TRUE(grid && edit);
+    ASSERT_EQ(grid->rows(), 3);
+    child<QPushButton>(control, "cmd(0)")->setFocus();
+    for (int i = 0; i < 8 && !grid->hasFocus(); ++i)
+        press(control, Qt::Key_Tab);
+    ASSERT_TRUE(grid->hasFocus()) << focusName().toStdString();
+    EXPECT_EQ(grid->row(), -1);
+    EXPECT_FALSE(edit->isEnabled());
+    const QString first = grid->textMatrix(1, colEducationTopic);
+
+    press(control, Qt::Key_Down);
+    EXPECT_EQ(grid->row(), 1);
+    EXPECT_EQ(grid->textMatrix(grid->row(), colEducationTopic), first);
+    EXPECT_TRUE(edit->isEnabled());
+    press(control, Qt::Key_Down);
+    EXPECT_EQ(grid->row(), 2);
 }

@@ -26,7 +26,8 @@ const Program commandLines[] = {
     {"zvDemoHost", true, {QStringLiteral("-host="), QStringLiteral("-port="), QStringLiteral("-server=")}},
     {"zvAppletPanel", false, {QStringLiteral("-applet="), QStringLiteral("-open")}},
     {"zvDemoServer", false,
-     {QStringLiteral("--lose-reply="), QStringLiteral("--lose-every-reply="), QStringLiteral("--log-calls")}},
+     {QStringLiteral("--lose-reply="), QStringLiteral("--lose-every-reply="), QStringLiteral("--refuse="),
+      QStringLiteral("--refuse-every="), QStringLiteral("--log-calls")}},
 };
 
 struct ProgramRun

@@ -577,7 +577,7 @@ TEST_F(ManagerTest, AConnectionThatCannotBeHadBackIsToldOnceAndTheSignOnOpensAga
 }
 
 // A store whose reply is lost, the user then declining to reconnect: nothing can be read
-// back, and the page says so without promising to read itself again; the main form's box
+// back, and the page says so and that it shows what stands after the sign-on; the main form's box
 // follows, and it does not call the request one that never reached the server.
 TEST_F(SessionTest, AStoreWhoseReplyIsLostWhileTheConnectionIsGoneSaysThePageWaitsForTheSignOn)
 {
@@ -589,8 +589,8 @@ TEST_F(SessionTest, AStoreWhoseReplyIsLostWhileTheConnectionIsGoneSaysThePageWai
         std::function<void()> act;
     } rows[] = {
         {"Site Parameters", "XANQMRPC SETPAR",
-         "The server did not answer, and the connection to it is gone, so it cannot be told whether the new value of "
-         "Site name was stored. Once you have signed on again, check what the page shows before you save anything "
+         "The server did not answer, and the connection to it is gone, so it cannot be told now whether the new value "
+         "of Site name was stored. After you sign on again, the page will show it: check it before you save anything "
          "again.",
          [this] {
              TfrSiteParameters *frame = main->findChild<TfrSiteParameters *>();
@@ -598,8 +598,8 @@ TEST_F(SessionTest, AStoreWhoseReplyIsLostWhileTheConnectionIsGoneSaysThePageWai
              frame->cmdApply->click();
          }},
         {"Template Registry", "XANQMCFG SETTEMPL",
-         "The server did not answer, and the connection to it is gone, so it cannot be told whether the template %WARD "
-         "was deleted. Once you have signed on again, check what the page shows before you delete anything again.",
+         "The server did not answer, and the connection to it is gone, so it cannot be told now whether the template "
+         "%WARD was deleted. After you sign on again, the page will show it: check it before you delete anything again.",
          [this] {
              auto *frame = main->findChild<TfrTemplateRegistry *>();
              frame->lboxTemplates->setCurrentItem(frame->lboxTemplates->findItems(QStringLiteral("%WARD"), Qt::MatchExactly).value(0));
@@ -607,9 +607,9 @@ TEST_F(SessionTest, AStoreWhoseReplyIsLostWhileTheConnectionIsGoneSaysThePageWai
              frame->btnDelete->click();
          }},
         {"Object Registry", "DDR DELETE ENTRY",
-         "The server did not answer, and the connection to it is gone, so it cannot be told whether the registration of "
-         "zvDate.zvDates was deleted. Once you have signed on again, check what the page shows before you delete anything "
-         "again.",
+         "The server did not answer, and the connection to it is gone, so it cannot be told now whether the registration "
+         "of zvDate.zvDates was deleted. After you sign on again, the page will show it: check it before you delete "
+         "anything again.",
          [this] {
              auto *frame = main->findChild<TfrObjectRegistry *>();
              frame->lboxObjects->setCurrentItem(frame->lboxObjects->findItems(QStringLiteral("zvDate.zvDates"), Qt::MatchExactly).value(0));

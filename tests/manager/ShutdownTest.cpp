@@ -6,6 +6,8 @@
 #include "manager/TfrmEditMessage.h"
 #include "platform/ui/MessageFlags.h"
 #include "testkit/FakeClock.h"
+#include "testkit/Mnemonics.h"
+#include "testkit/WaitFor.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -113,6 +115,30 @@ protected:
 
     TfrShutdown *frame = nullptr;
 };
+
+// Every button has its own access key, none of them the menu bar's, and the key presses it.
+TEST_F(ShutdownTest, EveryButtonHasItsOwnAccessKey)
+{
+    openShutdown();
+    QString keys;
+    for (QPushButton *button : {frame->btnSend, frame->btnShutdown, frame->btnStartup}) {
+        const QChar key = zv::testkit::mnemonicOf(button->text());
+        ASSERT_FALSE(key.isNull()) << button->text().toStdString();
+        EXPECT_FALSE(keys.contains(key)) << button->text().toStdString();
+        EXPECT_FALSE(QStringLiteral("FTH").contains(key)) << button->text().toStdString();
+        keys += key;
+    }
+    EXPECT_TRUE(zv::testkit::duplicateMnemonics(*main).isEmpty()) << zv::testkit::duplicateMnemonics(*main).join(u'\n').toStdString();
+    main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    bool asked = false;
+    prompts.onForm(QStringLiteral("TfrmEditMessage"), [&](QDialog &form) {
+        asked = true;
+        form.reject();
+    });
+    QTest::keyClick(main.get(), Qt::Key_S, Qt::AltModifier);
+    EXPECT_TRUE(zv::testkit::waitFor([&] { return asked; }));
+}
 
 TEST_F(ShutdownTest, ListsTheSessionsOfTheFrameworkAndFollowsLoginsAndLogouts)
 {

@@ -4,6 +4,7 @@
 #include "common/dialogs/ModelessDialog.h"
 #include "common/mstrings/MFunctions.h"
 #include "common/update/UpdateTrust.h"
+#include "manager/PieceTextValidator.h"
 #include "platform/ui/MessageFlags.h"
 #include "testkit/FakeClock.h"
 
@@ -61,7 +62,9 @@ TEST_F(SiteParametersTest, BuildsOneControlPerShownTypeAndReadsTheValues)
     EXPECT_EQ(check->property("tag").toInt(), 5);
     EXPECT_EQ(text->property("helpKeyword").toString(), kSiteName);
     EXPECT_EQ(text->toolTip(), QStringLiteral("The site's name"));
-    EXPECT_EQ(text->maxLength(), 20);
+    const auto *limit = qobject_cast<const PieceTextValidator *>(text->validator());
+    ASSERT_TRUE(limit);
+    EXPECT_EQ(limit->maxLength(), 20);
     EXPECT_EQ(check->text(), QStringLiteral("Allow &broadcasts"));
     EXPECT_EQ(check->width(), 255);
     EXPECT_EQ(number->width(), 50);
@@ -163,6 +166,52 @@ TEST_F(SiteParametersTest, KeyFiltersKeepOutCaretsSignsAndPointsWithAHint)
     number->clear();
     Q_EMIT number->editingFinished();
     EXPECT_EQ(number->text(), QString());
+}
+
+// A text past its length is left out as it is typed or pasted, with a word under the box; the
+// text around a paste stays as it was.
+TEST_F(SiteParametersTest, ATextPastItsLengthIsLeftOutWithAWordAsItIsTypedOrPasted)
+{
+    startOnSitePage();
+    const struct
+    {
+        const char *name;
+        const char *before;
+        int cursor; // where the typing or the paste goes
+        const char *typed;
+        bool paste;
+        const char *after;
+        const char *told; // "" for no word
+    } rows[] = {
+        {"typed up to the limit", "North Clinic", 12, " Eight", false, "North Clinic Eight", ""},
+        {"typed past the limit", "North Clinic Center", 19, "XY", false, "North Clinic CenterX",
+         "20 of 20 characters: no more fit, 1 left out"},
+        {"pasted past the limit", "", 0, "Mountain View Family Medicine", true, "Mountain View Family",
+         "20 of 20 characters: no more fit, 9 left out"},
+        {"pasted into the middle", "North Clinic", 6, "Valley Ridge ", true, "North Valley RClinic",
+         "20 of 20 characters: no more fit, 5 left out"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        text->setText(QString::fromLatin1(row.before));
+        text->setCursorPosition(row.cursor);
+        QToolTip::hideText();
+        if (row.paste) {
+            QGuiApplication::clipboard()->setText(QString::fromLatin1(row.typed));
+            text->paste();
+        } else {
+            QTest::keyClicks(text, QString::fromLatin1(row.typed));
+        }
+        EXPECT_EQ(text->text(), QString::fromLatin1(row.after));
+        EXPECT_LE(text->text().size(), 20);
+        if (*row.told) {
+            EXPECT_TRUE(QToolTip::isVisible());
+            EXPECT_EQ(QToolTip::text(), QString::fromLatin1(row.told));
+        } else {
+            EXPECT_FALSE(QToolTip::isVisible() && QToolTip::text().contains(QStringLiteral("left out")))
+                << qPrintable(QToolTip::text());
+        }
+    }
 }
 
 TEST_F(SiteParametersTest, ANumberFieldsHintStatesItsRange)

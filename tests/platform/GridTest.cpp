@@ -965,14 +965,23 @@ TEST_F(GridFixture, TheFocusMarksACellWithoutChoosingItsRowAndTheUserChoosesByKe
     EXPECT_EQ(grid->row(), 2);
     EXPECT_EQ(grid->selectedRows(), QList<int>({2}));
 
-    // From the mark, Down chooses the next row; a move that cannot go further the marked one.
-    for (const auto &[key, chosen] : {std::pair{Qt::Key_Down, 2}, std::pair{Qt::Key_Up, 1}}) {
+    // From the mark, the first Up or Down chooses the marked row, and the next one moves on.
+    const struct
+    {
+        Qt::Key key;
+        int chosen;
+        int thenDown; // the row a second Down chooses
+    } moves[] = {{Qt::Key_Down, 1, 2}, {Qt::Key_Up, 1, 2}};
+    for (const auto &move : moves) {
+        SCOPED_TRACE(move.key);
         grid->setRow(-1);
         tabIn();
         ASSERT_EQ(grid->row(), -1);
-        QTest::keyClick(grid.get(), key);
-        EXPECT_EQ(grid->row(), chosen);
-        EXPECT_EQ(grid->selectedRows(), QList<int>({chosen}));
+        QTest::keyClick(grid.get(), move.key);
+        EXPECT_EQ(grid->row(), move.chosen);
+        EXPECT_EQ(grid->selectedRows(), QList<int>({move.chosen}));
+        QTest::keyClick(grid.get(), Qt::Key_Down);
+        EXPECT_EQ(grid->row(), move.thenDown);
     }
 
     // Rows selected without a current one (a reload kept them) stay so, and take the mark.
@@ -1070,7 +1079,8 @@ TEST_F(GridFixture, RowsLoadedAgainUnderTheFocusGetTheFocusMarkBackAndNoRowChose
     EXPECT_EQ(grid->row(), -1);
     EXPECT_TRUE(grid->selectedRows().isEmpty());
     EXPECT_EQ(told, QList<int>({-1})) << "the chosen row is gone; the mark is no choice";
-    QTest::keyClick(grid.get(), Qt::Key_Space);
+    // The first Down chooses the row marked, the first one shown.
+    QTest::keyClick(grid.get(), Qt::Key_Down);
     EXPECT_EQ(grid->row(), 2);
 
     // Cleared and filled while it has the focus, as a server's event does.

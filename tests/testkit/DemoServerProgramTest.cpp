@@ -1,5 +1,5 @@
-// zvDemoServer as its user starts it: the built program, its options that lose a reply, and the
-// image share it keeps going beside itself.
+// zvDemoServer as its user starts it: the built program, its options that lose a reply or refuse
+// a call, and the image share it keeps going beside itself.
 
 #include "broker/EBrokerError.h"
 #include "broker/TzvRPCBroker.h"
@@ -206,6 +206,71 @@ TEST(DemoServerProgram, ALostReplyIsRunOnTheServerAndTheCallFailsAsUnknown)
     }
 }
 
+// A refused call is not run: the clinical procedures answer "-1^TEXT", the others the broker's
+// server error; after a first refusal the procedure is served again, with --refuse-every never.
+TEST(DemoServerProgram, ARefusedCallIsAnsweredWithItsFamilysErrorWithoutRunning)
+{
+    using Answer = std::variant<QString, QString>; // a reply, or the text of the failed call
+    const struct
+    {
+        const char *name;
+        const char *option;
+        const char *says;
+        const char *rpc;
+        QStringList params;
+        Answer first;
+        Answer second; // a reply of "*": served (anything but a refusal)
+    } rows[] = {
+        {"a clinical procedure, once, with a reason", "--refuse=TAVVPED GET=Chart locked",
+         "refusing the first call of TAVVPED GET: the reply \"-1^Chart locked\"", "TAVVPED GET", {QStringLiteral("7")},
+         Answer(std::in_place_index<0>, QStringLiteral("-1^Chart locked")), Answer(std::in_place_index<0>, QStringLiteral("*"))},
+        {"a clinical procedure, every time, with no reason", "--refuse-every=TAVVPED GET=",
+         "refusing every call of TAVVPED GET: the reply \"-1^\"", "TAVVPED GET", {QStringLiteral("7")},
+         Answer(std::in_place_index<0>, QStringLiteral("-1^")), Answer(std::in_place_index<0>, QStringLiteral("-1^"))},
+        {"the utility's procedure, once", "--refuse=XANQMRPC GETPAR",
+         "refusing the first call of XANQMRPC GETPAR: the server error \"Refused by the demo server (--refuse).\"",
+         "XANQMRPC GETPAR", {QStringLiteral("XANQM SITE NAME"), QStringLiteral("SYS")},
+         Answer(std::in_place_index<1>, QStringLiteral("Refused by the demo server (--refuse).")),
+         Answer(std::in_place_index<0>, QStringLiteral("*"))},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        DemoServerRun server({QStringLiteral("--log-calls"), QString::fromLatin1(row.option)});
+        const int port = server.port();
+        ASSERT_GT(port, 0) << qPrintable(server.output() + server.errors());
+        EXPECT_TRUE(server.output().contains(QString::fromLatin1(row.says) + QLatin1Char('\n'))) << qPrintable(server.output());
+        const std::unique_ptr<zv::TzvRPCBroker> broker = signedOnBroker(port);
+        ASSERT_TRUE(broker) << qPrintable(server.errors());
+        const QString rpc = QString::fromLatin1(row.rpc);
+        const auto call = [&]() -> Answer {
+            try {
+                std::vector<zv::TParamValue> values;
+                for (const QString &param : row.params)
+                    values.emplace_back(param);
+                return Answer(std::in_place_index<0>, broker->CallRPCStr(rpc, values));
+            } catch (const zv::EBrokerError &e) {
+                // A server's refusal: nothing was done, and the call is known not to have been.
+                EXPECT_EQ(e.outcome(), zv::CallOutcome::Refused);
+                return Answer(std::in_place_index<1>, e.message());
+            }
+        };
+        for (const Answer &expected : {row.first, row.second}) {
+            const Answer got = call();
+            ASSERT_EQ(got.index(), expected.index()) << qPrintable(got.index() == 0 ? std::get<0>(got) : std::get<1>(got));
+            if (expected.index() == 1)
+                EXPECT_TRUE(std::get<1>(got).contains(std::get<1>(expected))) << qPrintable(std::get<1>(got));
+            else if (std::get<0>(expected) == QLatin1String("*"))
+                EXPECT_FALSE(std::get<0>(got).startsWith(QLatin1String("-1^"))) << qPrintable(std::get<0>(got));
+            else
+                EXPECT_EQ(std::get<0>(got), std::get<0>(expected));
+        }
+        // Both calls came to the server: the refusal is its answer, not a lost request.
+        const QString logged = QStringLiteral("^call ") + QRegularExpression::escape(rpc) + QLatin1Char('$');
+        EXPECT_TRUE(server.waitForLine(logged + QStringLiteral("[\\s\\S]*") + logged).hasMatch()) << qPrintable(server.output());
+        broker->DisconnectBroker();
+    }
+}
+
 TEST(DemoServerProgram, ALossOfAProcedureTheServerDoesNotServeIsRefused)
 {
     const struct
@@ -215,6 +280,8 @@ TEST(DemoServerProgram, ALossOfAProcedureTheServerDoesNotServeIsRefused)
     } rows[] = {
         {"--lose-reply=TAVIMM SAVE", "--lose-reply=TAVIMM SAVE: the demo server does not serve the remote procedure \"TAVIMM SAVE\""},
         {"--lose-every-reply=xanqmrpc setpar", "(names are upper case: \"XANQMRPC SETPAR\")"},
+        {"--refuse=TAVIMM SAVE=No", "--refuse=TAVIMM SAVE: the demo server does not serve the remote procedure \"TAVIMM SAVE\""},
+        {"--refuse-every=tavvped set", "(names are upper case: \"TAVVPED SET\")"},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.option);

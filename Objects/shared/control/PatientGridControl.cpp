@@ -149,10 +149,14 @@ void PatientGridControl::loadRows(const QString &Procedure, const QString &Statu
                                   const std::function<void(const QString &)> &AddRows)
 {
     m_life.run(m_setup.module, Procedure, [&] {
-        fgData->setRows(1);
-        UpdateControls();
         const int dfn = HostPatient ? HostPatient->DFN() : 0;
-        if (dfn == 0)
+        const ShownRows::Load load = m_shownRows.before(dfn);
+        if (load == ShownRows::Keep)
+            return;
+        fgData->setRows(1);
+        m_shownRows.shownFor(0);
+        UpdateControls();
+        if (dfn == 0 || load == ShownRows::Drop)
             return;
         SetStatus(Status);
         const QString reply = RunRPCText(Rpc, QString::number(dfn) + After);
@@ -163,6 +167,7 @@ void PatientGridControl::loadRows(const QString &Procedure, const QString &Statu
         {
             const GridRedrawPause pause(*fgData);
             AddRows(reply);
+            m_shownRows.shownFor(dfn);
             fgData->autoSize(0, LastFitted);
             // The columns after them show their texts whole where there is room.
             fgData->fitToView(LastFitted + 1, fgData->cols() - 1);

@@ -6,6 +6,7 @@
 #include "Objects/shared/control/GridColumn.h"
 #include "Objects/shared/control/GridSelection.h"
 #include "Objects/shared/control/OpenForms.h"
+#include "Objects/shared/control/ShownRows.h"
 #include "platform/grid/Grid.h"
 
 #include <QList>
@@ -126,6 +127,7 @@ protected:
     // for a patient, Rpc is asked with the DFN and After under the status Status, and each
     // Record of a good reply adds a row keyed by the record; the rows are fitted up to
     // LastFitted, sorted newest first, none current; then the commands and the colours follow.
+    // While the session is gone nothing is asked, and the patient's rows stay (m_shownRows).
     template <class Record>
     void loadRecords(const QString &Procedure, const QString &Status, const QString &Rpc, const QString &After,
                      int LastFitted)
@@ -170,6 +172,7 @@ protected:
     EventRegistrations m_events{m_sessionSink};
     OpenForms m_forms;
     GridSelection m_selection; // kept across an event's reload
+    ShownRows m_shownRows;     // a load while the session is gone keeps the patient's rows
     ControlLifecycle<PatientGridControl> m_life{this};
 
 private:

@@ -64,6 +64,65 @@ TEST_F(ProblemCommands, AddStoresTheProblemThenItsNoteAndWidensTheFilter)
     EXPECT_EQ(callCount(QStringLiteral("TAVPROB GET")), 1);         // an add refreshes nothing itself
 }
 
+// The form's own Add asks before it files a problem the list holds active for the same
+// diagnosis (by its code, or by the narrative when it has none), No the default; No keeps the
+// form open and stores nothing.
+TEST_F(ProblemCommands, AddAsksBeforeADiagnosisTheListHoldsActive)
+{
+    const QString title = QStringLiteral("Problem Already on the List");
+    const struct
+    {
+        const char *name;
+        const char *icdIen; // "" for a problem without a code
+        const char *narrative;
+        const char *asked;  // "" when nothing is asked
+        int answer;
+        int stored; // "TAVPROB SET" calls
+    } rows[] = {
+        {"a diagnosis the list does not hold", "77", "GOUT", "", 0, 1},
+        {"the list holds it active, No", "88101", "HYPERTENSION", "B-10 - HYPERTENSION is already on the problem list. Add it again?",
+         zv::ui::IDNO, 0},
+        {"the list holds it active, Yes", "88101", "HYPERTENSION", "B-10 - HYPERTENSION is already on the problem list. Add it again?",
+         zv::ui::IDYES, 1},
+        {"the list holds it inactive", "88102", "DIABETES", "", 0, 1},
+        {"no code, the narrative of an active one", "", "Asthma", "B-4 - ASTHMA is already on the problem list. Add it again?",
+         zv::ui::IDNO, 0},
+    };
+    create();
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        session().clearCalls();
+        prompts.clearShown();
+        if (*row.asked)
+            prompts.answer(row.answer, QString::fromLatin1(row.asked), title);
+        bool openAfterNo = false;
+        prompts.onForm(QStringLiteral("frmAddProblem"), [&](QDialog &d) {
+            frmAddProblem &f = entryForm(d);
+            f.txtIcd->setText(*row.icdIen ? QStringLiteral("401.9") : QString());
+            f.setIcdTag(QString::fromLatin1(row.icdIen));
+            f.txtNarrative->setPlainText(QString::fromLatin1(row.narrative));
+            f.txtNotes->clear();
+            f.cmdOK->click();
+            if (d.isVisible()) {
+                openAfterNo = true;
+                f.cmdCancel->click();
+            }
+        });
+        ctl->cmd[0]->click();
+        EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+        EXPECT_EQ(server.argumentsOf(QStringLiteral("TAVPROB SET")).size(), row.stored);
+        EXPECT_EQ(openAfterNo, row.stored == 0);
+        if (row.stored == 0)
+            EXPECT_EQ(server.argumentsOf(QStringLiteral("TAVPROB CKID")).size(), 0) << "nothing is asked of the server after No";
+        bool askedWithNoDefault = !*row.asked;
+        for (const auto &shown : prompts.shown()) {
+            if (shown.caption == title)
+                askedWithNoDefault = (shown.flags & zv::ui::MB_DEFBUTTON2) != 0;
+        }
+        EXPECT_TRUE(askedWithNoDefault);
+    }
+}
+
 TEST_F(ProblemCommands, AnInactiveProblemKeepsInactiveOnlyAndCancelChangesNothing)
 {
     create();

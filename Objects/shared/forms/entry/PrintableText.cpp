@@ -1,6 +1,7 @@
 #include "Objects/shared/forms/entry/PrintableText.h"
 
 #include "Objects/shared/ArgumentText.h"
+#include "common/widgets/EntryTip.h"
 
 #include <QEvent>
 #include <QKeyEvent>
@@ -55,6 +56,7 @@ void keepPrintable(QPlainTextEdit *Edit, LineBreaksOnEntry Breaks)
         const int pos = Edit->textCursor().position();
         QString clean = text;
         int newPos = pos;
+        QChar refused; // the first character typed or pasted that the box cannot hold
         if (!gap->takesBlank(clean, newPos)) {
             clean.clear();
             // A "^" taken from between two blanks takes one of them along.
@@ -84,12 +86,16 @@ void keepPrintable(QPlainTextEdit *Edit, LineBreaksOnEntry Breaks)
                     clean.append(c);
                 else if (i < pos)
                     --newPos;
+                if (!printable(c, Breaks) && refused.isNull())
+                    refused = c;
             }
             if (clean == text)
                 return;
             gap->cleanedFrom(text, pos, clean, newPos);
         }
         zv::setCleanText(Edit, clean, newPos);
+        if (!refused.isNull())
+            zv::TellRefusedCharacter(Edit, refused);
     });
 }
 

@@ -1,11 +1,12 @@
 #include "Objects/shared/forms/entry/TextLimit.h"
 
+#include "common/widgets/EntryTip.h"
+
 #include <QEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTextCursor>
-#include <QToolTip>
 
 #include <memory>
 
@@ -42,12 +43,10 @@ void limitPlainText(QPlainTextEdit *Box, int Max, QLabel *Count)
     Count->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed); // a line right under the box
     Count->setVisible(!Box->isHidden());
     const auto count = [Box, Max, Count](qsizetype LeftOut) {
-        QString text = QStringLiteral("%1 of %2 characters").arg(Box->toPlainText().size()).arg(Max);
-        if (LeftOut > 0)
-            text += QStringLiteral(": no more fit, %1 left out").arg(LeftOut);
+        const QString text = zv::LengthLimitText(Box->toPlainText().size(), Max, LeftOut);
         Count->setText(text);
-        if (LeftOut > 0 && Box->isVisible())
-            QToolTip::showText(Box->mapToGlobal(QPoint(0, Box->height())), text, Box);
+        if (LeftOut > 0)
+            zv::ShowEntryTip(Box, text);
     };
     count(0);
     // The text last counted: a change a handler made before this one was told of it arrives

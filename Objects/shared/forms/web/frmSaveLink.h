@@ -13,8 +13,11 @@ class QListWidget;
 class QPushButton;
 
 namespace zv {
+namespace readback {
 enum class ReadBack;
 }
+using readback::ReadBack;
+} // namespace zv
 
 namespace modShared {
 

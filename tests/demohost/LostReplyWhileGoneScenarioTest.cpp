@@ -1,0 +1,175 @@
+// A store whose reply is lost with the connection, and the user answering No to reconnecting,
+// in zvDemoHost through the real broker: the command says once that it cannot be told now
+// whether the entry was stored and that the list will show it after the next sign-on; nothing
+// more is tried meanwhile (no read, no error box), the list keeps what it showed, the host's own
+// box is the one about the connection, and once signed on again the list shows the entry once.
+
+#include "DemoScenario.h"
+
+#include "Objects/shared/LostReply.h"
+#include "platform/grid/Grid.h"
+#include "platform/ui/MessageFlags.h"
+
+#include <QDialog>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
+#include <functional>
+
+namespace {
+
+using zv::testkit::Fault;
+
+class LostReplyWhileGoneScenario : public DemoScenario
+{
+protected:
+    static constexpr int Pneumococcal = 2; // the demo data's vaccine of that name
+
+    // The next call of Rpc is run by the server, then its connection closes before the reply;
+    // the user declines to reconnect. Told, a part of the command's box, is answered OK; then the
+    // host's box about the connection, answered Yes (sign on again) after Meanwhile looked.
+    void loseAndDecline(const QString &rpc, const QString &told, const std::function<void()> &meanwhile)
+    {
+        server.injectFault({'R', rpc}, Fault::dropping(Fault::Drop::CloseAfterRead));
+        prompts.answer(zv::ui::IDNO, QStringLiteral("Do you wish to reconnect"), QStringLiteral("Connection Lost"));
+        prompts.answer(zv::ui::IDOK, told, modShared::LostReplyTitle());
+        prompts.answer(zv::ui::IDYES, QStringLiteral("you chose not to reconnect"), QStringLiteral("zvDemoHost")).during(meanwhile);
+    }
+
+    // The grid's texts, row by row, to see that it kept what it showed.
+    static QStringList rowsOf(const zv::grid::Grid *grid, int col)
+    {
+        QStringList out;
+        for (int r = 1; r < grid->rows(); ++r)
+            out << grid->textMatrix(r, col);
+        return out;
+    }
+
+    // Waits for the boxes of the script; then the three shown are the question, the command's
+    // box and the host's, in that order, and none is an error box.
+    void expectThreeBoxes(const QString &told)
+    {
+        ASSERT_TRUE(zv::testkit::waitFor([&] { return prompts.unused().isEmpty(); })) << qPrintable(prompts.unused().join(u'|'));
+        const QStringList shown = prompts.messages();
+        ASSERT_EQ(shown.size(), 3) << qPrintable(shown.join(u'|'));
+        EXPECT_TRUE(shown[0].contains(QStringLiteral("Do you wish to reconnect")));
+        EXPECT_TRUE(shown[1].contains(told)) << qPrintable(shown[1]);
+        EXPECT_TRUE(shown[2].contains(QStringLiteral("you chose not to reconnect"))) << qPrintable(shown[2]);
+        EXPECT_TRUE(host->broker().Connected());
+    }
+
+    static void push(QWidget *parent, const char *name)
+    {
+        auto *b = child<QPushButton>(parent, name);
+        ASSERT_TRUE(b && b->isEnabled()) << name;
+        b->setFocus();
+        QTest::keyClick(b, Qt::Key_Space);
+    }
+
+    static QString whileGone(const QString &what)
+    {
+        return QStringLiteral("The server did not answer, and the connection to it is gone, so it cannot be told now whether ")
+            + what
+            + QStringLiteral(" was stored. After you sign on again (Session > Sign On Again...), the list will show it: check "
+                             "it before you add anything again.");
+    }
+};
+
+} // namespace
+
+TEST_F(LostReplyWhileGoneScenario, AnEducationEventIsToldOnceKeptOutOfTheListAndListedOnceAfterSigningOnAgain)
+{
+    QWidget *control = open(QStringLiteral("KepTavPatientEd.tavPatEd"));
+    ASSERT_TRUE(control);
+    auto *grid = child<zv::grid::Grid>(control, "fgData");
+    ASSERT_EQ(grid->rows(), 3);
+    const QStringList before = rowsOf(grid, 1);
+    const int reads = calls(QStringLiteral("TAVVPED GET"));
+
+    QString topic;
+    prompts.onForm(QStringLiteral("frmLookupEd"), [](QDialog &selector) {
+        ASSERT_TRUE(activate(&selector));
+        ASSERT_TRUE(pressButton(&selector, Qt::Key_D));
+        press(&selector, Qt::Key_V, Qt::AltModifier);
+        press(&selector, Qt::Key_Down);
+        press(&selector, Qt::Key_S, Qt::AltModifier);
+        press(&selector, Qt::Key_Down);
+        EXPECT_TRUE(pressButton(&selector, Qt::Key_O));
+    });
+    prompts.onForm(QStringLiteral("frmAddPatEd"), [&topic](QDialog &form) {
+        ASSERT_TRUE(activate(&form));
+        topic = child<QLineEdit>(&form, "txtEd")->text();
+        press(&form, Qt::Key_E, Qt::AltModifier);
+        type(QStringLiteral("Walks after dinner"));
+        EXPECT_TRUE(pressButton(&form, Qt::Key_A));
+        EXPECT_FALSE(form.isVisible()) << "a form open would keep the user from signing on again";
+    });
+    const QString told = QStringLiteral("education event was stored. After you sign on again (Session > Sign On Again...), "
+                                        "the list will show it: check it before you add anything again.");
+    loseAndDecline(QStringLiteral("TAVVPED SET"), told, [&] {
+        // Nothing was read while the connection is gone, and the list shows what it showed.
+        EXPECT_EQ(calls(QStringLiteral("TAVVPED GET")), reads);
+        EXPECT_EQ(rowsOf(grid, 1), before);
+        EXPECT_FALSE(host->broker().Connected());
+    });
+    ASSERT_TRUE(pressButton(control, Qt::Key_A));
+    expectThreeBoxes(whileGone(QStringLiteral("the ") + topic + QStringLiteral(" education event")));
+
+    // Signed on again, the list is read once and shows the event the server stored, once.
+    int stored = 0;
+    for (const QString &event : demo.education().events(7))
+        stored += event.section(u'^', 7, 7) == QLatin1String("Walks after dinner");
+    EXPECT_EQ(stored, 1);
+    EXPECT_EQ(calls(QStringLiteral("TAVVPED SET")), 1);
+    ASSERT_TRUE(zv::testkit::waitFor([&] { return rowsOf(grid, 1).size() == before.size() + 1; }));
+    EXPECT_EQ(calls(QStringLiteral("TAVVPED GET")), reads + 1);
+    EXPECT_EQ(rowsOf(grid, 1).count(topic), 1) << qPrintable(rowsOf(grid, 1).join(u'|'));
+}
+
+TEST_F(LostReplyWhileGoneScenario, AVaccinationIsToldOnceKeptOutOfTheListAndListedOnceAfterSigningOnAgain)
+{
+    QWidget *control = open(QStringLiteral("KepTavImmunization.tavImm"));
+    ASSERT_TRUE(control);
+    auto *grid = child<zv::grid::Grid>(control, "fgData");
+    ASSERT_TRUE(grid);
+    const QStringList before = rowsOf(grid, 0);
+    ASSERT_FALSE(before.contains(QStringLiteral("PNEUMOCOCCAL PPSV23")));
+    const int reads = calls(QStringLiteral("TAVVIMM GET"));
+
+    prompts.onForm(QStringLiteral("frmLookupImm"), [](QDialog &lookup) {
+        ASSERT_TRUE(activate(&lookup));
+        auto *list = child<zv::grid::Grid>(&lookup, "fgLookup");
+        ASSERT_TRUE(list);
+        int row = -1;
+        for (int r = 1; r < list->rows() && row < 0; ++r) {
+            for (int c = 0; c < list->cols(); ++c) {
+                if (list->textMatrix(r, c) == QLatin1String("PNEUMOCOCCAL PPSV23"))
+                    row = r;
+            }
+        }
+        ASSERT_GT(row, 0);
+        list->setRow(row);
+        QTest::keyClick(child<QPushButton>(&lookup, "cmdSelect"), Qt::Key_Space);
+    });
+    prompts.onForm(QStringLiteral("frmVaccination"), [](QDialog &form) {
+        QTest::keyClick(child<QPushButton>(&form, "cmdAdd"), Qt::Key_Space);
+        EXPECT_FALSE(form.isVisible()) << "a form open would keep the user from signing on again";
+    });
+    loseAndDecline(QStringLiteral("TAVVIMM SET"), whileGone(QStringLiteral("the PNEUMOCOCCAL PPSV23 vaccination")), [&] {
+        EXPECT_EQ(calls(QStringLiteral("TAVVIMM GET")), reads);
+        EXPECT_EQ(rowsOf(grid, 0), before);
+    });
+    push(control, "cmd(0)");
+    expectThreeBoxes(whileGone(QStringLiteral("the PNEUMOCOCCAL PPSV23 vaccination")));
+
+    int stored = 0;
+    for (const auto &v : demo.vaccinations().immunizations(456))
+        stored += v.vaccine == Pneumococcal;
+    EXPECT_EQ(stored, 1);
+    EXPECT_EQ(calls(QStringLiteral("TAVVIMM SET")), 1);
+    ASSERT_TRUE(zv::testkit::waitFor([&] { return rowsOf(grid, 0).contains(QStringLiteral("PNEUMOCOCCAL PPSV23")); }));
+    EXPECT_EQ(rowsOf(grid, 0).count(QStringLiteral("PNEUMOCOCCAL PPSV23")), 1);
+    EXPECT_EQ(calls(QStringLiteral("TAVVIMM GET")), reads + 1);
+}
