@@ -5,6 +5,7 @@
 #include "Objects/shared/forms/AfterShow.h"
 #include "Objects/shared/forms/FormText.h"
 #include "Objects/shared/forms/entry/EntryChecks.h"
+#include "Objects/shared/forms/entry/EntrySave.h"
 #include "Objects/shared/forms/entry/EntryWidgets.h"
 #include "Objects/shared/forms/entry/HistoricalEventFrame.h"
 #include "Objects/shared/forms/entry/HostedDate.h"
@@ -413,7 +414,8 @@ void frmAddExam::cmdOk_Click()
         if (m_saveUnsure) {
             const ReadBack found = ReadBackExam(kept.DFN(), sent);
             if (found == ReadBack::Unreadable) {
-                WarningBox(unclearText(what), LostReplyTitle());
+                if (!closedWhileGone(*this, what))
+                    WarningBox(unclearText(what), LostReplyTitle());
                 return;
             }
             m_saveUnsure = false;
@@ -432,7 +434,8 @@ void frmAddExam::cmdOk_Click()
             const ReadBack found = ReadBackExam(kept.DFN(), sent);
             if (found == ReadBack::Unreadable) {
                 m_saveUnsure = true;
-                WarningBox(unclearText(what), LostReplyTitle());
+                if (!closedWhileGone(*this, what))
+                    WarningBox(unclearText(what), LostReplyTitle());
                 return;
             }
             TellLostStore(found, what);

@@ -3,6 +3,7 @@
 #include "Objects/shared/ArgumentText.h"
 #include "Objects/shared/LostReply.h"
 #include "Objects/shared/forms/FormText.h"
+#include "Objects/shared/forms/entry/EntrySave.h"
 #include "Objects/shared/forms/entry/EntryWidgets.h"
 #include "Objects/shared/forms/entry/HistoricalLocationFrame.h"
 #include "Objects/shared/forms/entry/HostedDate.h"
@@ -755,7 +756,8 @@ void frmSkinTest::cmdAdd_Click()
         if (m_saveUnsure) {
             const ReadBack found = ReadBackSkinTest(dfn, sent);
             if (found == ReadBack::Unreadable) {
-                WarningBox(unclearText(what), LostReplyTitle());
+                if (!closedWhileGone(*this, what))
+                    WarningBox(unclearText(what), LostReplyTitle());
                 return;
             }
             m_saveUnsure = false;
@@ -771,7 +773,8 @@ void frmSkinTest::cmdAdd_Click()
             const ReadBack found = ReadBackSkinTest(dfn, sent);
             if (found == ReadBack::Unreadable) {
                 m_saveUnsure = true;
-                WarningBox(unclearText(what), LostReplyTitle());
+                if (!closedWhileGone(*this, what))
+                    WarningBox(unclearText(what), LostReplyTitle());
                 return;
             }
             TellLostStore(found, what);
