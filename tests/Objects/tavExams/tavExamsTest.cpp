@@ -88,6 +88,23 @@ TEST_F(Exams, ShowRegistersBothNamesAndLoadsExamsAndRefusalsNewestFirst)
     EXPECT_EQ(control->minimumHeight(), modShared::TwipsToPixels(control.get(), 600));
 }
 
+// A historical exam of a month or a year stands among the days, newest first, as in the skin
+// test list: after the days it holds and before every older one.
+TEST_F(Exams, AMonthOrAYearStandsAmongTheDaysNewestFirst)
+{
+    exams = {
+        QStringLiteral("E^VISION^09/10/2019^NORMAL/NEGATIVE^^^OUTSIDE^^11^23^7101^301^E^"),
+        QStringLiteral("E^VISION^06/2020^NORMAL/NEGATIVE^^^OUTSIDE^^11^23^7102^302^E^"),
+        QStringLiteral("E^HEARING^05/31/2026^ABNORMAL^^SMITH,ANN^CLINIC A^9^11^24^7103^456^A^"),
+        QStringLiteral("E^HEARING^2020^ABNORMAL^^^OUTSIDE^^11^24^7104^303^E^"),
+        QStringLiteral("E^HEIGHT^06/15/2020^NORMAL/NEGATIVE^^SMITH,ANN^CLINIC A^9^11^25^7105^304^A^"),
+    };
+    makeControl();
+    EXPECT_EQ(keys(), (QStringList{"E^7103", "E^7105", "E^7102", "E^7104", "E^7101"}));
+    EXPECT_EQ(control->fgData->cellForeColor(rowOf("E^7103"), tavExams::ColExam), QColor(0, 0, 255)) << "the visit's row";
+    EXPECT_EQ(control->fgData->row(), -1);
+}
+
 TEST_F(Exams, WithoutAPatientItRegistersThePatientZeroNamesAndLoadsNothing)
 {
     host.patient()->setDFN(0);

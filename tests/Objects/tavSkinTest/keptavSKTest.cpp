@@ -90,6 +90,40 @@ TEST_F(SkinTestControl, LoadShowsNewestFirstWithPendingOutsideAndHistoricalRules
     EXPECT_TRUE(c.fgData->colHidden(keptavSK::ColComment));
 }
 
+// Newest first, a month or a year in its place among the days: after the days it holds and
+// before every older one; a text that is no date last.
+TEST_F(SkinTestControl, LoadPutsMonthAndYearDatesInTheirPlaceNewestFirst)
+{
+    const struct
+    {
+        const char *name;
+        QStringList dates; // as the server lists them
+        QStringList shown; // as the list shows them
+    } rows[] = {
+        {"a month after an older day", {"05/31/2026", "09/10/2019", "06/2020"}, {"05/31/2026", "06/2020", "09/10/2019"}},
+        {"a month after its days", {"06/2020", "05/31/2020", "06/15/2020", "07/01/2020"},
+         {"07/01/2020", "06/15/2020", "06/2020", "05/31/2020"}},
+        {"a year after its days and months", {"11/2018", "2019", "01/2020", "12/31/2019", "03/2019"},
+         {"01/2020", "12/31/2019", "03/2019", "2019", "11/2018"}},
+        {"a text that is no date last", {"UNKNOWN", "2001", "01/01/2002"}, {"01/01/2002", "2001", "UNKNOWN"}},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        imm.skinTests.clear();
+        int entry = 500;
+        for (const QString &date : row.dates)
+            imm.skinTests << skinTest({{2, date}, {3, QString::number(entry++)}, {4, "SCHOOL"}, {5, "NEGATIVE"}, {8, "PPD"},
+                                       {9, "3"}, {13, "98"}, {14, "E"}});
+        keptavSK &c = makeControl();
+        QStringList shown;
+        for (int r = 1; r < c.fgData->rows(); ++r)
+            shown << c.fgData->textMatrix(r, keptavSK::ColVisitDate);
+        EXPECT_EQ(shown, row.shown);
+        control->Terminate();
+        control.reset();
+    }
+}
+
 TEST_F(SkinTestControl, BadRepliesLoadWhatTheyCan)
 {
     session().reply(QStringLiteral("TAVVSK GET"), com::Variant(QStringLiteral("7")),
