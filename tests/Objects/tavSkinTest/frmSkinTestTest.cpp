@@ -19,6 +19,7 @@
 #include <QRegularExpression>
 #include <QTest>
 #include <QToolButton>
+#include <QToolTip>
 
 using namespace zv;
 using KepTavSkinTest::frmSkinTest;
@@ -150,6 +151,70 @@ TEST_F(SkinTestForm, WithoutAVisitTheEventIsHistoricalAndNeedsItsResultPlaceAndD
     EXPECT_EQ(pieces[8], QStringLiteral("P"));
     EXPECT_EQ(pieces[9], QStringLiteral("0"));
     EXPECT_EQ(pieces[10], QStringLiteral("3230500"));
+}
+
+// The outside place is the visit's outside location: what does not fit, typed or pasted, is
+// named in a tip under the box, and so is a "^" it cannot hold; nothing is cut unseen at save.
+TEST_F(SkinTestForm, TheOutsidePlaceTellsItsLimitAndACaretAsTheyAreTyped)
+{
+    host.encounter()->setPrepareResult(12, false);
+    frmSkinTest form;
+    pickTest();
+    execute(form, [&](frmSkinTest &f) {
+        ASSERT_TRUE(testkit::activate(&f));
+        ASSERT_TRUE(f.opt[1]->isChecked());
+        f.txtLocation->setFocus();
+        ASSERT_TRUE(f.txtLocation->hasFocus());
+        const QString fifty(50, u'x');
+        QTest::keyClicks(f.txtLocation, fifty);
+        QToolTip::showText(QPoint(0, 0), QStringLiteral("before"), &f);
+        QTest::keyClicks(f.txtLocation, QStringLiteral("yz"));
+        EXPECT_EQ(f.txtLocation->text(), fifty);
+        EXPECT_EQ(QToolTip::text(), QStringLiteral("50 of 50 characters: no more fit, 1 left out"));
+        f.txtLocation->clear();
+        QApplication::clipboard()->setText(QString(60, u'p'));
+        f.txtLocation->paste();
+        EXPECT_EQ(f.txtLocation->text(), QString(50, u'p'));
+        EXPECT_EQ(QToolTip::text(), QStringLiteral("50 of 50 characters: no more fit, 10 left out"));
+        f.txtLocation->clear();
+        QTest::keyClicks(f.txtLocation, QStringLiteral("Clinic^A"));
+        EXPECT_EQ(f.txtLocation->text(), QStringLiteral("ClinicA"));
+        EXPECT_EQ(QToolTip::text(), QStringLiteral("The character \"^\" cannot be used here."));
+        QToolTip::hideText();
+        selectResult(f, "POSITIVE");
+        f.zvDatEvent->setValue(QStringLiteral("06/2020"));
+        f.txtPrv->setFocus();
+        ASSERT_TRUE(f.cmdAdd->isEnabled());
+        click(f, "cmdAdd");
+    });
+    EXPECT_EQ(saved().section(u'^', 7, 7), QStringLiteral("ClinicA"));
+}
+
+// Letters typed into a refusal's event date are no date: Save stays off, and leaving the box
+// says why and empties it.
+TEST_F(SkinTestForm, ARefusalsEventDateOfLettersIsNoDateToSave)
+{
+    frmSkinTest form;
+    pickTest();
+    execute(form, [&](frmSkinTest &f) {
+        ASSERT_TRUE(testkit::activate(&f));
+        f.optType[2]->setChecked(true);
+        ASSERT_EQ(f.windowTitle(), QStringLiteral("Add Skin Test Refusal"));
+        auto *box = f.zvDatEvent->findChild<QLineEdit *>();
+        ASSERT_TRUE(box);
+        box->setFocus();
+        ASSERT_TRUE(box->hasFocus());
+        QTest::keyClicks(box, QStringLiteral("nandonandon"));
+        EXPECT_FALSE(f.cmdAdd->isEnabled()) << "no date, no Save";
+        prompts.answer(ui::IDOK, QStringLiteral("Date entered is invalid"), QStringLiteral("Invalid Date"));
+        QTest::keyClick(box, Qt::Key_Tab);
+        EXPECT_TRUE(prompts.unused().isEmpty()) << "leaving the box checks it";
+        EXPECT_EQ(box->text(), QString());
+        EXPECT_TRUE(f.isVisible());
+        EXPECT_FALSE(f.cmdAdd->isEnabled());
+        click(f, "cmdCancel");
+    });
+    EXPECT_EQ(visit.countOf(QStringLiteral("TAVREF SET")), 0);
 }
 
 TEST_F(SkinTestForm, AHistoricalVisitGivesItsDateAndTheFacility)
