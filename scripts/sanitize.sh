@@ -5,7 +5,8 @@
 #   bash scripts/sanitize.sh [clang|gcc]   AddressSanitizer and UBSan, every test suite
 #                                          (folder build-asan-clang or build-asan-gcc)
 #   bash scripts/sanitize.sh thread        ThreadSanitizer (clang): the suites of the code that
-#                                          runs threads, broker, imaging and test kit (build-tsan)
+#                                          runs threads, broker, imaging, test kit and the demo
+#                                          host's scenarios (build-tsan)
 # Installs the packages as scripts/setup.sh does; later runs only rebuild what changed.
 # ZV_JOBS limits the parallel compile jobs and the suites run at once.
 set -euo pipefail
@@ -25,9 +26,9 @@ case "$mode" in
     compiler=clang++
     BUILD_DIR=build-tsan
     options="-DZV_TSAN=ON -DZV_BUILD_BENCH=OFF"
-    targets=(brokerTests imagingTests testkitTests)
-    tests=(-R '^(brokerTests|imagingTests|testkitTests)$')
-    note="the three suites and what they link: about 2 minutes on four cores, 5 on two" ;;
+    targets=(brokerTests imagingTests testkitTests demoHostTests)
+    tests=(-R '^(brokerTests|imagingTests|testkitTests|demoHostTests)$')
+    note="the four suites and what they link" ;;
   *)
     echo "usage: bash scripts/sanitize.sh [clang|gcc|thread]" >&2
     exit 2 ;;

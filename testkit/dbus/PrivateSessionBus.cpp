@@ -1,9 +1,9 @@
 #include "testkit/dbus/PrivateSessionBus.h"
 
+#include "testkit/ChildProcess.h"
 #include "testkit/WaitFor.h"
 
 #include <QCoreApplication>
-#include <QProcess>
 
 namespace zv::testkit {
 
@@ -17,24 +17,24 @@ const QString signal = QStringLiteral("Notify");
 
 PrivateSessionBus::PrivateSessionBus() = default;
 
-PrivateSessionBus::~PrivateSessionBus()
-{
-    if (m_daemon) {
-        m_daemon->kill();
-        m_daemon->waitForFinished(5000);
-    }
-}
+PrivateSessionBus::~PrivateSessionBus() = default; // the daemon stops with its owner
 
 bool PrivateSessionBus::start()
 {
-    m_daemon = std::make_unique<QProcess>();
-    m_daemon->start(QStringLiteral("dbus-daemon"),
-                    {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address")});
-    if (!m_daemon->waitForStarted(10000) || !m_daemon->waitForReadyRead(10000)) {
+    m_daemon = std::make_unique<ChildProcess>();
+    if (!m_daemon->start(QStringLiteral("dbus-daemon"),
+                         {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address")})) {
         m_error = QStringLiteral("dbus-daemon did not start: ") + m_daemon->errorString();
         return false;
     }
-    const QByteArray address = m_daemon->readLine().trimmed();
+    // The address is its first line.
+    if (!m_daemon->waitForOutput([](const QByteArray &said) { return !said.isEmpty(); }, 10000 * waitScale())) {
+        m_error = QStringLiteral("dbus-daemon gave no address: ") + m_daemon->endText() + QLatin1Char(' ')
+                  + QString::fromLocal8Bit(m_daemon->standardError());
+        return false;
+    }
+    const QByteArray output = m_daemon->standardOutput();
+    const QByteArray address = output.left(output.indexOf('\n')).trimmed();
     if (address.isEmpty()) {
         m_error = QStringLiteral("dbus-daemon gave no address");
         return false;

@@ -7,9 +7,9 @@
 
 #include <memory>
 
-class QProcess;
-
 namespace zv::testkit {
+
+class ChildProcess;
 
 // A session bus of a test's own (a dbus-daemon it starts and stops), so that what the context
 // adapter announces is heard without the desktop's bus, and nothing reaches that one.
@@ -28,7 +28,7 @@ public:
     QString errorString() const { return m_error; }
 
 private:
-    std::unique_ptr<QProcess> m_daemon;
+    std::unique_ptr<ChildProcess> m_daemon;
     QString m_error;
 };
 

@@ -1,5 +1,7 @@
 #include "testkit/webdav/LoopbackShare.h"
 
+#include "testkit/ChildProcess.h"
+
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -10,122 +12,8 @@
 #include <QTcpServer>
 
 #include <array>
-#include <cerrno>
-#include <csignal>
-#include <cstring>
-#include <vector>
-
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/prctl.h>
-#include <sys/syscall.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace zv::testkit {
-
-// A program run by fork and exec rather than QProcess, whose clone() ThreadSanitizer (clang
-// 14) cannot follow: the share then runs under it too. Its output goes to a file.
-class LoopbackShareProcess
-{
-public:
-    ~LoopbackShareProcess() { stop(); }
-
-    // endWithStarter: the kernel sends the program SIGTERM when the thread that started it
-    // ends, whether the process exits, crashes or is killed.
-    bool start(const QString &program, const QStringList &arguments, const QString &outputFile, bool endWithStarter)
-    {
-        std::vector<QByteArray> words{QFile::encodeName(program)};
-        for (const QString &argument : arguments)
-            words.push_back(argument.toLocal8Bit());
-        std::vector<char *> argv;
-        for (QByteArray &word : words)
-            argv.push_back(word.data());
-        argv.push_back(nullptr);
-        const int output = ::open(QFile::encodeName(outputFile).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        if (output < 0)
-            return false;
-        const pid_t starter = ::getpid();
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            // Only what is safe between fork and exec.
-            if (endWithStarter && (::prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || ::getppid() != starter))
-                ::_exit(126);
-            const int input = ::open("/dev/null", O_RDONLY);
-            ::dup2(input, 0);
-            ::dup2(output, 1);
-            ::dup2(output, 2);
-            // Nothing else of this process reaches the program (a test harness's pipes).
-            ::syscall(SYS_close_range, 3U, ~0U, 0U);
-            ::execv(argv[0], argv.data());
-            ::_exit(127);
-        }
-        ::close(output);
-        if (pid < 0)
-            return false;
-        m_pid = pid;
-        m_pidfd = int(::syscall(SYS_pidfd_open, pid, 0));
-        return true;
-    }
-
-    pid_t pid() const { return m_pid; }
-    bool isRunning() { return m_pid > 0 && !reap(0); }
-    // Waits up to ms for the program to end; true once it has.
-    bool waitEnded(int ms) { return m_pid <= 0 || reap(ms); }
-    bool succeeded() const { return m_ended && WIFEXITED(m_status) && WEXITSTATUS(m_status) == 0; }
-    QString endText() const
-    {
-        if (!m_ended)
-            return QString();
-        if (WIFSIGNALED(m_status))
-            return QStringLiteral("signal %1").arg(WTERMSIG(m_status));
-        return QStringLiteral("exit status %1").arg(WEXITSTATUS(m_status));
-    }
-
-    // SIGTERM, then SIGKILL when it has not ended after five seconds.
-    void stop()
-    {
-        if (m_pid <= 0 || m_ended) {
-            closePidfd();
-            return;
-        }
-        ::kill(m_pid, SIGTERM);
-        if (!reap(5000)) {
-            ::kill(m_pid, SIGKILL);
-            reap(-1);
-        }
-        closePidfd();
-    }
-
-private:
-    bool reap(int ms)
-    {
-        if (m_ended)
-            return true;
-        if (m_pidfd >= 0 && ms != 0) {
-            pollfd p{m_pidfd, POLLIN, 0};
-            ::poll(&p, 1, ms);
-        }
-        int status = 0;
-        const pid_t done = ::waitpid(m_pid, &status, ms < 0 && m_pidfd < 0 ? 0 : WNOHANG);
-        if (done == m_pid || (done < 0 && errno == ECHILD)) {
-            m_ended = true;
-            m_status = status;
-        }
-        return m_ended;
-    }
-    void closePidfd()
-    {
-        if (m_pidfd >= 0)
-            ::close(m_pidfd);
-        m_pidfd = -1;
-    }
-
-    pid_t m_pid = -1;
-    int m_pidfd = -1;
-    bool m_ended = false;
-    int m_status = 0;
-};
 
 namespace {
 
@@ -153,14 +41,12 @@ bool writeFile(const QString &path, const QByteArray &data)
 
 bool run(const QString &program, const QStringList &arguments, QString *error)
 {
-    QTemporaryDir scratch;
-    const QString output = scratch.filePath(QStringLiteral("output"));
-    LoopbackShareProcess child;
-    if (child.start(program, arguments, output, true) && child.waitEnded(30000) && child.succeeded())
+    ChildProcess child;
+    if (child.start(program, arguments) && child.waitEnded(30000) && child.succeeded())
         return true;
-    QFile said(output);
     *error = program + QStringLiteral(" failed: ")
-             + (said.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(said.readAll()) : QString());
+             + (child.errorString().isEmpty() ? child.endText() + QLatin1Char('\n') : child.errorString())
+             + QString::fromLocal8Bit(child.standardOutput() + child.standardError());
     return false;
 }
 
@@ -329,20 +215,18 @@ bool LoopbackShare::run()
 
     // The share ends with the process that started it, however that ends (a test binary that
     // crashes or is killed too).
-    const QString output = m_dir.filePath(QStringLiteral("lighttpd.out"));
-    m_process = std::make_unique<LoopbackShareProcess>();
-    if (!m_process->start(m_lighttpd, {QStringLiteral("-D"), QStringLiteral("-f"), confFile}, output, true)) {
-        m_error = QStringLiteral("lighttpd did not start: ") + QString::fromLocal8Bit(std::strerror(errno));
+    m_process = std::make_unique<ChildProcess>();
+    if (!m_process->start(m_lighttpd, {QStringLiteral("-D"), QStringLiteral("-f"), confFile})) {
+        m_error = QStringLiteral("lighttpd did not start: ") + m_process->errorString();
         return false;
     }
     // Only lighttpd's own word that it runs tells that the ports are its own: a port taken
     // meanwhile may answer for another process, and lighttpd, unable to bind it, ends (late on
     // a loaded machine).
     if (!waitUntilStarted()) {
-        QFile said(output);
         QFile log(m_dir.filePath(QStringLiteral("error.log")));
         m_error = QStringLiteral("lighttpd did not start: ")
-                  + (said.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(said.readAll()) : QString())
+                  + QString::fromLocal8Bit(m_process->standardOutput() + m_process->standardError())
                   + (log.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(log.readAll()) : QString());
         return false;
     }

@@ -9,7 +9,7 @@
 
 namespace zv::testkit {
 
-class LoopbackShareProcess;
+class ChildProcess;
 
 // A real image share on loopback: lighttpd with WebDAV, run on a configuration written to a
 // temporary folder, on free ports. Its folders:
@@ -81,7 +81,7 @@ private:
     QTemporaryDir m_dir;
     QString m_lighttpd;
     QString m_password = password();
-    std::unique_ptr<LoopbackShareProcess> m_process;
+    std::unique_ptr<ChildProcess> m_process;
     int m_port = 0;
     int m_tlsPort = 0;
     int m_selfSignedPort = 0;

@@ -96,6 +96,15 @@ TEST_F(DemoEducationModuleTest, LinksAreSavedListedAndRemoved)
     EXPECT_TRUE(text("TAVWEB DEL", "99").startsWith("-1^"));
 }
 
+// The general lookup answers as the server does: the IEN, the .01 field, then each field asked
+// for, so the hospital location mode, which shows piece 2, shows the name it stores.
+TEST_F(DemoEducationModuleTest, TheGeneralLookupPutsTheNameWhereTheModesReadIt)
+{
+    EXPECT_EQ(records("TAVUTL DICLKUP", "44^^^^250^^I $$ACTHLOC(Y)^^"), QList<QByteArray>{"12^DEMO CLINIC^DEMO CLINIC"});
+    EXPECT_EQ(records("TAVUTL DICLKUP", "44^DEMO^^^250^^I $$ACTHLOC(Y)^^.01;1"), QList<QByteArray>{"12^DEMO CLINIC^DEMO CLINIC^"});
+    EXPECT_TRUE(records("TAVUTL DICLKUP", "44^WARD^^^250^^I $$ACTHLOC(Y)^^").isEmpty());
+}
+
 TEST_F(DemoEducationModuleTest, UserParametersRoundTrip)
 {
     EXPECT_EQ(text("TAVUTL GETPARM", "VPatED-LookupOpt"), "");

@@ -6,6 +6,7 @@
 #include "broker/signon/SignOn.h"
 #include "platform/Error.h"
 #include "platform/ui/MessageFlags.h"
+#include "testkit/ChildProcess.h"
 #include "testkit/FakeClock.h"
 #include "testkit/ScriptedPrompts.h"
 #include "testkit/WaitFor.h"
@@ -13,7 +14,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTcpSocket>
 
@@ -35,55 +35,28 @@ public:
     {
         m_process.start(QStringLiteral(ZV_DEMO_SERVER), QStringList{QStringLiteral("0")} + options);
     }
-    ~DemoServerRun()
-    {
-        if (m_process.state() == QProcess::NotRunning)
-            return;
-        m_process.terminate();
-        if (!m_process.waitForFinished(10000)) {
-            m_process.kill();
-            m_process.waitForFinished();
-        }
-    }
 
     // The first match of pattern in what the server printed, waiting for it with a bound.
     QRegularExpressionMatch waitForLine(const QString &pattern)
     {
         const QRegularExpression line(pattern, QRegularExpression::MultilineOption);
-        QRegularExpressionMatch match;
-        zv::testkit::waitFor(
-            [&] {
-                gather();
-                match = line.match(m_output);
-                return match.hasMatch() || m_process.state() == QProcess::NotRunning;
-            },
-            60000);
-        gather();
-        return line.match(m_output);
+        m_process.waitForOutput([&](const QByteArray &said) { return line.match(QString::fromLocal8Bit(said)).hasMatch(); },
+                                60000 * zv::testkit::waitScale());
+        return line.match(output());
     }
     int port() { return waitForLine(QStringLiteral("^listening on (\\d+)$")).captured(1).toInt(); }
     // The exit code once the server has ended by itself, -1 while it runs.
     int exitCode()
     {
-        if (!zv::testkit::waitFor([&] { return m_process.state() == QProcess::NotRunning; }, 60000))
-            return -1;
-        gather();
-        return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
+        m_process.waitEnded(60000 * zv::testkit::waitScale());
+        return m_process.exitCode();
     }
-    qint64 processId() const { return m_process.processId(); }
-    const QString &output() const { return m_output; }
-    const QString &errors() const { return m_errors; }
+    qint64 processId() const { return m_process.pid(); }
+    QString output() { return QString::fromLocal8Bit(m_process.standardOutput()); }
+    QString errors() { return m_process.errorString() + QString::fromLocal8Bit(m_process.standardError()); }
 
 private:
-    void gather()
-    {
-        m_output += QString::fromLocal8Bit(m_process.readAllStandardOutput());
-        m_errors += QString::fromLocal8Bit(m_process.readAllStandardError());
-    }
-
-    QProcess m_process;
-    QString m_output;
-    QString m_errors;
+    zv::testkit::ChildProcess m_process;
 };
 
 // The process's parent and state from /proc: {0, 0} once it is gone (reaped).

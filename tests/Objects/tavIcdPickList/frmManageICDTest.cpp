@@ -1,6 +1,7 @@
 #include "IcdPickListFixture.h"
 #include "../forms/FakeDateControl.h"
 
+#include "Objects/shared/LostReply.h"
 #include "Objects/shared/forms/lookups/frmLookupPov.h"
 #include "Objects/shared/forms/picklists/PickListExportFile.h"
 #include "Objects/shared/forms/picklists/frmAddCategory.h"
@@ -545,6 +546,58 @@ TEST_F(IcdManagerQuery, ThePanelCountsReloadsTheTargetAtTwentyAndHidesAtTheEnd)
         EXPECT_FALSE(form.fraAsync->isVisible());
         EXPECT_TRUE(form.cmdQuery->isEnabled());
         EXPECT_EQ(catLoads(), loads + 2);
+        EXPECT_EQ(clock.activeTimers(), 0);
+        dialog.close();
+    });
+}
+
+// A query whose start the server ran and whose handle was lost, the list's items not changed
+// yet: nothing waits for an answer that cannot come, and the next Query looks for it first (No
+// sends nothing; Yes runs it once more).
+TEST_F(IcdManagerQuery, AQueryWhoseStartIsLostIsLookedForBeforeItRunsAgain)
+{
+    const auto sent = [&] { return session().callsOf(QStringLiteral("TAVICDPR QUERY")).size(); };
+    const auto fill = [](QDialog &filter) {
+        auto &f = static_cast<modShared::frmFilter &>(filter);
+        f.cboTo->setCurrentIndex(1);
+        f.setClinic(QStringLiteral("CHEST CLINIC"), QStringLiteral("44"));
+    };
+    frmManageICD form;
+    form.m_iDefaultCat = 5;
+    run(form, [&](QDialog &dialog) {
+        session().loseReplies(QStringLiteral("TAVICDPR QUERY"));
+        prompts.answer(ui::IDOK, QStringLiteral("the items of WELL CHILD have not changed: it cannot be told whether the query was started"),
+                       modShared::LostReplyTitle());
+        prompts.onForm(QStringLiteral("frmFilter"), [&](QDialog &filter) {
+            fill(filter);
+            click(filter, "cmdOK");
+        });
+        click(dialog, "cmdQuery");
+        EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join('|').toStdString();
+        EXPECT_FALSE(form.fraAsync->isVisible());
+        EXPECT_TRUE(form.cmdQuery->isEnabled());
+        EXPECT_EQ(form.runningQuery(), nullptr);
+        EXPECT_EQ(clock.activeTimers(), 0);
+        EXPECT_EQ(sent(), 1);
+
+        const QString asked = QStringLiteral("The server did not confirm the last query into WELL CHILD");
+        prompts.answer(ui::IDNO, asked, QStringLiteral("Run the Query Again?"));
+        prompts.answer(ui::IDYES, asked, QStringLiteral("Run the Query Again?"));
+        prompts.onForm(QStringLiteral("frmFilter"), [&](QDialog &filter) {
+            fill(filter);
+            click(filter, "cmdOK");
+            EXPECT_TRUE(filter.isVisible()); // No: nothing sent
+            EXPECT_EQ(sent(), 1);
+            click(filter, "cmdOK");
+        });
+        click(dialog, "cmdQuery");
+        EXPECT_TRUE(form.fraAsync->isVisible());
+        EXPECT_EQ(sent(), 2);
+        prompts.answer(ui::IDOK, QStringLiteral("query has finished"));
+        session().releaseAsyncReplies();
+        ASSERT_TRUE(testkit::waitFor([&] { return form.runningQuery() && form.runningQuery()->m_bCloned; }));
+        clock.advance(1000);
+        EXPECT_FALSE(form.fraAsync->isVisible());
         EXPECT_EQ(clock.activeTimers(), 0);
         dialog.close();
     });

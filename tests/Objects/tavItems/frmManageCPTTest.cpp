@@ -344,6 +344,24 @@ TEST_F(SuperBillQuery, TheFinishedNoticeMayStayUpPastSeveralTicks)
     });
 }
 
+// The super-bill query shares the query form's handling of a start whose handle was lost.
+TEST_F(SuperBillQuery, AQueryWhoseStartIsLostIsLookedForBeforeItRunsAgain)
+{
+    reply("TAVCPTPR GETCATS", QStringLiteral("^^^42^0"), {QStringLiteral("WELL CHILD^5"), QStringLiteral("URGENT CARE^6")});
+    frmManageCPT form;
+    form.m_iDefaultCat = 5;
+    run(form, [&](QDialog &dialog) {
+        checkALostStartIsLookedForBeforeItRunsAgain(
+            parts(form), dialog, QStringLiteral("frmFilter2"),
+            [](modShared::frmFilter &f) {
+                f.cboTo->setCurrentIndex(1);
+                f.setClinic(QStringLiteral("PEDS CLINIC"), QStringLiteral("44"));
+            },
+            QStringLiteral("TAVCPTPR"), QStringLiteral("URGENT CARE"), QStringLiteral("The CPT pick list query has finished."));
+        dialog.close();
+    });
+}
+
 // A tick of the query behind the lookup's question shows the query's super-bill again; the
 // item still goes into the super-bill it was added to.
 TEST_F(SuperBillQuery, AddGoesIntoTheSuperBillOnViewWhenItWasAsked)

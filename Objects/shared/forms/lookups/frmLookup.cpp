@@ -211,11 +211,16 @@ void frmLookup::LoadGrid(const QStringList &Records)
         }
         for (const QString &record : Records) {
             QStringList cells;
+            bool shows = false;
             for (int c = 0; c < count; ++c) {
                 const int piece = pieces[size_t(c)];
                 QString text = piece > 0 ? GetPiece(record, caret, piece) : QString();
+                shows = shows || (!fgLookup->colHidden(c) && !text.trimmed().isEmpty());
                 cells << (proper[size_t(c)] ? ProperCase(text) : text);
             }
+            // A row that shows nothing is not offered: choosing it would store what no one saw.
+            if (!shows)
+                continue;
             const int row = fgLookup->addRow(cells);
             fgLookup->setRowData(row, record);
         }

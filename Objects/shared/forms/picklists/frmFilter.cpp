@@ -25,6 +25,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <optional>
+
 namespace modShared {
 namespace {
 
@@ -45,6 +47,15 @@ bool announceAnswer(const QString &Data, const QString &Finished)
 void announceFailure(const QString &ErrorText)
 {
     ErrorBox(QStringLiteral("The data query has aborted with the following error:\r\n\r\n") + ErrorText, QString());
+}
+
+// A background query whose start never reached the server, or was turned down before it ran:
+// nothing was counted, and the form stays for another try.
+void announceNotStarted(const QString &Target, const QString &ErrorText)
+{
+    ErrorBox(QStringLiteral("The query into ") + Target + QStringLiteral(" could not be started:\r\n\r\n") + ErrorText
+                 + QStringLiteral("\r\n\r\nNothing was counted; the query may be run again."),
+             QString());
 }
 
 // The queries whose start, or whose reply, was lost while the target's items could not tell
@@ -342,19 +353,23 @@ void frmFilter::cmdOK_Click()
             throw zv::Error(QStringLiteral("Object variable or With block variable not set"));
         m_bAsync = true;
         zv::RpcHandle handle = 0;
-        bool lost = false;
+        std::optional<zv::CallOutcome> failed; // how the start failed, if it did
+        QString error;
         try {
             handle = HostSession->RPCAsync(name, argument, m_sink, true);
         } catch (...) {
             // Nothing runs that this form will hear of: the owner must not wait for an answer.
             m_bAsync = false;
-            // The server took the request and its handle never came back: it may well run.
-            lost = zv::CurrentCallOutcome() == zv::CallOutcome::Unknown;
-            if (!lost)
-                throw;
+            failed = zv::CurrentCallOutcome();
+            error = CurrentErrorText();
         }
-        if (lost) {
+        // The server took the request and its handle never came back: it may well run.
+        if (failed == zv::CallOutcome::Unknown) {
             queryLost(name, target, before);
+            return;
+        }
+        if (failed) {
+            announceNotStarted(target, error);
             return;
         }
         m_handle = handle;

@@ -788,6 +788,7 @@ TEST_F(HealthFactorEntry, ARefusalWhoseReplyIsLostIsLookedForAndNeverStoredTwice
         bool stays;
     } rows[] = {
         {"no reply", FakeReply::failure("link down"), false, NoRead, {"link down"}, true},
+        {"an error reply", FakeReply::text("-1^No refusal may be filed today"), false, NoRead, {"No refusal may be filed today"}, true},
         {"an error reply without a message", FakeReply::text("-1"), false, NoRead, {"The refusal was refused by the server (error 1)"}, true},
         {"lost, and stored", FakeReply::text("81"), true, Holds, {"but the refusal of MAMMOGRAM is on file."}, false},
         {"lost, another day's only", FakeReply::text("81"), true, HoldsNot, {"the refusal of MAMMOGRAM is not on file"}, true},

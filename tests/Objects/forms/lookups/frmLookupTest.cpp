@@ -222,25 +222,35 @@ TEST_F(GeneralLookup, AChosenRowFillsTheOutputFields)
 }
 
 // What a row shows is what it chooses: a hospital location answered in a layout the mode does
-// not read ("ien^^name", the name where mode 10 reads no piece) shows a blank row, and
-// choosing it chooses nothing, by OK or at once.
-TEST_F(GeneralLookup, ARowThatShowsNoNameChoosesNothing)
+// not read ("ien^^name", the name where mode 10 reads no piece) would show a blank row. Such a
+// row is not offered: the rows beside it are, and alone it leaves nothing to choose, by OK or
+// at once.
+TEST_F(GeneralLookup, ARowThatWouldShowNothingIsNotOffered)
 {
-    reply("TAVUTL DICLKUP", QStringLiteral("44^^^^250^^I $$ACTHLOC(Y)^^.01"), {QStringLiteral("3^^DEMO CLINIC")});
+    const QString argument = QStringLiteral("44^^^^250^^I $$ACTHLOC(Y)^^.01");
+    reply("TAVUTL DICLKUP", argument, {QStringLiteral("3^^DEMO CLINIC"), QStringLiteral("4^WARD 2^WARD 2")});
     frmLookup form;
+    // Beside a row that shows its name, the blank one is not there to be chosen at once either.
+    EXPECT_TRUE(form.RunQuery(10, QString(), true, QStringLiteral("*")));
+    EXPECT_EQ(form.m_sRecId, QStringLiteral("4"));
+    EXPECT_EQ(form.m_sName, QStringLiteral("WARD 2"));
+
+    reply("TAVUTL DICLKUP", argument, {QStringLiteral("3^^DEMO CLINIC")});
     prompts.onForm(QStringLiteral("frmLookup"), [&](QDialog &dialog) {
-        EXPECT_TRUE(form.fgLookup->textMatrix(1, 2).isEmpty());
-        form.fgLookup->setRow(1);
-        click(dialog, "cmdSelect");
+        EXPECT_EQ(form.fgLookup->rows(), 1); // the header alone
+        click(dialog, "cmdSelect");          // chooses nothing, and the form stays
+        EXPECT_TRUE(dialog.isVisible());
+        click(dialog, "cmdCancel");
     });
-    EXPECT_TRUE(form.RunQuery(10, QString(), false, QStringLiteral("*")));
+    EXPECT_FALSE(form.RunQuery(10, QString(), false, QStringLiteral("*")));
     EXPECT_TRUE(form.m_sRecId.isEmpty());
     EXPECT_TRUE(form.m_sName.isEmpty());
-    EXPECT_TRUE(form.RunQuery(10, QString(), true, QStringLiteral("*")));
+    prompts.onForm(QStringLiteral("frmLookup"), [&](QDialog &dialog) { click(dialog, "cmdCancel"); });
+    EXPECT_FALSE(form.RunQuery(10, QString(), true, QStringLiteral("*")));
     EXPECT_TRUE(form.m_sRecId.isEmpty());
 
     // Read where the mode reads it, the name is shown and chosen.
-    reply("TAVUTL DICLKUP", QStringLiteral("44^^^^250^^I $$ACTHLOC(Y)^^.01"), {QStringLiteral("3^DEMO CLINIC^DEMO CLINIC")});
+    reply("TAVUTL DICLKUP", argument, {QStringLiteral("3^DEMO CLINIC^DEMO CLINIC")});
     EXPECT_TRUE(form.RunQuery(10, QString(), true, QStringLiteral("*")));
     EXPECT_EQ(form.m_sRecId, QStringLiteral("3"));
     EXPECT_EQ(form.m_sName, QStringLiteral("DEMO CLINIC"));

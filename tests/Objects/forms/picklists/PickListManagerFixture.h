@@ -3,6 +3,7 @@
 #include "../FakeDateControl.h"
 #include "../FormsFixture.h"
 
+#include "Objects/shared/LostReply.h"
 #include "Objects/shared/forms/picklists/PickListManager.h"
 #include "Objects/shared/forms/picklists/frmFilter.h"
 #include "platform/ui/Prompts.h"
@@ -186,6 +187,56 @@ protected:
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             return query.isNull();
         }));
+        EXPECT_TRUE(p.query->isEnabled());
+        EXPECT_EQ(clock.activeTimers(), 0);
+    }
+
+    // A query into Target (routine Routine, its form FilterForm filled by Fill) whose start the
+    // server ran and whose handle was lost, its items not changed yet: the user is told it cannot
+    // be told, and nothing waits for an answer that cannot come. The next Query looks for it
+    // first: No sends nothing, Yes runs it once more, and that run ends as any, told by Finished.
+    void checkALostStartIsLookedForBeforeItRunsAgain(const Parts &p, QDialog &manager, const QString &filterForm,
+                                                     const std::function<void(modShared::frmFilter &)> &fill,
+                                                     const QString &routine, const QString &target, const QString &finished)
+    {
+        const QString query = routine + QStringLiteral(" QUERY");
+        const auto sent = [&] { return this->session().callsOf(query).size(); };
+        this->session().loseReplies(query);
+        this->prompts.answer(zv::ui::IDOK,
+                             QStringLiteral("the items of ") + target
+                                 + QStringLiteral(" have not changed: it cannot be told whether the query was started"),
+                             modShared::LostReplyTitle());
+        this->prompts.onForm(filterForm, [&](QDialog &filter) {
+            fill(static_cast<modShared::frmFilter &>(filter));
+            PickListManagerFixture::click(filter, "cmdOK");
+            EXPECT_FALSE(filter.isVisible());
+        });
+        PickListManagerFixture::click(manager, "cmdQuery");
+        EXPECT_TRUE(this->prompts.unused().isEmpty()) << this->prompts.unused().join(QLatin1Char('|')).toStdString();
+        EXPECT_FALSE(p.queryPanel->isVisible());
+        EXPECT_TRUE(p.query->isEnabled());
+        EXPECT_EQ(p.form->runningQuery(), nullptr);
+        EXPECT_EQ(clock.activeTimers(), 0);
+        EXPECT_EQ(sent(), 1);
+
+        const QString asked = QStringLiteral("The server did not confirm the last query into ") + target;
+        this->prompts.answer(zv::ui::IDNO, asked, QStringLiteral("Run the Query Again?"));
+        this->prompts.answer(zv::ui::IDYES, asked, QStringLiteral("Run the Query Again?"));
+        this->prompts.onForm(filterForm, [&](QDialog &filter) {
+            fill(static_cast<modShared::frmFilter &>(filter));
+            PickListManagerFixture::click(filter, "cmdOK");
+            EXPECT_TRUE(filter.isVisible()); // No: nothing sent
+            EXPECT_EQ(sent(), 1);
+            PickListManagerFixture::click(filter, "cmdOK");
+        });
+        PickListManagerFixture::click(manager, "cmdQuery");
+        EXPECT_TRUE(p.queryPanel->isVisible());
+        EXPECT_EQ(sent(), 2);
+        this->prompts.answer(zv::ui::IDOK, finished, QStringLiteral("Information"));
+        this->session().releaseAsyncReplies();
+        ASSERT_TRUE(zv::testkit::waitFor([&] { return p.form->runningQuery() && p.form->runningQuery()->m_bCloned; }));
+        clock.advance(1000);
+        EXPECT_FALSE(p.queryPanel->isVisible());
         EXPECT_TRUE(p.query->isEnabled());
         EXPECT_EQ(clock.activeTimers(), 0);
     }

@@ -228,22 +228,74 @@ TEST_F(DatabaseQuery, DestroyingTheFormAbandonsItsCallAndTheAnswerFindsNobody)
     }
 }
 
-TEST_F(DatabaseQuery, ABackgroundCallThatCannotStartLeavesNothingRunning)
+// The start of a background query fails each way in turn: never sent (the host could not
+// send it), turned down by the server (its answer an error), and run with its handle lost. The
+// user is told in words what stands, nothing waits for an answer that cannot come, and the
+// second OK starts the query only where the first one counted nothing.
+TEST_F(DatabaseQuery, EachFailedStartOfABackgroundQuerySaysWhatStandsAndCountsOnce)
 {
-    session().failNext(QStringLiteral("RPCAsync"), QStringLiteral("Broker busy"));
-    prompts.answer(ui::IDOK, QStringLiteral("Error in module frmFilter at cmdOK_Click"), QStringLiteral("System Error"));
-    frmFilter form;
-    form.m_iTo = 5;
-    form.m_bUseAsync = true;
-    open(form, [&](QDialog &dialog) {
-        form.setClinic(QStringLiteral("DIABETES CLINIC"), QStringLiteral("44"));
-        click(dialog, "cmdOK");
-        EXPECT_TRUE(dialog.isVisible());
-        EXPECT_FALSE(form.m_bAsync);
-        click(dialog, "cmdCancel");
-    });
-    EXPECT_FALSE(form.m_bAsync);
-    EXPECT_EQ(form.pendingHandle(), 0);
+    const struct
+    {
+        const char *name;
+        bool notSent;      // the host raises an error at the call
+        FakeReply answer;  // what the query answers when it runs
+        bool lost;         // run, then its handle lost
+        QString told;
+        QString title;
+        bool stays;        // the form stays open for another OK
+    } rows[] = {
+        {"never sent", true, FakeReply::text(QStringLiteral("1")), false,
+         QStringLiteral("The query into Diabetes could not be started:\r\n\r\nBroker busy\r\n\r\nNothing was counted; the query "
+                        "may be run again."),
+         QStringLiteral("Error"), true},
+        {"turned down", false, FakeReply::failure(QStringLiteral("Pick list locked")), false,
+         QStringLiteral("The data query has aborted with the following error:\r\n\r\nPick list locked"), QStringLiteral("Error"),
+         false},
+        {"run, its handle lost", false, FakeReply::text(QStringLiteral("1")), true,
+         QStringLiteral("The server did not answer, but the query into Diabetes has run"), modShared::LostReplyTitle(), false},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        session().clearCalls();
+        auto frequency = std::make_shared<int>(4);
+        serve("TAVICDPR GETITEMS", [frequency](const testkit::FakeCall &) {
+            return FakeReply::list({QStringLiteral("250.00^DM-DIET^%1").arg(*frequency)});
+        });
+        const FakeReply answer = row.answer;
+        serve("TAVICDPR QUERY", [frequency, answer](const testkit::FakeCall &) {
+            if (!answer.isFailure())
+                ++*frequency;
+            return answer;
+        });
+        if (row.notSent)
+            session().failNext(QStringLiteral("RPCAsync"), QStringLiteral("Broker busy"));
+        if (row.lost)
+            session().loseReplies(QStringLiteral("TAVICDPR QUERY"));
+        prompts.answer(ui::IDOK, row.told, row.title);
+        frmFilter form;
+        form.m_iTo = 5;
+        form.m_bUseAsync = true;
+        open(form, [&](QDialog &dialog) {
+            form.setClinic(QStringLiteral("DIABETES CLINIC"), QStringLiteral("44"));
+            click(dialog, "cmdOK");
+            // A refusal is the query's answer, which comes in the background.
+            EXPECT_TRUE(testkit::waitFor([&] { return prompts.unused().isEmpty(); }));
+            EXPECT_EQ(dialog.isVisible(), row.stays);
+            EXPECT_EQ(form.pendingHandle(), 0);
+            EXPECT_FALSE(form.m_bAsync);
+            if (!row.stays)
+                return;
+            // Nothing was counted: the second OK starts it, once.
+            prompts.answer(ui::IDOK, QStringLiteral("The pick list query has finished."), QStringLiteral("Information"));
+            click(dialog, "cmdOK");
+            EXPECT_FALSE(dialog.isVisible());
+            EXPECT_TRUE(testkit::waitFor([&] { return form.m_bCloned; }));
+        });
+        EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join('|').toStdString();
+        // Sent once: the host records no call it could not send.
+        EXPECT_EQ(session().callsOf(QStringLiteral("TAVICDPR QUERY")).size(), 1);
+        EXPECT_EQ(*frequency, row.answer.isFailure() ? 4 : 5);
+    }
 }
 
 // The server took the query (in the background, or waited for) and the reply was lost: the

@@ -434,6 +434,22 @@ TEST_F(QuickPickQuery, ThePanelCountsTheSecondsAndRefreshesTheTargetEveryTwenty)
     });
 }
 
+TEST_F(QuickPickQuery, AQueryWhoseStartIsLostIsLookedForBeforeItRunsAgain)
+{
+    frmManageEd form;
+    form.m_iDefaultCat = 6;
+    run(form, [&](QDialog &dialog) {
+        checkALostStartIsLookedForBeforeItRunsAgain(
+            parts(form), dialog, QStringLiteral("frmFilter"),
+            [](modShared::frmFilter &f) {
+                f.cboTo->setCurrentIndex(0);
+                f.setClinic(QStringLiteral("CHEST CLINIC"), QStringLiteral("44"));
+            },
+            QStringLiteral("TAVEDTPR"), QStringLiteral("DIABETES"), QStringLiteral("The pick list query has finished."));
+        dialog.close();
+    });
+}
+
 // A tick of the query while the topic is being chosen shows the query's pick list again; the
 // topic still goes into the pick list it was added to.
 TEST_F(QuickPickQuery, AddGoesIntoThePickListOnViewWhenItWasAsked)
