@@ -744,6 +744,9 @@ void frmSkinTest::cmdAdd_Click()
         }
         const QString what = (type == Refusal ? QStringLiteral("the refusal of the ") : QStringLiteral("the "))
             + (m_sTestName.isEmpty() ? txtTest->text() : m_sTestName) + QStringLiteral(" skin test");
+        // Nothing goes out while the session is gone: the form makes way for the sign-on.
+        if (!m_saveUnsure && closedUnsentWhileGone(*this, what))
+            return;
         // The last save's reply was lost and the server could not be read: it is looked for
         // first, and sent again only when it is known not to be there.
         if (m_saveUnsure) {
@@ -778,6 +781,8 @@ void frmSkinTest::cmdAdd_Click()
         }
         // A failed call saved nothing, as an error reply did: the entries stay for another try.
         const QString command = type == Refusal ? QStringLiteral("Saving ") + what : QStringLiteral("T") + what.mid(1);
+        if (reply.failed && closedUnsentWhileGone(*this, what))
+            return;
         if (reply.failed || CheckRPCError(reply.text, QStringLiteral("Cannot Save Record"), command))
             return;
         accept();

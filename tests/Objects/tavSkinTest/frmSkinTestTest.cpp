@@ -2,6 +2,7 @@
 
 #include "../FailingStep.h"
 
+#include "Objects/shared/LostReply.h"
 #include "Objects/shared/forms/entry/HostedDate.h"
 #include "Objects/shared/forms/entry/UpDown.h"
 #include "Objects/tavSkinTest/frmSkinTest.h"
@@ -431,6 +432,55 @@ TEST_F(SkinTestForm, EscapeCancelsWhereverTheFocusIs)
         EXPECT_TRUE(closed);
         EXPECT_EQ(visit.countOf(QStringLiteral("TAVVSK SET")) + visit.countOf(QStringLiteral("TAVREF SET")), 0);
     }
+}
+
+// The connection given up before the save went out (the user declined to reconnect during the
+// call), or before Save was pressed: nothing was stored, and the form says so once, naming the
+// way back, and closes rather than keep the user from signing on; no second call is tried.
+TEST_F(SkinTestForm, ASaveNotSentWhileSignedOffSaysSoOnceAndClosesTheForm)
+{
+    session().SetProperty(zv::SignOnAgainKey(), QStringLiteral("Session > Sign On Again..."));
+    const QString told = QStringLiteral("The connection to the server is gone, so the PPD skin test was not sent: nothing was "
+                                        "stored. After you sign on again (Session > Sign On Again...), add it again.");
+    const struct
+    {
+        const char *name;
+        bool goneBefore; // signed off before Save, else during the call
+        QStringList boxes;
+        int sent;
+    } rows[] = {
+        {"lost during the call", false, {"Error in remote procedure call: TAVVSK SET", told}, 1},
+        {"lost before Save", true, {told}, 0},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        session().setConnectionState(1);
+        visit.on(QStringLiteral("TAVVSK SET"), [this](const testkit::FakeCall &) {
+            session().setConnectionState(0);
+            return FakeReply::failure(QStringLiteral("not connected, nothing was sent"));
+        });
+        visit.clearLog();
+        prompts.clearShown();
+        for (const QString &box : row.boxes)
+            prompts.answer(ui::IDOK, box);
+        frmSkinTest form;
+        pickTest();
+        bool closed = false;
+        execute(form, [&](frmSkinTest &f) {
+            if (row.goneBefore)
+                session().setConnectionState(0);
+            click(f, "cmdAdd");
+            closed = !f.isVisible();
+            if (f.isVisible())
+                click(f, "cmdCancel");
+        });
+        EXPECT_TRUE(closed);
+        EXPECT_EQ(prompts.messages().size(), row.boxes.size()) << prompts.messages().join(u'|').toStdString();
+        EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+        EXPECT_EQ(visit.countOf(QStringLiteral("TAVVSK SET")), row.sent);
+        EXPECT_EQ(visit.countOf(QStringLiteral("TAVVSK GET")), 0);
+    }
+    session().setConnectionState(1);
 }
 
 // A save whose reply was lost may have been done: the form reads the patient's skin tests again.

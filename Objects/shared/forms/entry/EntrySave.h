@@ -19,5 +19,8 @@ bool callSucceeded(const RpcReply &Reply, const QString &ErrorTitle = QString(),
 // sign-on, which a modal form left open would keep the user from. Then the box says so once,
 // with the way to sign on again, the form closes and true is returned; connected, false.
 bool closedWhileGone(QDialog &Form, const QString &What);
+// The same for a store of What that was not sent, or not let out, while the session is gone:
+// the box says that nothing was stored and how to sign on again to add it, and the form closes.
+bool closedUnsentWhileGone(QDialog &Form, const QString &What);
 
 } // namespace modShared
