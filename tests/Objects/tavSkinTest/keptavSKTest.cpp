@@ -17,6 +17,7 @@
 
 #include <QLineEdit>
 #include <QMenu>
+#include <QRadioButton>
 #include <QTest>
 
 using namespace zv;
