@@ -3,7 +3,6 @@
 // whether the entry was stored and that the list will show it after the next sign-on; nothing
 // more is tried meanwhile (no read, no error box), the list keeps what it showed, the host's own
 // box is the one about the connection, and once signed on again the list shows the entry once.
-// The education, vaccination and skin test forms alike.
 
 #include "DemoScenario.h"
 
