@@ -240,6 +240,7 @@ TEST_F(LostReplyWhileGoneScenario, ASkinTestIsToldOnceKeptOutOfTheListAndListedO
     ASSERT_TRUE(zv::testkit::waitFor([&] { return rowsOf(grid, 4).size() == before.size() + 1; }));
     EXPECT_EQ(rowsOf(grid, 4).count(QStringLiteral("Pending")), before.count(QStringLiteral("Pending")) + 1);
     EXPECT_EQ(calls(QStringLiteral("TAVVSK GET")), reads + 1);
+}
 
 // A new E&M level whose reply is lost, the user declining to reconnect: one box says it cannot
 // be told now whether it was stored; the table is not read meanwhile (no error box) and keeps the
