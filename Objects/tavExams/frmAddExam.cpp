@@ -5,6 +5,7 @@
 #include "Objects/shared/forms/AfterShow.h"
 #include "Objects/shared/forms/FormText.h"
 #include "Objects/shared/forms/entry/EntryChecks.h"
+#include "Objects/shared/forms/entry/EntrySave.h"
 #include "Objects/shared/forms/entry/EntryWidgets.h"
 #include "Objects/shared/forms/entry/HistoricalEventFrame.h"
 #include "Objects/shared/forms/entry/HostedDate.h"
@@ -408,12 +409,16 @@ void frmAddExam::cmdOk_Click()
         sent.known = m_knownEntries;
         const QString what = (refusal ? QStringLiteral("the refusal of the ") : QStringLiteral("the ")) + txtExam->text()
             + QStringLiteral(" exam");
+        // Nothing goes out while the session is gone: the form makes way for the sign-on.
+        if (!m_saveUnsure && closedUnsentWhileGone(*this, what))
+            return;
         // The last save's reply was lost and the server could not be read: it is looked for
         // first, and sent again only when it is known not to be there.
         if (m_saveUnsure) {
             const ReadBack found = ReadBackExam(kept.DFN(), sent);
             if (found == ReadBack::Unreadable) {
-                WarningBox(unclearText(what), LostReplyTitle());
+                if (!closedWhileGone(*this, what))
+                    WarningBox(unclearText(what), LostReplyTitle());
                 return;
             }
             m_saveUnsure = false;
@@ -432,7 +437,8 @@ void frmAddExam::cmdOk_Click()
             const ReadBack found = ReadBackExam(kept.DFN(), sent);
             if (found == ReadBack::Unreadable) {
                 m_saveUnsure = true;
-                WarningBox(unclearText(what), LostReplyTitle());
+                if (!closedWhileGone(*this, what))
+                    WarningBox(unclearText(what), LostReplyTitle());
                 return;
             }
             TellLostStore(found, what);
@@ -443,6 +449,8 @@ void frmAddExam::cmdOk_Click()
         }
         // A failed call saved nothing, as an error reply did: the entries stay for another try.
         const QString command = refusal ? QStringLiteral("Saving ") + what : QStringLiteral("T") + what.mid(1);
+        if (reply.failed && closedUnsentWhileGone(*this, what))
+            return;
         if (reply.failed || CheckRPCError(reply.text, QString(), command))
             return;
         savedAndClose(kept);

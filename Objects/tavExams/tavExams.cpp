@@ -3,6 +3,7 @@
 #include "Objects/shared/LostReply.h"
 #include "Objects/shared/control/KeptContext.h"
 #include "Objects/shared/forms/FormText.h"
+#include "Objects/shared/forms/entry/EventDateOrder.h"
 #include "Objects/shared/modShared.h"
 #include "Objects/tavExams/ExamReadBack.h"
 #include "Objects/tavExams/frmAddExam.h"
@@ -57,6 +58,9 @@ tavExams::tavExams(QWidget *parent)
                             30);
     resize(TwipsToPixels(this, 6780), TwipsToPixels(this, 1470));
     connectCommands([this](int i) { mnuCmd_Click(i); });
+    fgData->setComparer([this](int a, int b) {
+        return CompareNewestFirst(fgData->textMatrix(a, ColVisitDate), fgData->textMatrix(b, ColVisitDate));
+    });
 }
 
 void tavExams::followPatient(int Dfn)
@@ -77,6 +81,10 @@ void tavExams::LoadExams()
 {
     loadRecords<ExamRecord>(QStringLiteral("LoadExams"), QStringLiteral("Loading Exam Data"), QStringLiteral("TAVVEXAM GET"),
                             QString(), ColLocation);
+    // A historical exam of a month ("06/2020") stands among the days, newest first, where the
+    // grid's own date order puts it after them all. Rows kept while signed off stay as they are.
+    if (!isTerminated() && !SessionGone() && fgData->rows() > 2)
+        fgData->sort(ColVisitDate, zv::grid::SortOrder::Custom);
 }
 
 void tavExams::UpdateControls()

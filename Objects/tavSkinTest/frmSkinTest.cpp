@@ -3,6 +3,7 @@
 #include "Objects/shared/ArgumentText.h"
 #include "Objects/shared/LostReply.h"
 #include "Objects/shared/forms/FormText.h"
+#include "Objects/shared/forms/entry/EntrySave.h"
 #include "Objects/shared/forms/entry/EntryWidgets.h"
 #include "Objects/shared/forms/entry/HistoricalLocationFrame.h"
 #include "Objects/shared/forms/entry/HostedDate.h"
@@ -360,13 +361,6 @@ void frmSkinTest::closeUnsaved()
 {
     if (isVisible())
         reject();
-}
-
-void frmSkinTest::keyPressEvent(QKeyEvent *event)
-{
-    // Esc is not bound to Cancel here: a slip of the key would lose the entries.
-    if (!takesEscape(event))
-        QDialog::keyPressEvent(event);
 }
 
 frmSkinTest::EventType frmSkinTest::GetEventType() const
@@ -750,12 +744,16 @@ void frmSkinTest::cmdAdd_Click()
         }
         const QString what = (type == Refusal ? QStringLiteral("the refusal of the ") : QStringLiteral("the "))
             + (m_sTestName.isEmpty() ? txtTest->text() : m_sTestName) + QStringLiteral(" skin test");
+        // Nothing goes out while the session is gone: the form makes way for the sign-on.
+        if (!m_saveUnsure && closedUnsentWhileGone(*this, what))
+            return;
         // The last save's reply was lost and the server could not be read: it is looked for
         // first, and sent again only when it is known not to be there.
         if (m_saveUnsure) {
             const ReadBack found = ReadBackSkinTest(dfn, sent);
             if (found == ReadBack::Unreadable) {
-                WarningBox(unclearText(what), LostReplyTitle());
+                if (!closedWhileGone(*this, what))
+                    WarningBox(unclearText(what), LostReplyTitle());
                 return;
             }
             m_saveUnsure = false;
@@ -771,7 +769,8 @@ void frmSkinTest::cmdAdd_Click()
             const ReadBack found = ReadBackSkinTest(dfn, sent);
             if (found == ReadBack::Unreadable) {
                 m_saveUnsure = true;
-                WarningBox(unclearText(what), LostReplyTitle());
+                if (!closedWhileGone(*this, what))
+                    WarningBox(unclearText(what), LostReplyTitle());
                 return;
             }
             TellLostStore(found, what);
@@ -782,6 +781,8 @@ void frmSkinTest::cmdAdd_Click()
         }
         // A failed call saved nothing, as an error reply did: the entries stay for another try.
         const QString command = type == Refusal ? QStringLiteral("Saving ") + what : QStringLiteral("T") + what.mid(1);
+        if (reply.failed && closedUnsentWhileGone(*this, what))
+            return;
         if (reply.failed || CheckRPCError(reply.text, QStringLiteral("Cannot Save Record"), command))
             return;
         accept();

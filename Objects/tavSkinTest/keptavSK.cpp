@@ -9,6 +9,7 @@
 #include "Objects/shared/LostReply.h"
 #include "Objects/shared/forms/FormText.h"
 #include "Objects/shared/forms/entry/EntryWidgets.h"
+#include "Objects/shared/forms/entry/EventDateOrder.h"
 #include "Objects/shared/modShared.h"
 #include "Objects/tavSkinTest/SkinTestReadBack.h"
 #include "Objects/tavSkinTest/SkinTestRecord.h"
@@ -16,6 +17,7 @@
 #include "Objects/vaccination/RefusedDelete.h"
 #include "common/mstrings/Delimiters.h"
 #include "platform/grid/Grid.h"
+#include "platform/text/AsciiCase.h"
 #include "platform/ui/Guard.h"
 
 #include <QAction>
@@ -173,11 +175,14 @@ void keptavSK::LoadGrid()
             // The other location and the refusal comment show whole where there is room.
             fgData->fitToView(ColVisitDate, ColumnCount - 1);
             fgData->setRow(0);
-            // The newest visit first; tests of one day by name.
-            fgData->setColSort(ColVisitDate, zv::grid::SortOrder::GenericDescending);
-            fgData->setColSort(ColTest, zv::grid::SortOrder::GenericAscending);
+            // The newest visit first, a month or a year among the days; tests of one day by name.
+            fgData->setComparer([this](int a, int b) {
+                const int byDate = CompareNewestFirst(fgData->textMatrix(a, ColVisitDate), fgData->textMatrix(b, ColVisitDate));
+                return byDate != 0 ? byDate
+                                   : zv::text::asciiCompareNoCase(fgData->textMatrix(a, ColTest), fgData->textMatrix(b, ColTest));
+            });
             if (fgData->rows() > 1)
-                fgData->sort(ColVisitDate, ColTest, zv::grid::SortOrder::UseColSort);
+                fgData->sort(ColVisitDate, zv::grid::SortOrder::Custom);
         }
         UpdateControls();
         HighlightVisitRows();

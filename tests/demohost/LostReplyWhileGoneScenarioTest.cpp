@@ -198,6 +198,50 @@ TEST_F(LostReplyWhileGoneScenario, AVaccinationIsToldOnceKeptOutOfTheListAndList
     EXPECT_EQ(calls(QStringLiteral("TAVVIMM GET")), reads + 1);
 }
 
+TEST_F(LostReplyWhileGoneScenario, ASkinTestIsToldOnceKeptOutOfTheListAndListedOnceAfterSigningOnAgain)
+{
+    QWidget *control = open(QStringLiteral("KepTavSkinTest.keptavSK"));
+    ASSERT_TRUE(control);
+    auto *grid = child<zv::grid::Grid>(control, "fgData");
+    ASSERT_TRUE(grid);
+    const QStringList before = rowsOf(grid, 4);
+    const qsizetype stored = demo.vaccinations().skinTests(456).size();
+    const int reads = calls(QStringLiteral("TAVVSK GET"));
+
+    prompts.onForm(QStringLiteral("frmLookup"), [](QDialog &lookup) {
+        ASSERT_TRUE(activate(&lookup));
+        auto *list = child<zv::grid::Grid>(&lookup, "fgLookup");
+        ASSERT_TRUE(list);
+        int row = -1;
+        for (int r = 1; r < list->rows() && row < 0; ++r) {
+            for (int c = 0; c < list->cols(); ++c) {
+                if (list->textMatrix(r, c) == QLatin1String("PPD"))
+                    row = r;
+            }
+        }
+        ASSERT_GT(row, 0);
+        list->setRow(row);
+        QTest::keyClick(child<QPushButton>(&lookup, "cmdSelect"), Qt::Key_Space);
+    });
+    prompts.onForm(QStringLiteral("frmSkinTest"), [](QDialog &form) {
+        ASSERT_TRUE(activate(&form));
+        QTest::keyClick(child<QPushButton>(&form, "cmdAdd"), Qt::Key_Space);
+        EXPECT_FALSE(form.isVisible()) << "a form open would keep the user from signing on again";
+    });
+    loseAndDecline(QStringLiteral("TAVVSK SET"), whileGone(QStringLiteral("the PPD skin test")), [&] {
+        EXPECT_EQ(calls(QStringLiteral("TAVVSK GET")), reads);
+        EXPECT_EQ(rowsOf(grid, 4), before);
+    });
+    push(control, "cmd(0)");
+    expectThreeBoxes(whileGone(QStringLiteral("the PPD skin test")));
+
+    EXPECT_EQ(demo.vaccinations().skinTests(456).size(), stored + 1);
+    EXPECT_EQ(calls(QStringLiteral("TAVVSK SET")), 1);
+    ASSERT_TRUE(zv::testkit::waitFor([&] { return rowsOf(grid, 4).size() == before.size() + 1; }));
+    EXPECT_EQ(rowsOf(grid, 4).count(QStringLiteral("Pending")), before.count(QStringLiteral("Pending")) + 1);
+    EXPECT_EQ(calls(QStringLiteral("TAVVSK GET")), reads + 1);
+}
+
 // A new E&M level whose reply is lost, the user declining to reconnect: one box says it cannot
 // be told now whether it was stored; the table is not read meanwhile (no error box) and keeps the
 // tick it knew (99213); once signed on again it is read once and shows what the server holds.

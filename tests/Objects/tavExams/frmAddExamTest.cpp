@@ -135,6 +135,34 @@ TEST_F(AddExam, ANewCurrentExamOpensOnTheSelectionAndSavesOnTheActiveVisit)
     EXPECT_EQ(examSaves(), QStringList{"^22^456^9^NEGATIVE^no concerns^^^^0^42"});
 }
 
+// Escape is Cancel wherever the focus is, text typed or not: nothing is sent.
+TEST_F(AddExam, EscapeCancelsWhereverTheFocusIs)
+{
+    const char *const boxes[] = {"cboResult", "txtComment", "txtProvider", "txtLocation", "cmdOK"};
+    for (const char *name : boxes) {
+        SCOPED_TRACE(name);
+        frmAddExam form;
+        form.m_eEventType = KepTavExams::EventHistorical;
+        choose("VISION");
+        bool closed = false;
+        run(form, [&](frmAddExam &f) {
+            auto *target = f.findChild<QWidget *>(QString::fromLatin1(name));
+            ASSERT_TRUE(target);
+            f.activateWindow();
+            target->setFocus();
+            if (auto *edit = qobject_cast<QLineEdit *>(target))
+                QTest::keyClicks(edit, QStringLiteral("AB"));
+            if (auto *edit = qobject_cast<QPlainTextEdit *>(target))
+                QTest::keyClicks(edit, QStringLiteral("AB"));
+            QTest::keyClick(target, Qt::Key_Escape);
+            closed = !f.isVisible();
+        });
+        EXPECT_TRUE(closed);
+        EXPECT_FALSE(form.m_bSaved);
+        EXPECT_TRUE(examSaves().isEmpty());
+    }
+}
+
 TEST_F(AddExam, CancellingTheOpeningSelectionClosesTheForm)
 {
     frmAddExam form;

@@ -88,6 +88,23 @@ TEST_F(Exams, ShowRegistersBothNamesAndLoadsExamsAndRefusalsNewestFirst)
     EXPECT_EQ(control->minimumHeight(), modShared::TwipsToPixels(control.get(), 600));
 }
 
+// A historical exam of a month or a year stands among the days, newest first, as in the skin
+// test list: after the days it holds and before every older one.
+TEST_F(Exams, AMonthOrAYearStandsAmongTheDaysNewestFirst)
+{
+    exams = {
+        QStringLiteral("E^VISION^09/10/2019^NORMAL/NEGATIVE^^^OUTSIDE^^11^23^7101^301^E^"),
+        QStringLiteral("E^VISION^06/2020^NORMAL/NEGATIVE^^^OUTSIDE^^11^23^7102^302^E^"),
+        QStringLiteral("E^HEARING^05/31/2026^ABNORMAL^^SMITH,ANN^CLINIC A^9^11^24^7103^456^A^"),
+        QStringLiteral("E^HEARING^2020^ABNORMAL^^^OUTSIDE^^11^24^7104^303^E^"),
+        QStringLiteral("E^HEIGHT^06/15/2020^NORMAL/NEGATIVE^^SMITH,ANN^CLINIC A^9^11^25^7105^304^A^"),
+    };
+    makeControl();
+    EXPECT_EQ(keys(), (QStringList{"E^7103", "E^7105", "E^7102", "E^7104", "E^7101"}));
+    EXPECT_EQ(control->fgData->cellForeColor(rowOf("E^7103"), tavExams::ColExam), QColor(0, 0, 255)) << "the visit's row";
+    EXPECT_EQ(control->fgData->row(), -1);
+}
+
 TEST_F(Exams, WithoutAPatientItRegistersThePatientZeroNamesAndLoadsNothing)
 {
     host.patient()->setDFN(0);
@@ -491,6 +508,48 @@ TEST_F(Exams, ASaveWhoseReplyWasLostShowsTheListAsTheServerHoldsIt)
         control->Terminate();
         control.reset();
     }
+}
+
+// The connection given up behind a save whose reply was lost: nothing can be read until the
+// next sign-on. The form says so once, naming the way back, and closes rather than keep the user
+// from signing on; the list keeps its rows, and the host's REFRESH at the sign-on shows what the
+// server holds.
+TEST_F(Exams, ASaveLostWhileSignedOffIsToldOnceAndTheListKeptUntilTheSignOn)
+{
+    session().SetProperty(zv::SignOnAgainKey(), QStringLiteral("Session > Sign On Again..."));
+    visit.on(QStringLiteral("TAVVEXAM SET"), [&](const FakeCall &) {
+        exams[2] = QStringLiteral("E^HEARING^01/09/2022^ABNORMAL^left ear^^CLINIC A^^11^24^7003^302^E^");
+        session().setConnectionState(0);
+        return FakeReply::lost();
+    });
+    makeControl();
+    select("E^7003");
+    const int shown = control->fgData->rows();
+    visit.clearLog();
+    prompts.answer(ui::IDOK,
+                   QStringLiteral("the connection to it is gone, so it cannot be told now whether the HEARING exam was stored. "
+                                  "After you sign on again (Session > Sign On Again...), the list will show it"),
+                   modShared::LostReplyTitle());
+    prompts.onForm(QStringLiteral("frmAddExam"), [](QDialog &d) {
+        auto &form = static_cast<KepTavExams::frmAddExam &>(d);
+        form.txtComment->setPlainText(QStringLiteral("left ear"));
+        form.cmdOK->click();
+        EXPECT_FALSE(form.isVisible()) << "a form left open would keep the user from signing on again";
+        if (form.isVisible())
+            form.cmdCancel->click();
+    });
+    QTest::keyClick(control->fgData, Qt::Key_Return);
+    EXPECT_EQ(prompts.messages().size(), 1) << prompts.messages().join(u'|').toStdString();
+    EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+    EXPECT_EQ(visit.countOf(QStringLiteral("TAVVEXAM SET")), 1);
+    EXPECT_EQ(loads(), 0) << "nothing is read while signed off";
+    EXPECT_EQ(control->fgData->rows(), shown);
+    EXPECT_EQ(control->fgData->textMatrix(rowOf("E^7003"), KepTavExams::ExamRecord::ColComment), QString());
+
+    session().setConnectionState(1);
+    session().fireServerEvent(QStringLiteral("REFRESH"));
+    ASSERT_TRUE(zv::testkit::waitFor([&] { return loads() == 1; }));
+    EXPECT_EQ(control->fgData->textMatrix(rowOf("E^7003"), KepTavExams::ExamRecord::ColComment), QStringLiteral("left ear"));
 }
 
 // The provider check's failed call shows a box: another patient taken behind it stops the

@@ -2,6 +2,7 @@
 
 #include "../FailingStep.h"
 
+#include "Objects/shared/LostReply.h"
 #include "Objects/shared/forms/entry/HostedDate.h"
 #include "Objects/shared/forms/entry/UpDown.h"
 #include "Objects/tavSkinTest/frmSkinTest.h"
@@ -19,6 +20,7 @@
 #include <QRegularExpression>
 #include <QTest>
 #include <QToolButton>
+#include <QToolTip>
 
 using namespace zv;
 using KepTavSkinTest::frmSkinTest;
@@ -150,6 +152,70 @@ TEST_F(SkinTestForm, WithoutAVisitTheEventIsHistoricalAndNeedsItsResultPlaceAndD
     EXPECT_EQ(pieces[8], QStringLiteral("P"));
     EXPECT_EQ(pieces[9], QStringLiteral("0"));
     EXPECT_EQ(pieces[10], QStringLiteral("3230500"));
+}
+
+// The outside place is the visit's outside location: what does not fit, typed or pasted, is
+// named in a tip under the box, and so is a "^" it cannot hold; nothing is cut unseen at save.
+TEST_F(SkinTestForm, TheOutsidePlaceTellsItsLimitAndACaretAsTheyAreTyped)
+{
+    host.encounter()->setPrepareResult(12, false);
+    frmSkinTest form;
+    pickTest();
+    execute(form, [&](frmSkinTest &f) {
+        ASSERT_TRUE(testkit::activate(&f));
+        ASSERT_TRUE(f.opt[1]->isChecked());
+        f.txtLocation->setFocus();
+        ASSERT_TRUE(f.txtLocation->hasFocus());
+        const QString fifty(50, u'x');
+        QTest::keyClicks(f.txtLocation, fifty);
+        QToolTip::showText(QPoint(0, 0), QStringLiteral("before"), &f);
+        QTest::keyClicks(f.txtLocation, QStringLiteral("yz"));
+        EXPECT_EQ(f.txtLocation->text(), fifty);
+        EXPECT_EQ(QToolTip::text(), QStringLiteral("50 of 50 characters: no more fit, 1 left out"));
+        f.txtLocation->clear();
+        QApplication::clipboard()->setText(QString(60, u'p'));
+        f.txtLocation->paste();
+        EXPECT_EQ(f.txtLocation->text(), QString(50, u'p'));
+        EXPECT_EQ(QToolTip::text(), QStringLiteral("50 of 50 characters: no more fit, 10 left out"));
+        f.txtLocation->clear();
+        QTest::keyClicks(f.txtLocation, QStringLiteral("Clinic^A"));
+        EXPECT_EQ(f.txtLocation->text(), QStringLiteral("ClinicA"));
+        EXPECT_EQ(QToolTip::text(), QStringLiteral("The character \"^\" cannot be used here."));
+        QToolTip::hideText();
+        selectResult(f, "POSITIVE");
+        f.zvDatEvent->setValue(QStringLiteral("06/2020"));
+        f.txtPrv->setFocus();
+        ASSERT_TRUE(f.cmdAdd->isEnabled());
+        click(f, "cmdAdd");
+    });
+    EXPECT_EQ(saved().section(u'^', 7, 7), QStringLiteral("ClinicA"));
+}
+
+// Letters typed into a refusal's event date are no date: Save stays off, and leaving the box
+// says why and empties it.
+TEST_F(SkinTestForm, ARefusalsEventDateOfLettersIsNoDateToSave)
+{
+    frmSkinTest form;
+    pickTest();
+    execute(form, [&](frmSkinTest &f) {
+        ASSERT_TRUE(testkit::activate(&f));
+        f.optType[2]->setChecked(true);
+        ASSERT_EQ(f.windowTitle(), QStringLiteral("Add Skin Test Refusal"));
+        auto *box = f.zvDatEvent->findChild<QLineEdit *>();
+        ASSERT_TRUE(box);
+        box->setFocus();
+        ASSERT_TRUE(box->hasFocus());
+        QTest::keyClicks(box, QStringLiteral("nandonandon"));
+        EXPECT_FALSE(f.cmdAdd->isEnabled()) << "no date, no Save";
+        prompts.answer(ui::IDOK, QStringLiteral("Date entered is invalid"), QStringLiteral("Invalid Date"));
+        QTest::keyClick(box, Qt::Key_Tab);
+        EXPECT_TRUE(prompts.unused().isEmpty()) << "leaving the box checks it";
+        EXPECT_EQ(box->text(), QString());
+        EXPECT_TRUE(f.isVisible());
+        EXPECT_FALSE(f.cmdAdd->isEnabled());
+        click(f, "cmdCancel");
+    });
+    EXPECT_EQ(visit.countOf(QStringLiteral("TAVREF SET")), 0);
 }
 
 TEST_F(SkinTestForm, AHistoricalVisitGivesItsDateAndTheFacility)
@@ -302,13 +368,11 @@ TEST_F(SkinTestForm, EditingKeepsTheTypeAndReadsTheEntry)
     EXPECT_EQ(saved(), QStringLiteral("99^0^7^3^72^^^^N^4^3230603^41^30"));
 }
 
-TEST_F(SkinTestForm, AFailedOrRefusedSaveKeepsTheFormOpenAndEscDoesNothing)
+TEST_F(SkinTestForm, AFailedOrRefusedSaveKeepsTheFormOpen)
 {
     frmSkinTest form;
     pickTest();
     execute(form, [&](frmSkinTest &f) {
-        QTest::keyClick(&f, Qt::Key_Escape);
-        EXPECT_TRUE(f.isVisible());
         visit.onFailure(QStringLiteral("TAVVSK SET"), QStringLiteral("link down"));
         prompts.answer(ui::IDOK, QStringLiteral("Error in remote procedure call: TAVVSK SET"));
         click(f, "cmdAdd");
@@ -321,6 +385,102 @@ TEST_F(SkinTestForm, AFailedOrRefusedSaveKeepsTheFormOpenAndEscDoesNothing)
         click(f, "cmdCancel");
     });
     EXPECT_EQ(visit.countOf(QStringLiteral("TAVVSK SET")), 2);
+}
+
+// Escape is Cancel, as in the other entry forms, wherever the focus is: nothing is sent.
+TEST_F(SkinTestForm, EscapeCancelsWhereverTheFocusIs)
+{
+    const struct
+    {
+        const char *name;
+        int type;
+        const char *focus;
+    } rows[] = {
+        {"the skin test box", frmSkinTest::Current, "txtTest"},
+        {"the results", frmSkinTest::Current, "cboResults"},
+        {"the administered by box, typed into", frmSkinTest::Current, "txtPrv"},
+        {"the reading", frmSkinTest::Current, "txtNumRead"},
+        {"the location", frmSkinTest::Historical, "txtLocation"},
+        {"the event date of a refusal", frmSkinTest::Refusal, "zvDatEvent"},
+        {"Save", frmSkinTest::Current, "cmdAdd"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        visit.clearLog();
+        frmSkinTest form;
+        pickTest();
+        bool closed = false;
+        execute(form, [&](frmSkinTest &f) {
+            f.optType[row.type]->setChecked(true);
+            if (row.type == frmSkinTest::Current)
+                selectResult(f, "POSITIVE");
+            auto *target = f.findChild<QWidget *>(QString::fromLatin1(row.focus));
+            ASSERT_TRUE(target);
+            QWidget *focus = target;
+            // The date control's own text box takes the keys.
+            if (auto *box = target->findChild<QLineEdit *>())
+                focus = box;
+            f.activateWindow();
+            focus->setFocus();
+            if (auto *edit = qobject_cast<QLineEdit *>(focus); edit && !edit->isReadOnly() && focus != f.txtNumRead)
+                QTest::keyClicks(edit, QStringLiteral("AB"));
+            QTest::keyClick(focus, Qt::Key_Escape);
+            closed = !f.isVisible();
+            if (f.isVisible())
+                click(f, "cmdCancel");
+        });
+        EXPECT_TRUE(closed);
+        EXPECT_EQ(visit.countOf(QStringLiteral("TAVVSK SET")) + visit.countOf(QStringLiteral("TAVREF SET")), 0);
+    }
+}
+
+// The connection given up before the save went out (the user declined to reconnect during the
+// call), or before Save was pressed: nothing was stored, and the form says so once, naming the
+// way back, and closes rather than keep the user from signing on; no second call is tried.
+TEST_F(SkinTestForm, ASaveNotSentWhileSignedOffSaysSoOnceAndClosesTheForm)
+{
+    session().SetProperty(zv::SignOnAgainKey(), QStringLiteral("Session > Sign On Again..."));
+    const QString told = QStringLiteral("The connection to the server is gone, so the PPD skin test was not sent: nothing was "
+                                        "stored. After you sign on again (Session > Sign On Again...), add it again.");
+    const struct
+    {
+        const char *name;
+        bool goneBefore; // signed off before Save, else during the call
+        QStringList boxes;
+        int sent;
+    } rows[] = {
+        {"lost during the call", false, {"Error in remote procedure call: TAVVSK SET", told}, 1},
+        {"lost before Save", true, {told}, 0},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        session().setConnectionState(1);
+        visit.on(QStringLiteral("TAVVSK SET"), [this](const testkit::FakeCall &) {
+            session().setConnectionState(0);
+            return FakeReply::failure(QStringLiteral("not connected, nothing was sent"));
+        });
+        visit.clearLog();
+        prompts.clearShown();
+        for (const QString &box : row.boxes)
+            prompts.answer(ui::IDOK, box);
+        frmSkinTest form;
+        pickTest();
+        bool closed = false;
+        execute(form, [&](frmSkinTest &f) {
+            if (row.goneBefore)
+                session().setConnectionState(0);
+            click(f, "cmdAdd");
+            closed = !f.isVisible();
+            if (f.isVisible())
+                click(f, "cmdCancel");
+        });
+        EXPECT_TRUE(closed);
+        EXPECT_EQ(prompts.messages().size(), row.boxes.size()) << prompts.messages().join(u'|').toStdString();
+        EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+        EXPECT_EQ(visit.countOf(QStringLiteral("TAVVSK SET")), row.sent);
+        EXPECT_EQ(visit.countOf(QStringLiteral("TAVVSK GET")), 0);
+    }
+    session().setConnectionState(1);
 }
 
 // A save whose reply was lost may have been done: the form reads the patient's skin tests again.

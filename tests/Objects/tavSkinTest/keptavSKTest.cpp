@@ -10,12 +10,14 @@
 #include "Objects/shared/LostReply.h"
 #include "Objects/tavSkinTest/SkinTestClassIds.h"
 #include "Objects/tavSkinTest/_keptavSK.h"
+#include "Objects/shared/forms/entry/HostedDate.h"
 #include "Objects/tavSkinTest/frmSkinTest.h"
 #include "platform/com/OleControl.h"
 #include "testkit/WaitFor.h"
 
 #include <QLineEdit>
 #include <QMenu>
+#include <QRadioButton>
 #include <QTest>
 
 using namespace zv;
@@ -87,6 +89,40 @@ TEST_F(SkinTestControl, LoadShowsNewestFirstWithPendingOutsideAndHistoricalRules
     imm.skinTests.removeLast();
     c.LoadGrid();
     EXPECT_TRUE(c.fgData->colHidden(keptavSK::ColComment));
+}
+
+// Newest first, a month or a year in its place among the days: after the days it holds and
+// before every older one; a text that is no date last.
+TEST_F(SkinTestControl, LoadPutsMonthAndYearDatesInTheirPlaceNewestFirst)
+{
+    const struct
+    {
+        const char *name;
+        QStringList dates; // as the server lists them
+        QStringList shown; // as the list shows them
+    } rows[] = {
+        {"a month after an older day", {"05/31/2026", "09/10/2019", "06/2020"}, {"05/31/2026", "06/2020", "09/10/2019"}},
+        {"a month after its days", {"06/2020", "05/31/2020", "06/15/2020", "07/01/2020"},
+         {"07/01/2020", "06/15/2020", "06/2020", "05/31/2020"}},
+        {"a year after its days and months", {"11/2018", "2019", "01/2020", "12/31/2019", "03/2019"},
+         {"01/2020", "12/31/2019", "03/2019", "2019", "11/2018"}},
+        {"a text that is no date last", {"UNKNOWN", "2001", "01/01/2002"}, {"01/01/2002", "2001", "UNKNOWN"}},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        imm.skinTests.clear();
+        int entry = 500;
+        for (const QString &date : row.dates)
+            imm.skinTests << skinTest({{2, date}, {3, QString::number(entry++)}, {4, "SCHOOL"}, {5, "NEGATIVE"}, {8, "PPD"},
+                                       {9, "3"}, {13, "98"}, {14, "E"}});
+        keptavSK &c = makeControl();
+        QStringList shown;
+        for (int r = 1; r < c.fgData->rows(); ++r)
+            shown << c.fgData->textMatrix(r, keptavSK::ColVisitDate);
+        EXPECT_EQ(shown, row.shown);
+        control->Terminate();
+        control.reset();
+    }
 }
 
 TEST_F(SkinTestControl, BadRepliesLoadWhatTheyCan)
@@ -554,6 +590,71 @@ TEST_F(SkinTestControl, ASaveWhoseReplyWasLostShowsTheListAsTheServerHoldsIt)
         EXPECT_EQ(loads(), 2) << "the read-back, then the list shown again";
         EXPECT_EQ(c.fgData->rows(), row.rows);
         EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+        control->Terminate();
+        control.reset();
+    }
+}
+
+// The connection given up behind a save whose reply was lost, for a skin test and a refusal:
+// nothing can be read until the next sign-on. The form says so once, naming the way back, and
+// closes rather than loop on Save; the list keeps its rows (no read, no System Error), and the
+// host's REFRESH at the sign-on shows what the server holds.
+TEST_F(SkinTestControl, ASaveLostWhileSignedOffIsToldOnceAndTheListKeptUntilTheSignOn)
+{
+    answerLookups();
+    session().SetProperty(zv::SignOnAgainKey(), QStringLiteral("Session > Sign On Again..."));
+    const struct
+    {
+        const char *name;
+        bool refusal;
+        const char *what;
+    } rows[] = {
+        {"a skin test", false, "the PPD skin test"},
+        {"a refusal", true, "the refusal of the PPD skin test"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        imm.skinTests = standardRecords();
+        session().setConnectionState(1);
+        const auto lose = [&](const testkit::FakeCall &) {
+            imm.skinTests << (row.refusal ? refusal({{2, "8101"}, {5, "3"}, {6, "PPD"}, {9, "01/14/2024"}, {11, "REFUSED"}})
+                                          : skinTest({{2, "01/15/2024"}, {3, "8001"}, {8, "PPD"}, {9, "3"}, {13, "123"}, {14, "A"}}));
+            session().setConnectionState(0);
+            return FakeReply::lost();
+        };
+        visit.on(QStringLiteral("TAVVSK SET"), lose);
+        visit.on(QStringLiteral("TAVREF SET"), lose);
+        keptavSK &c = makeControl();
+        ASSERT_EQ(c.fgData->rows(), 5);
+        visit.clearLog();
+        prompts.clearShown();
+        prompts.onForm(QStringLiteral("frmLookup"), pickFirst);
+        prompts.answer(ui::IDOK,
+                       QStringLiteral("the connection to it is gone, so it cannot be told now whether ") + QString::fromLatin1(row.what)
+                           + QStringLiteral(" was stored. After you sign on again (Session > Sign On Again...), the list will show it"),
+                       modShared::LostReplyTitle());
+        prompts.onForm(QStringLiteral("frmSkinTest"), [&](QDialog &d) {
+            auto &form = static_cast<KepTavSkinTest::frmSkinTest &>(d);
+            if (row.refusal) {
+                form.optType[2]->setChecked(true);
+                form.zvDatEvent->setValue(QStringLiteral("01/14/2024"));
+            }
+            click(form, "cmdAdd");
+            EXPECT_FALSE(form.isVisible()) << "a form left open would keep the user from signing on again";
+            if (form.isVisible())
+                click(form, "cmdCancel");
+        });
+        c.mnuCmd_Click(0);
+        EXPECT_EQ(prompts.messages().size(), 1) << prompts.messages().join(u'|').toStdString();
+        EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+        EXPECT_EQ(visit.countOf(QStringLiteral("TAVVSK SET")) + visit.countOf(QStringLiteral("TAVREF SET")), 1);
+        EXPECT_EQ(loads(), 0) << "nothing is read while signed off";
+        EXPECT_EQ(c.fgData->rows(), 5);
+
+        session().setConnectionState(1);
+        session().fireServerEvent(QStringLiteral("REFRESH"));
+        ASSERT_TRUE(testkit::waitFor([&] { return loads() == 1; }));
+        EXPECT_EQ(c.fgData->rows(), 6);
         control->Terminate();
         control.reset();
     }

@@ -4,6 +4,7 @@
 #include "Objects/shared/SharedText.h"
 #include "Objects/shared/forms/entry/EntryWidgets.h"
 #include "Objects/shared/forms/entry/HostedDate.h"
+#include "Objects/shared/forms/entry/TextLimit.h"
 #include "Objects/shared/forms/lookups/LookupBox.h"
 #include "Objects/shared/forms/lookups/frmLookup.h"
 #include "platform/ui/Guard.h"
@@ -25,6 +26,7 @@ HistoricalEventFrame::HistoricalEventFrame(OtherPlace Other, QWidget *parent)
     pvDatEvent = new HostedDate(QStringLiteral("pvDatEvent"), this);
     txtLocation = new QLineEdit(this);
     txtLocation->setObjectName(QStringLiteral("txtLocation"));
+    limitLineText(txtLocation, OutsideLocationLimit);
     cmdLocation = ellipsisButton(QStringLiteral("cmdLocation"), QStringLiteral("Display Locations to Select"), this);
     m_location = new LookupBox(txtLocation, cmdLocation, LocationMode);
     // "..." on a chosen facility starts a fresh search.

@@ -2,6 +2,7 @@
 
 #include "Objects/shared/forms/entry/EntryWidgets.h"
 #include "Objects/shared/forms/entry/HostedDate.h"
+#include "Objects/shared/forms/entry/TextLimit.h"
 #include "common/components/_tavZvDat.h"
 
 #include <QGridLayout>
@@ -43,6 +44,7 @@ HistoricalLocationLabels newHistoricalLocationFrame(QWidget *Parent, FrameLook L
     Fields.fraLocation = newFrame(Fields.fraHistorical, QStringLiteral("fraLocation"), Look);
     Fields.txtLocation = new QLineEdit(Fields.fraLocation);
     Fields.txtLocation->setObjectName(QStringLiteral("txtLocation"));
+    limitLineText(Fields.txtLocation, OutsideLocationLimit);
     labels.lblLocation = buddyLabel(QStringLiteral("&Location"), Fields.txtLocation, Fields.fraLocation);
     labels.lblLocation->setObjectName(QStringLiteral("lblLocation"));
     Fields.cmdLocation =

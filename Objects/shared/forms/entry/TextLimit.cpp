@@ -4,10 +4,12 @@
 
 #include <QEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTextCursor>
 
+#include <algorithm>
 #include <memory>
 
 namespace modShared {
@@ -80,6 +82,24 @@ void limitPlainText(QPlainTextEdit *Box, int Max, QLabel *Count)
         count(over);
     });
     Box->installEventFilter(new VisibleWith(Box, Count));
+}
+
+void limitLineText(QLineEdit *Box, int Max)
+{
+    QObject::connect(Box, &QLineEdit::textEdited, Box, [Box, Max](const QString &Text) {
+        if (Text.size() <= Max)
+            return;
+        const qsizetype over = Text.size() - Max;
+        const int end = Box->cursorPosition();
+        if (end >= over) {
+            Box->setText(Text.left(end - over) + Text.mid(end));
+            Box->setCursorPosition(int(end - over));
+        } else {
+            Box->setText(Text.left(Max));
+            Box->setCursorPosition(std::min(end, Max));
+        }
+        zv::ShowEntryTip(Box, zv::LengthLimitText(Max, Max, over));
+    });
 }
 
 } // namespace modShared

@@ -1,6 +1,7 @@
 #pragma once
 
 class QLabel;
+class QLineEdit;
 class QPlainTextEdit;
 
 namespace modShared {
@@ -11,5 +12,14 @@ namespace modShared {
 // hidden with the box. Made after the box's cleaning (what it may not carry), it counts the
 // cleaned text.
 void limitPlainText(QPlainTextEdit *Box, int Max, QLabel *Count);
+
+// Keeps a line box to at most Max characters, typed or pasted: what does not fit is the end of
+// what was just entered, and a tip under the box says so and how much was left out. A text the
+// program sets is not cut.
+void limitLineText(QLineEdit *Box, int Max);
+
+// An outside place of a historical event is the visit's outside location, a field of 50
+// characters.
+constexpr int OutsideLocationLimit = 50;
 
 } // namespace modShared
