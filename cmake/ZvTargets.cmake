@@ -16,6 +16,7 @@ function(zv_add_shared_library name)
     SOVERSION ${PROJECT_VERSION_MAJOR} INSTALL_RPATH "$ORIGIN")
   # No development package: the unversioned link name stays in the build.
   install(TARGETS ${name} LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT runtime NAMELINK_SKIP)
+  set_property(GLOBAL APPEND PROPERTY ZV_RUNTIME_LIBRARIES ${name})
 endfunction()
 
 # zv_add_component_library(<name> [SHARED_SERVICES] [TEST_ONLY] [OUTPUT_NAME <file name>])

@@ -4,6 +4,7 @@
 #include "broker/TzvRPCBroker.h"
 #include "broker/signon/ServerSpec.h"
 #include "broker/signon/TfrmSignon.h"
+#include "common/dialogs/ModelessDialog.h"
 #include "common/help/HelpSupport.h"
 #include "common/utility/Utility.h"
 #include "manager/ManagerFrames.h"
@@ -12,6 +13,7 @@
 #include "platform/Error.h"
 #include "platform/settings/IniFile.h"
 #include "platform/settings/RegistryStore.h"
+#include "platform/ui/Doors.h"
 #include "platform/ui/Guard.h"
 #include "platform/ui/Prompts.h"
 #include "platform/ui/ScreenPlacement.h"
@@ -20,10 +22,12 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QDir>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QProcess>
@@ -206,21 +210,33 @@ TfrmMain::~TfrmMain()
 
 void TfrmMain::reportError(const QString &message)
 {
-    if (m_lossState == LossState::Pending) {
-        // The error of the request that met the loss, as its step and text.
+    if (m_lossState != LossState::None) {
+        // The error of the request that met the loss, as its step and text. A request made
+        // after the connection was given up ("No active connection") was no request under way:
+        // the loss is told once, and nothing of that request's wording.
         QString details = message;
         std::optional<zv::CallOutcome> outcome;
+        bool afterLoss = false;
         if (const std::exception_ptr failure = std::current_exception()) {
             outcome = zv::CallOutcomeOf(failure);
             try {
                 std::rethrow_exception(failure);
             } catch (const zv::EBrokerError &e) {
                 details = e.Action + QStringLiteral(" - ") + e.Error;
+                afterLoss = e.Code == zv::XWB_NotConnected;
             } catch (...) {
             }
         }
-        tellLoss(details, outcome);
-        return;
+        if (m_lossState == LossState::Pending) {
+            if (afterLoss)
+                tellLoss(QString(), std::nullopt);
+            else
+                tellLoss(details, outcome);
+            return;
+        }
+        // Told already; the sign-on follows.
+        if (afterLoss)
+            return;
     }
     if (m_previousReporter)
         m_previousReporter(message);
@@ -591,13 +607,25 @@ void TfrmMain::ConnectionReset()
 {
     if (!isVisible())
         return;
+    QPointer<TfrmMain> self(this);
     // The box of the page whose request met the loss, or this form's own, is answered first.
-    if (QApplication::activeModalWidget() || m_lossState == LossState::Telling) {
-        QPointer<TfrmMain> self(this);
+    if (m_lossState == LossState::Telling || boxOpen()) {
         QTimer::singleShot(50, this, zv::ui::guarded([self] {
             if (self)
                 self->ConnectionReset();
         }));
+        return;
+    }
+    // A dialog of the pages (Default Templates, Edit Message, a file dialog...) shows what
+    // can no longer be read or changed, and the sign-on waits behind it: it closes, and the
+    // reset follows once the code that opened it has returned.
+    if (closeDialogs()) {
+        zv::ui::afterDoors([self] {
+            zv::ui::guard([&] {
+                if (self)
+                    self->ConnectionReset();
+            });
+        });
         return;
     }
     ResetFrames();
@@ -605,6 +633,37 @@ void TfrmMain::ConnectionReset()
         tellLoss(QString(), std::nullopt);
     m_lossState = LossState::None;
     Login();
+}
+
+bool TfrmMain::boxOpen() const
+{
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (window->isVisible() && qobject_cast<QMessageBox *>(window))
+            return true;
+    }
+    // A modal window that is no dialog cannot be closed from here: it is waited for.
+    QWidget *modal = QApplication::activeModalWidget();
+    return modal && !qobject_cast<QDialog *>(modal);
+}
+
+bool TfrmMain::closeDialogs()
+{
+    // Every dialog run modally is a door; without one open only notices are shown, and they stay.
+    if (zv::ui::openDoors() == 0)
+        return false;
+    QList<QPointer<QDialog>> open;
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        auto *dialog = qobject_cast<QDialog *>(window);
+        if (dialog && dialog->isVisible() && !qobject_cast<QMessageBox *>(dialog)
+            && !qobject_cast<zv::TfrmModelessDialog *>(dialog))
+            open << dialog;
+    }
+    // The last opened first: a dialog opened from another closes before it.
+    for (qsizetype i = open.size() - 1; i >= 0; --i) {
+        if (open[i])
+            open[i]->reject();
+    }
+    return !open.isEmpty();
 }
 
 void TfrmMain::RunTool(QAction *item)

@@ -95,6 +95,10 @@ private:
     // page's request that met the loss, when one reports it), then the sign-on opens again.
     void tellLoss(const QString &requestDetails, std::optional<zv::CallOutcome> outcome);
     void reportError(const QString &message);
+    // While the connection is given up: a message box is open (it is answered before the
+    // reset); the dialogs open are closed, true when there were any.
+    bool boxOpen() const;
+    bool closeDialogs();
     void placeWindow();
     void saveWindowPlacement();
     void aboutMenu();

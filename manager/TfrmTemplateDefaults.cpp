@@ -257,7 +257,8 @@ void TfrmTemplateDefaults::ApplyClicked()
             TellPageLostDelete(held, what, m_shared.RPCBroker().Connected(), this);
         else
             TellPageLostStore(held, value + QStringLiteral(" as ") + what, m_shared.RPCBroker().Connected(), this);
-        // A connection given up is told by the main form once this box is answered.
+        // A connection given up: once this box is answered the main form closes this dialog
+        // (what it shows is stale) and tells the loss.
         if (!m_shared.RPCBroker().Connected())
             return;
     }

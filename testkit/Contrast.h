@@ -252,6 +252,63 @@ inline double indicatorContrast(const QImage &shot, int x, int y)
     return std::min(zv::ui::contrastRatio(outline, around), zv::ui::contrastRatio(outline, face));
 }
 
+// A mark as painted: the pixels that differ between a painting without it (plain) and with it
+// (marked), of the same size. Its colour is the one most of them have; it is measured against
+// the colours lying beside it (unchanged pixels next to one of its own), each that makes up a
+// tenth of those at least: what it runs between (the window outside, a face or a base inside),
+// not a letter it passes (the palette's text colours do not count). The lowest of those; 1 where
+// nothing differs or nothing unchanged but letters lies beside it (a tint over a whole face).
+inline double markContrast(const QImage &plain, const QImage &marked, const QPalette &palette)
+{
+    QList<QRgb> letters;
+    for (const QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText, QPalette::HighlightedText})
+        letters << (palette.color(QPalette::Active, role).rgb() | 0xff000000u);
+    if (plain.size() != marked.size())
+        return 1;
+    const auto changed = [&](int x, int y) { return plain.pixel(x, y) != marked.pixel(x, y); };
+    QHash<QRgb, int> markColours;
+    for (int y = 0; y < marked.height(); ++y) {
+        for (int x = 0; x < marked.width(); ++x) {
+            if (changed(x, y))
+                ++markColours[marked.pixel(x, y) | 0xff000000u];
+        }
+    }
+    if (markColours.isEmpty())
+        return 1;
+    QRgb mark = 0;
+    int most = 0;
+    for (auto it = markColours.cbegin(); it != markColours.cend(); ++it) {
+        if (it.value() > most) {
+            most = it.value();
+            mark = it.key();
+        }
+    }
+    QHash<QRgb, int> beside;
+    int besideCount = 0;
+    for (int y = 0; y < marked.height(); ++y) {
+        for (int x = 0; x < marked.width(); ++x) {
+            if (!changed(x, y) || (marked.pixel(x, y) | 0xff000000u) != mark)
+                continue;
+            for (const QPoint step : {QPoint(1, 0), QPoint(-1, 0), QPoint(0, 1), QPoint(0, -1)}) {
+                const QPoint next = QPoint(x, y) + step;
+                if (!marked.rect().contains(next) || changed(next.x(), next.y())
+                    || letters.contains(marked.pixel(next) | 0xff000000u))
+                    continue;
+                ++beside[marked.pixel(next) | 0xff000000u];
+                ++besideCount;
+            }
+        }
+    }
+    if (besideCount == 0)
+        return 1;
+    double lowest = 21;
+    for (auto it = beside.cbegin(); it != beside.cend(); ++it) {
+        if (it.value() * 10 >= besideCount)
+            lowest = std::min(lowest, zv::ui::contrastRatio(QColor(mark), QColor(it.key())));
+    }
+    return lowest;
+}
+
 // Paints the grid under each test palette and expects each data row shown to have its text
 // at 4.5:1 or more, and the current cell's focus mark at 3:1 or more, on a row not chosen and
 // on a chosen one. Row is called with each palette's painting, for the caller's own checks.

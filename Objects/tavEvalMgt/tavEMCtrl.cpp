@@ -96,6 +96,20 @@ void setColWidthForHeader(zv::grid::Grid &grid, int col, int twips)
     grid.setColWidth(col, twips);
 }
 
+// What a tick while the session is gone leaves the user to do, naming the host's way back
+// ("Session > Sign On Again...") where it names one.
+QString signOnFirst()
+{
+    QString way;
+    try {
+        const zv::com::Variant named = HostSession ? HostSession->GetProperty(zv::SignOnAgainKey()) : zv::com::Variant();
+        if (!named.isNull() && !named.isEmpty())
+            way = u" ("_s + named.toString() + u')';
+    } catch (const std::exception &) {
+    }
+    return u"Sign on again"_s + way + u": the table then shows the levels the visit holds, and the level can be chosen again."_s;
+}
+
 QLabel *label(QWidget *parent, const char *name, const char *caption)
 {
     auto *l = new QLabel(QString::fromLatin1(caption), parent);
@@ -312,6 +326,19 @@ void tavEMCtrl::ActivateInHost()
 void tavEMCtrl::LoadServices()
 {
     try {
+        // With the session gone nothing can be read (the host would refuse every call with a
+        // box): the types and ticks shown stay while they are this patient's and visit's, and
+        // the REFRESH of the next sign-on loads them again.
+        if (SessionGone()) {
+            if (patientDfn() != m_loadedDfn || visitIen() != m_loadedVisit) {
+                ++m_builds;
+                fgData->setRows(1);
+                const QSignalBlocker quiet(lstType);
+                lstType->clear();
+                m_loadedDfn = m_loadedVisit = 0;
+            }
+            return;
+        }
         const bool enabled = PrepareEncounter(12) && CanEdit(true);
         if (m_life.isTerminated())
             return;
@@ -326,6 +353,7 @@ void tavEMCtrl::LoadServices()
         }
         const int dfn = patientDfn();
         m_loadedDfn = dfn;
+        m_loadedVisit = visitIen();
         if (dfn == 0)
             return;
         QPointer<tavEMCtrl> self(this);
@@ -447,7 +475,8 @@ void tavEMCtrl::lstType_Click()
             }
         }
         const int visit = visitIen();
-        if (visit == 0)
+        // Gone, the visit's services cannot be read: the table shows no tick it cannot know.
+        if (visit == 0 || SessionGone())
             return;
         const QString reply = RunRPCText(QStringLiteral("TAVVCPT GET"),
                                          QStringLiteral("%1^^%2^MEDICAL").arg(patientDfn()).arg(visit));
@@ -643,6 +672,16 @@ void tavEMCtrl::storeExclusive(int Row, const KeptContext &Kept)
         return out;
     };
 
+    // With the session gone the visit's services cannot be read, nor anything sent: nothing
+    // is known of what the visit holds now, and nothing was stored.
+    if (SessionGone()) {
+        setChecked(Row, false);
+        fgData->setRow(Row);
+        WarningBox(QStringLiteral("The server is not connected, so %1 was not stored: nothing was sent.").arg(code) + crlf
+                       + crlf + signOnFirst(),
+                   notChanged);
+        return;
+    }
     // The visit's services first, while nothing has changed: what the replaced levels hold is
     // taken over from them, and the visit's other levels are found among them. Unread, nothing
     // is known of either, so the level is not changed.
@@ -934,6 +973,11 @@ tavEMCtrl::Outcome tavEMCtrl::removeEntry(const QString &IEN, const KeptContext 
 
 void tavEMCtrl::rebuildSoon()
 {
+    // With the session gone nothing can be read: the handler goes on to put its row back as
+    // it was before the click, the other ticks stay as last read, and the REFRESH of the next
+    // sign-on reads the table again.
+    if (SessionGone())
+        return;
     // The handler that met the unclear step stops at its next check; the table is read
     // again, from the server, once it has returned.
     const int build = ++m_builds;

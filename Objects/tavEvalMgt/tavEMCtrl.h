@@ -171,6 +171,7 @@ private:
     int m_toggledRow = -1; // the row whose box the grid toggled for the click being handled
     int m_builds = 0;      // counts table builds, so a handler sees one made behind its question
     int m_loadedDfn = 0;   // the patient the types and tables were last loaded for
+    int m_loadedVisit = 0; // and the visit
     // The visit's entries the control has seen (read or stored), with their codes: a lost
     // store's entry is one of its code that is not among them.
     QHash<QString, QString> m_entryCodes;

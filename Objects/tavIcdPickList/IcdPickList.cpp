@@ -1,5 +1,6 @@
 #include "Objects/tavIcdPickList/IcdPickList.h"
 
+#include "Objects/shared/LostReply.h"
 #include "Objects/shared/forms/FormText.h"
 #include "Objects/shared/forms/entry/UpDown.h"
 #include "Objects/shared/modShared.h"
@@ -302,7 +303,11 @@ void IcdPickList::EventCallback(const QString &EventType, const QString &EventSt
         } else if (m_visitEvent.isName(EventType)) {
             LoadDx(leadingNumber(GetPiece(EventStub, zv::caret, 4)));
         } else if (IsRefreshEvent(EventType)) {
-            LoadDx(0);
+            // No lists (none read while the session was gone): they are read first.
+            if (lstCat->count() == 0)
+                SyncContext();
+            else
+                LoadDx(0);
         } else if (m_patientEvent.isName(EventType)) {
             if (isHeld())
                 m_pending = Pending::Context;
@@ -339,6 +344,11 @@ void IcdPickList::emptyItems()
 
 void IcdPickList::LoadCats(int SelectIEN)
 {
+    // With the session gone nothing can be read: the lists stay while they are the visit's on
+    // show, and the REFRESH of the next sign-on loads them again.
+    const ShownRows::Load shown = m_shownLists.before(visitIen());
+    if (shown == ShownRows::Keep)
+        return;
     const LoadScope loading(*this);
     QPointer<IcdPickList> self(this);
     try {
@@ -346,6 +356,9 @@ void IcdPickList::LoadCats(int SelectIEN)
         lstCat->clear();
         m_bSuppressCat = false;
         emptyItems();
+        m_shownLists.shownFor(0);
+        if (shown == ShownRows::Drop)
+            return;
         if (!prepared(12) || !self || m_life.isTerminated())
             return;
         const QString argument = QLatin1Char('^') + QString::number(HostEncounter->LocationIEN()) + QLatin1Char('^')
@@ -355,6 +368,7 @@ void IcdPickList::LoadCats(int SelectIEN)
         // A control that ended behind the call's box loads nothing more.
         if (!self || m_life.isTerminated() || reply.isEmpty() || CheckRPCError(reply, QString()))
             return;
+        m_shownLists.shownFor(visitIen());
         int selected = -1;
         m_bSuppressCat = true;
         for (const QString &record : ReplyRecords(reply)) {
@@ -397,9 +411,17 @@ void IcdPickList::LoadDx(int Mode)
             m_pending = Pending::Full;
         return;
     }
+    const bool full = Mode == 0;
+    // Gone, nothing is read: the items on show stay (those of another list go), and the
+    // REFRESH of the next sign-on reads them again.
+    if (SessionGone()) {
+        QListWidgetItem *current = lstCat->currentItem();
+        if (full && (!current || current->data(Qt::UserRole).toInt() != m_shownCat))
+            emptyItems();
+        return;
+    }
     const LoadScope loading(*this);
     QPointer<IcdPickList> self(this);
-    const bool full = Mode == 0;
     try {
         if (full)
             emptyItems();
@@ -620,9 +642,13 @@ void IcdPickList::storeCheck(KeptContext &Kept, QListWidgetItem *Entry, bool Che
         if (!self || m_life.isTerminated())
             return;
         // A lost reply the visit read again could not settle: the items, read again at the end,
-        // show what the visit holds, and no use is counted.
-        if (stored == modTKC::Took::Unclear)
+        // show what the visit holds, and no use is counted. With the session gone they cannot
+        // be read: the tick goes back to what was known.
+        if (stored == modTKC::Took::Unclear) {
+            if (SessionGone())
+                revert();
             return;
+        }
         if (stored != modTKC::Took::Yes) {
             if (!failed)
                 CheckRPCError(result, QString());
@@ -648,8 +674,13 @@ void IcdPickList::storeCheck(KeptContext &Kept, QListWidgetItem *Entry, bool Che
             return;
         }
         const modTKC::Took removed = modTKC::DeletePOV(Kept, QString::number(Kept.VisitIEN()), removal.povIen, item.icdIen);
-        if (!self || m_life.isTerminated() || removed == modTKC::Took::Unclear)
+        if (!self || m_life.isTerminated())
             return;
+        if (removed == modTKC::Took::Unclear) {
+            if (SessionGone())
+                revert();
+            return;
+        }
         if (removed == modTKC::Took::No) {
             revert();
             return;
@@ -679,6 +710,13 @@ IcdPickList::Removal IcdPickList::diagnosisToRemove(KeptContext &Kept, const Icd
 {
     QPointer<IcdPickList> self(this);
     const QString own = m_tickedPovs.value(tickKey(Kept, Item.itemIen));
+    // Gone, the visit's diagnoses cannot be read, nor one removed: one box says so.
+    if (SessionGone()) {
+        WarningBox(QStringLiteral("The server is not connected, so no diagnosis was removed: nothing was sent. Sign on "
+                                  "again, then clear the item again."),
+                   QStringLiteral("Diagnosis Not Removed"));
+        return {.stop = true};
+    }
     bool failed = false;
     const QString reply = RunRPCText(QStringLiteral("TAVVPOV GET"), QString::number(Kept.VisitIEN()), &failed);
     const bool unread = failed || CheckRPCError(reply, QString());

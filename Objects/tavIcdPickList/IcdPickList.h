@@ -4,6 +4,7 @@
 #include "Objects/shared/control/ControlLifecycle.h"
 #include "Objects/shared/control/EventRegistrations.h"
 #include "Objects/shared/control/OpenForms.h"
+#include "Objects/shared/control/ShownRows.h"
 
 #include <QHash>
 #include <QPointer>
@@ -142,6 +143,7 @@ private:
     Pending m_pending = Pending::None; // what an event asked for while a check or a load ran
     int m_columns = 1;
     int m_shownCat = 0;                       // the pick list whose items are on show; 0 for none
+    modShared::ShownRows m_shownLists;        // keyed by visit: a load while the session is gone keeps them
     QStringList m_Items;                      // the records of the pick list on show, by reply order
     QHash<QString, QListWidgetItem *> m_byItem; // the topmost entry of each item IEN
     QString m_sLastTip;

@@ -245,7 +245,9 @@ void frmEditQuickPick::fgAssoc_AfterEdit(int Row, int Col)
                                                   });
             TellLostStore(back, what);
             if (back == ReadBack::Unreadable) {
-                LoadGrid();
+                // Gone, nothing can be read: the grid waits for the next sign-on.
+                if (!SessionGone())
+                    LoadGrid();
                 return;
             }
             took = back == ReadBack::Found;

@@ -320,6 +320,14 @@ bool tavItemsForm::endedBehindDoor() const
 void tavItemsForm::loadBills(int Select)
 {
     try {
+        // With the session gone nothing can be read: the lists stay while they are the visit's
+        // on show, and the REFRESH of the next sign-on loads them again.
+        const modShared::ShownRows::Load shown =
+            m_shownLists.before(modShared::HostEncounter ? modShared::HostEncounter->VisitIEN() : 0);
+        if (shown == modShared::ShownRows::Keep)
+            return;
+        m_shownLists.shownFor(0);
+        m_shownBill = 0;
         const bool updating = m_bUpdating;
         m_bUpdating = true;
         lstItems->clear();
@@ -328,6 +336,8 @@ void tavItemsForm::loadBills(int Select)
             const QSignalBlocker block(lstCat);
             lstCat->clear();
         }
+        if (shown == modShared::ShownRows::Drop)
+            return;
         const bool ready = modShared::PrepareEncounter(12);
         // The host's Prepare is a door: the control may have been let go behind it, or another
         // load of the super-bills asked for, which does this one's work for what holds now.
@@ -341,6 +351,7 @@ void tavItemsForm::loadBills(int Select)
             return;
         if (reply.isEmpty() || modShared::CheckRPCError(reply, QString()))
             return;
+        m_shownLists.shownFor(modShared::HostEncounter->VisitIEN());
         int selected = -1;
         {
             const QSignalBlocker block(lstCat);
@@ -394,6 +405,19 @@ void tavItemsForm::loadItems()
 {
     const bool updating = m_bUpdating;
     try {
+        // Gone, nothing is read: the items on show stay (another super-bill's go), and the
+        // REFRESH of the next sign-on reads them again.
+        if (modShared::SessionGone()) {
+            if (selectedCat() != m_shownBill) {
+                m_bUpdating = true;
+                lstItems->clear();
+                m_bUpdating = updating;
+                m_sItems = QStringList{QString()};
+                m_shownBill = 0;
+            }
+            return;
+        }
+        m_shownBill = 0;
         m_bUpdating = true;
         lstItems->clear();
         m_bUpdating = updating;
@@ -425,6 +449,7 @@ void tavItemsForm::loadItems()
             lstItems->addItem(entry);
         }
         lstItems->sortItems();
+        m_shownBill = selectedCat();
         m_bUpdating = updating;
     } catch (...) {
         m_bUpdating = updating;
@@ -434,7 +459,8 @@ void tavItemsForm::loadItems()
 
 void tavItemsForm::refreshItems(double Number)
 {
-    if (m_bUpdating)
+    // Gone, nothing can be read: the next sign-on's REFRESH reads every item.
+    if (m_bUpdating || modShared::SessionGone())
         return;
     // A load running now (behind one of its doors) may have read the items already.
     if (m_loads.isLoading()) {
@@ -747,6 +773,8 @@ void tavItemsForm::EventCallback(const QString &EventType, const QString &EventS
     try {
         if (m_visitEvent.isName(EventType))
             LoadPx(NumericValue(piece(EventStub, 4)));
+        else if (modShared::IsRefreshEvent(EventType) && lstCat->count() == 0)
+            SyncContext(); // none read while the session was gone: the super-bills come first
         else if (modShared::IsRefreshEvent(EventType))
             LoadPx(0);
         else if (m_patientEvent.isName(EventType))

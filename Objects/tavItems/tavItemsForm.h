@@ -4,6 +4,7 @@
 #include "Objects/shared/control/ControlSinks.h"
 #include "Objects/shared/control/EventRegistrations.h"
 #include "Objects/shared/control/LoadInFlight.h"
+#include "Objects/shared/control/ShownRows.h"
 #include "platform/com/EventConnection.h"
 
 #include <QPointer>
@@ -122,6 +123,8 @@ private:
     QPointer<QDialog> m_openForm;
 
     modShared::LoadInFlight m_loads;
+    modShared::ShownRows m_shownLists; // keyed by visit: a load while the session is gone keeps the lists
+    int m_shownBill = 0;              // the super-bill whose items are on show; 0 for none
     Load m_asked = Load::None;
     int m_askedSelect = 0;
     int m_loadsStarted = 0;

@@ -192,17 +192,24 @@ void tavVPOV::RegisterEvents()
 void tavVPOV::LoadGrid()
 {
     RunReported(tavVPOVModule, QStringLiteral("LoadGrid"), [&] {
+        const int visit = HostEncounter ? HostEncounter->VisitIEN() : 0;
+        // With the session gone nothing can be read: the rows stay while they are the visit's
+        // on show, and the REFRESH of the next sign-on loads them again.
+        const ShownRows::Load shown = m_shownRows.before(visit);
+        if (shown == ShownRows::Keep)
+            return;
         m_bListed = false;
         fgData->setRows(1);
+        m_shownRows.shownFor(0);
         UpdateControls();
-        const int visit = HostEncounter ? HostEncounter->VisitIEN() : 0;
-        if (visit == 0)
+        if (visit == 0 || shown == ShownRows::Drop)
             return;
         const std::optional<QString> reply =
             GridListReply(QStringLiteral("Loading Visit ICD Data"), QStringLiteral("TAVVPOV GET"), QString::number(visit));
         if (!reply)
             return;
         m_bListed = true;
+        m_shownRows.shownFor(visit);
         if (reply->isEmpty())
             return;
         {

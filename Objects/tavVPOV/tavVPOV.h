@@ -5,6 +5,7 @@
 #include "Objects/shared/control/EventRegistrations.h"
 #include "Objects/shared/control/GridSelection.h"
 #include "Objects/shared/control/OpenForms.h"
+#include "Objects/shared/control/ShownRows.h"
 
 #include <QList>
 #include <QString>
@@ -108,6 +109,7 @@ private:
 
     bool m_bHideButtons = false;
     bool m_bListed = false; // the last load got the visit's list from the server (it may be empty)
+    modShared::ShownRows m_shownRows; // keyed by visit: a load while the session is gone keeps the rows
     modShared::GridSelection m_selection; // kept across a reload
 
     modShared::ControlLifecycle<tavVPOV> m_life{this};

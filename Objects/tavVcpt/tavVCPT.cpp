@@ -220,12 +220,17 @@ void tavVCPT::loadOnce()
         // A reload that gets no reply keeps the rows of the same visit: they are still on it,
         // and an empty list would read as none. Another visit's rows never stay.
         const bool sameVisit = visit != 0 && visit == m_loadedVisit && dfn == m_loadedDfn;
-        if (!sameVisit) {
+        // With the session gone nothing can be read: the rows stay while they are the visit's
+        // on show, and the REFRESH of the next sign-on loads them again.
+        const ShownRows::Load shown = m_shownRows.before(sameVisit ? visit : 0);
+        if (shown == ShownRows::Keep)
+            return;
+        if (!sameVisit || shown == ShownRows::Drop) {
             fgData->setRows(1);
             m_loadedVisit = m_loadedDfn = 0;
         }
         UpdateControls();
-        if (visit == 0)
+        if (visit == 0 || shown == ShownRows::Drop)
             return;
         const QString loading = QStringLiteral("Loading Visit CPT Data");
         SetStatus(loading);
@@ -245,6 +250,7 @@ void tavVCPT::loadOnce()
         fgData->setRows(1);
         m_loadedVisit = visit;
         m_loadedDfn = dfn;
+        m_shownRows.shownFor(visit);
         UpdateControls();
         const QString &reply = got.text;
         if (reply.isEmpty() || CheckRPCError(reply, QString()))

@@ -6,6 +6,7 @@
 #include "Objects/shared/control/EventRegistrations.h"
 #include "Objects/shared/control/GridSelection.h"
 #include "Objects/shared/control/LoadInFlight.h"
+#include "Objects/shared/control/ShownRows.h"
 #include "Objects/tavVcpt/forms/ProcedureForm.h"
 #include "platform/com/EventConnection.h"
 
@@ -119,6 +120,7 @@ private:
     modShared::LoadInFlight m_loads; // a load asked for behind another's box runs after it
     modShared::GridSelection m_selection; // kept across a reload
     CodeSetFlags m_codeSetFlags;
+    modShared::ShownRows m_shownRows; // keyed by visit: a load while the session is gone keeps the rows
     int m_loadedVisit = 0; // the visit and patient whose services the grid shows
     int m_loadedDfn = 0;
     AddOpener m_addForm = AddProcedureForm;

@@ -8,6 +8,7 @@
 #include "controls/lists/TzvComboBoxAccessible.h"
 #include "platform/ui/Accessibility.h"
 #include "platform/ui/Guard.h"
+#include "platform/ui/MarkStyle.h"
 #include "platform/ui/Timer.h"
 
 #include <QAccessible>
@@ -17,7 +18,6 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
-#include <QStyleOptionFocusRect>
 #include <QToolButton>
 
 namespace zv {
@@ -187,11 +187,13 @@ protected:
         QFrame::paintEvent(event);
         if (!m_edit || !m_edit->hasFocus())
             return;
+        // Over the raised edge, as an edit shows it: inside it the edit part covers all but a
+        // pixel's line, where the style's faint frame went unseen. Beside it lie the form's
+        // window and the edit part's colour.
+        QPalette palette = parentWidget() ? parentWidget()->palette() : this->palette();
+        palette.setColor(QPalette::Base, m_edit->palette().color(QPalette::Base));
         QPainter painter(this);
-        QStyleOptionFocusRect option;
-        option.initFrom(this);
-        option.rect = contentsRect().adjusted(1, 1, -1, -1);
-        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
+        ui::paintEdgeFocusMark(painter, rect(), palette);
     }
 
 private:

@@ -21,15 +21,18 @@
 namespace {
 
 // Runs the event loop until cond holds; false after the bound. It sleeps until something
-// happens: each call a worker hands the main thread and each worker's end wakes it, and the
-// bound's timer ends the last wait.
+// happens: each call a worker hands the main thread and each worker's end wakes it, a look every
+// pollMs when given, and the bound's timer ends the last wait.
 template <class Cond>
-bool settle(Cond cond, int ms = 20000)
+bool settle(Cond cond, int ms = 20000, int pollMs = 0)
 {
     QDeadlineTimer deadline(ms);
     QTimer bound;
     bound.setSingleShot(true);
     bound.start(ms);
+    QTimer poll;
+    if (pollMs > 0)
+        poll.start(pollMs);
     while (!cond()) {
         if (deadline.hasExpired())
             return false;
@@ -82,7 +85,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             }
         }
     }
-    if (!settle([] { return zvImaging70::LiveWorkerCount() == 0; }))
+    // A worker's thread ends (and Qt and GLib free what they kept for it) just after its last
+    // word to the main thread, which nothing announces: looked at every millisecond. The leak
+    // check that follows each input must find nothing of it.
+    if (!settle([] { return zvImaging70::LiveWorkerCount() == 0; }, 20000, 1))
         abort();
     return 0;
 }

@@ -1,8 +1,10 @@
 #include "imaging/frames/ThumbnailCache.h"
 
+#include "imaging/graphics/GraphicUtils.h"
 #include "platform/ui/HandOver.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPointer>
@@ -55,7 +57,14 @@ QImage ThumbnailCache::Thumbnail(const QString &Path)
         const QSize size = reader.size();
         if (size.isValid() && (size.width() > bound.width() || size.height() > bound.height()))
             reader.setScaledSize(size.scaled(bound, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
-        QImage image = reader.read();
+        // Most formats decode whole before they scale: a file that cannot hold the picture it
+        // claims is left unread, like one that cannot be read.
+        QFile file(path);
+        const QByteArray header = file.open(QIODevice::ReadOnly) ? file.read(10) : QByteArray();
+        QImage image;
+        if (PictureOutOfProportionText(DecodedPictureSize(size, header), reader.imageFormat(), file.size()).isEmpty()
+            && PngChunkPastTheEndText(file).isEmpty())
+            image = reader.read();
         if (!image.isNull() && (image.width() > bound.width() || image.height() > bound.height()))
             image = image.scaled(bound, Qt::KeepAspectRatio, Qt::SmoothTransformation);
         ++m_loads;

@@ -127,7 +127,9 @@ qint64 DecodedImageBytes(QSize Size, QImage::Format Format)
 {
     if (Size.width() <= 0 || Size.height() <= 0)
         return 0;
-    const int depth = Format == QImage::Format_Invalid ? 32 : QImage::toPixelFormat(Format).bitsPerPixel();
+    // A reader may name a format it never set (the JPEG reader for bytes that hold no picture).
+    const bool known = Format > QImage::Format_Invalid && Format < QImage::NImageFormats;
+    const int depth = known ? QImage::toPixelFormat(Format).bitsPerPixel() : 32;
     // Lines padded to 32 bits, as the toolkit allocates them.
     const qint64 line = ((qint64(Size.width()) * depth + 31) / 32) * 4;
     return line * Size.height();
@@ -145,6 +147,62 @@ QString PictureTooLargeText(QSize Size, QImage::Format Format)
         .arg(Size.height())
         .arg((bytes + 1024 * 1024 - 1) / (1024 * 1024))
         .arg(QImageReader::allocationLimit());
+}
+
+QString PictureOutOfProportionText(QSize Size, QImage::Format Format, qint64 FileBytes, qint64 DecodedBefore)
+{
+    // Up to 64 MB (16 megapixels, a picture a window can show whole at full size) any file may
+    // decode to; beyond it no reader's compression gives more than about 11,000 bytes for each
+    // byte of file (a 12-bit LZW code stands for at most 4,096 pixels), so 16,384 leaves room.
+    constexpr qint64 freeBytes = qint64(64) * 1024 * 1024;
+    constexpr qint64 expansion = 16384;
+    const qint64 bytes = DecodedBefore + DecodedImageBytes(Size, Format);
+    if (bytes <= freeBytes || bytes / expansion <= std::max<qint64>(FileBytes, 0))
+        return {};
+    return QStringLiteral("The picture is too large to show (%1 x %2 pixels): a file of %3 bytes cannot hold a "
+                          "picture that size, so it is probably damaged.")
+        .arg(Size.width())
+        .arg(Size.height())
+        .arg(FileBytes);
+}
+
+QString PngChunkPastTheEndText(QIODevice &Device)
+{
+    const qint64 size = Device.size();
+    if (Device.isSequential() || !Device.seek(0) || Device.peek(8) != QByteArray("\x89PNG\r\n\x1A\n", 8))
+        return {};
+    QString damaged;
+    // Each chunk: its length (4 bytes, big-endian), type (4), data and CRC (4). The end may lack
+    // its CRC, which the toolkit forgives.
+    for (qint64 at = 8; at + 8 <= size;) {
+        if (!Device.seek(at))
+            break;
+        const QByteArray head = Device.read(8);
+        if (head.size() < 8)
+            break;
+        const qint64 length = qint64(quint8(head[0])) << 24 | quint8(head[1]) << 16 | quint8(head[2]) << 8 | quint8(head[3]);
+        if (length > size - at - 8) {
+            damaged = QStringLiteral("This picture's file is damaged: a part of it claims %1 bytes, more than the %2 "
+                                     "bytes of the whole file.")
+                          .arg(length)
+                          .arg(size);
+            break;
+        }
+        if (head.mid(4) == "IEND")
+            break;
+        at += 8 + length + 4;
+    }
+    Device.seek(0);
+    return damaged;
+}
+
+QSize DecodedPictureSize(QSize ReaderSize, const QByteArray &Header)
+{
+    // No size: there is no frame (left) to decode.
+    if (!ReaderSize.isValid() || Header.size() < 10 || !Header.startsWith("GIF8"))
+        return ReaderSize;
+    const auto word = [&](int at) { return int(quint8(Header.at(at))) | int(quint8(Header.at(at + 1))) << 8; };
+    return ReaderSize.expandedTo(QSize(word(6), word(8)));
 }
 
 QString IdentifyMimeType(const QByteArray &Data)

@@ -3,6 +3,7 @@
 #include "imaging/zvImagingExport.h"
 
 #include <QBuffer>
+#include <QIODevice>
 #include <QByteArray>
 #include <QImage>
 #include <QList>
@@ -33,6 +34,20 @@ ZV_IMAGING_EXPORT int ImageMemoryLimit();
 // format), and the words that say it is more than the toolkit's limit allows; empty within it.
 ZV_IMAGING_EXPORT qint64 DecodedImageBytes(QSize Size, QImage::Format Format);
 ZV_IMAGING_EXPORT QString PictureTooLargeText(QSize Size, QImage::Format Format);
+// Why a picture of Size (Format), from a file of FileBytes bytes whose earlier frames took
+// DecodedBefore bytes, is not decoded because the file cannot hold it; empty when it can. Read
+// from the headers, before anything is allocated.
+ZV_IMAGING_EXPORT QString PictureOutOfProportionText(QSize Size, QImage::Format Format, qint64 FileBytes,
+                                                      qint64 DecodedBefore = 0);
+// Why a PNG read from Device (random access, at its start) is not decoded because one of its
+// chunks claims more bytes than the file has after it: the PNG library allocates and clears the
+// length a chunk claims before it finds the file too short. Empty for a sound or other file;
+// the device is left at its start.
+ZV_IMAGING_EXPORT QString PngChunkPastTheEndText(QIODevice &Device);
+// The size the next picture a reader gives is decoded to: what the reader names (ReaderSize,
+// invalid when none is left), grown for a GIF to the logical screen its first ten bytes
+// (Header) give, which the GIF decoder allocates for every frame whatever the frame claims.
+ZV_IMAGING_EXPORT QSize DecodedPictureSize(QSize ReaderSize, const QByteArray &Header);
 
 // "application/pdf", "image/jpeg" and so on; empty when the data is not recognised. Before the
 // first start only the PostScript test is made.

@@ -1,14 +1,14 @@
 #include "imaging/graphics/MainThreadQueue.h"
 
-#include "platform/ui/Clock.h"
 #include "platform/ui/HandOver.h"
-#include "platform/ui/Timer.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QObject>
 #include <QThread>
+#include <QTimer>
 
+#include <chrono>
 #include <semaphore>
 
 namespace zvImaging70 {
@@ -26,6 +26,12 @@ namespace {
 std::mutex instanceLock;
 std::shared_ptr<MainThreadQueue> theQueue;
 
+qint64 steadyMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 } // namespace
 
 std::shared_ptr<MainThreadQueue> MainThreadQueue::instance()
@@ -37,13 +43,14 @@ std::shared_ptr<MainThreadQueue> MainThreadQueue::instance()
     return theQueue;
 }
 
-MainThreadQueue::MainThreadQueue()
+MainThreadQueue::MainThreadQueue(TickCount Ticks)
+    : m_tickCount(Ticks ? std::move(Ticks) : TickCount(steadyMs))
 {
     m_context = new QObject;
-    m_timer = new zv::ui::Timer(m_context);
+    // A Qt timer, not the program's: nothing holds a clock that a test may take away.
+    m_timer = new QTimer(m_context);
     m_timer->setInterval(TimerPeriodMs);
-    QObject::connect(m_timer, &zv::ui::Timer::timeout, m_context,
-                     [this] { MainThreadTimerProc(zv::ui::clock().monotonicMs()); });
+    QObject::connect(m_timer, &QTimer::timeout, m_context, [this] { MainThreadTimerProc(); });
 }
 
 // The timer's object belongs to the main thread: close() deletes it there; a queue never
@@ -77,7 +84,7 @@ void MainThreadQueue::requestTick()
     // Under m_lock: the context is deleted only under it, at close.
     if (!m_context)
         return;
-    const qint64 stamp = zv::ui::clock().monotonicMs();
+    const qint64 stamp = tickCountMs();
     zv::ui::postTo(m_context, [this, stamp] { MainThreadTimerProc(stamp); });
 }
 
@@ -104,7 +111,7 @@ void MainThreadQueue::MainThreadTimerProc(qint64 StampMs)
             call->error = std::current_exception();
         }
         call->done.release();
-        now = zv::ui::clock().monotonicMs();
+        now = tickCountMs();
     }
     m_ticking = false;
     bool left = false;
@@ -117,13 +124,18 @@ void MainThreadQueue::MainThreadTimerProc(qint64 StampMs)
 
 void MainThreadQueue::scheduleTimer(bool needed)
 {
-    // The timer runs only while calls wait, on the clock in force when they began to wait.
+    // The timer runs only while calls wait.
     if (!m_timer)
         return;
     if (needed && !m_timer->isActive())
         m_timer->start();
     else if (!needed && m_timer->isActive())
         m_timer->stop();
+}
+
+qint64 MainThreadQueue::tickCountMs() const
+{
+    return m_tickCount();
 }
 
 int MainThreadQueue::pendingCalls() const

@@ -8,9 +8,14 @@
 #include <QCoreApplication>
 #include <QPainter>
 
+#include <pthread.h>
+
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <set>
 #include <thread>
+#include <vector>
 
 namespace zvImaging70 {
 
@@ -20,10 +25,24 @@ constexpr int kIdleWaitMs = 3000;
 constexpr int kExitWaitMs = 5000;
 
 std::atomic<int> liveWorkers{0};
-std::atomic<int> runningWorkers{0};
 std::mutex registryLock;
 std::set<TBackThread *> registry;
 bool exitRoutineAdded = false;
+
+// The workers' threads, each joined once it has ended: Qt and GLib free what they keep for a
+// thread (Qt's thread object, made at the worker's first QObject; GLib's slice caches) only as
+// the thread itself ends, so a worker counts as gone only after that.
+std::mutex threadsLock;
+// Never destroyed: a thread still running at exit is left to it.
+std::vector<pthread_t> *workerThreads = new std::vector<pthread_t>;
+
+// Joins the threads that have ended, without waiting for the others; how many still run.
+int joinEndedThreads()
+{
+    std::lock_guard lock(threadsLock);
+    std::erase_if(*workerThreads, [](pthread_t thread) { return pthread_tryjoin_np(thread, nullptr) == 0; });
+    return int(workerThreads->size());
+}
 
 QString messageOf(std::exception_ptr error)
 {
@@ -55,14 +74,19 @@ struct WorkerExit
         }
         MainThreadQueue::instance()->close();
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kExitWaitMs);
-        while (runningWorkers.load() > 0 && std::chrono::steady_clock::now() < deadline)
+        while (joinEndedThreads() > 0 && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        // One that did not end in time is left to the end of the process.
+        std::lock_guard lock(threadsLock);
+        for (pthread_t thread : *workerThreads)
+            pthread_detach(thread);
+        workerThreads->clear();
     }
 };
 
 int LiveWorkerCount()
 {
-    return liveWorkers.load();
+    return std::max(liveWorkers.load(), joinEndedThreads());
 }
 
 TBackThread::TBackThread(const QByteArray &Data, const QString &MimeType)
@@ -94,12 +118,22 @@ TBackThread::~TBackThread()
 
 void TBackThread::Start()
 {
-    runningWorkers.fetch_add(1);
-    std::thread([this] { Run(); }).detach();
+    joinEndedThreads();
+    const auto run = [](void *worker) -> void * {
+        static_cast<TBackThread *>(worker)->Run();
+        return nullptr;
+    };
+    std::lock_guard lock(threadsLock);
+    pthread_t thread;
+    if (const int error = pthread_create(&thread, nullptr, run, this); error != 0)
+        throw zv::Error(QStringLiteral("Cannot start a thread to open the picture: %1").arg(QString::fromLocal8Bit(strerror(error))));
+    workerThreads->push_back(thread);
 }
 
 void TBackThread::Run()
 {
+    // Named, so a debugger, top or a test tells the workers from other threads.
+    pthread_setname_np(pthread_self(), WorkerThreadName);
     Execute();
     bool freeNow = false;
     {
@@ -115,7 +149,6 @@ void TBackThread::Run()
         if (QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance(app->thread()))
             dispatcher->wakeUp();
     }
-    runningWorkers.fetch_sub(1);
 }
 
 void TBackThread::ShutDown()

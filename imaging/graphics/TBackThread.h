@@ -174,7 +174,10 @@ private:
     bool m_ended = false;
 };
 
-// Workers alive now (made and not yet destroyed).
+// Workers alive now: made and not yet destroyed, or their thread not yet ended (the larger
+// count). 0 once every worker is gone and its thread has ended.
 ZV_IMAGING_EXPORT int LiveWorkerCount();
+// The name each worker's thread carries.
+inline constexpr char WorkerThreadName[] = "zvImageWorker";
 
 } // namespace zvImaging70

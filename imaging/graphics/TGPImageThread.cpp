@@ -77,8 +77,14 @@ QImage ReadThumbnail(const QByteArray &Data, int Size)
     QBuffer buffer;
     buffer.setData(Data);
     buffer.open(QIODevice::ReadOnly);
+    if (!PngChunkPastTheEndText(buffer).isEmpty())
+        return {};
     QImageReader reader(&buffer, qtFormat(type));
     reader.setDecideFormatFromContent(false);
+    const QSize size = DecodedPictureSize(reader.size(), Data.left(10));
+    const QImage::Format format = knownFormat(int(reader.imageFormat()));
+    if (!PictureTooLargeText(size, format).isEmpty() || !PictureOutOfProportionText(size, format, Data.size()).isEmpty())
+        return {};
     return ScaleForThumbnail(reader.read(), Size);
 }
 
@@ -104,25 +110,33 @@ void TGPImageThread::Decode(const QByteArray &data)
     QBuffer buffer;
     buffer.setData(data);
     buffer.open(QIODevice::ReadOnly);
+    if (const QString damaged = PngChunkPastTheEndText(buffer); !damaged.isEmpty())
+        throw zv::Error(damaged);
     QImageReader reader(&buffer, qtFormat(MimeType()));
     reader.setDecideFormatFromContent(false);
     QList<QImage> frames;
     const QByteArray format = reader.format();
     const int count = format == "gif" ? 0 : reader.imageCount();
+    qint64 decoded = 0;
     for (int i = 0;; ++i) {
         // Pages are reached by number; an animation's frames follow one another.
         if (count > 1 && (i >= count || !reader.jumpToImage(i)))
             break;
-        // Said plainly, before the toolkit refuses it with a bare "invalid data".
-        if (const QString tooLarge = PictureTooLargeText(reader.size(), knownFormat(int(reader.imageFormat())));
-            !tooLarge.isEmpty())
+        // Said plainly, before the toolkit refuses it with a bare "invalid data" or allocates
+        // what the file cannot fill.
+        const QSize size = DecodedPictureSize(reader.size(), data.left(10));
+        const QImage::Format pixels = knownFormat(int(reader.imageFormat()));
+        if (const QString tooLarge = PictureTooLargeText(size, pixels); !tooLarge.isEmpty())
             throw zv::Error(tooLarge);
+        if (const QString damaged = PictureOutOfProportionText(size, pixels, data.size(), decoded); !damaged.isEmpty())
+            throw zv::Error(damaged);
         QImage frame = reader.read();
         if (frame.isNull()) {
             if (frames.isEmpty())
                 throw zv::Error(statusName(reader.error()));
             break;
         }
+        decoded += frame.sizeInBytes();
         frames.append(frame);
         if (count <= 1 && format != "gif")
             break;

@@ -47,7 +47,11 @@ std::atomic<Clock *> g_clock{nullptr};
 
 } // namespace
 
-Clock::~Clock() = default;
+Clock::~Clock()
+{
+    // No timer may keep a clock that is gone (a test's, most often).
+    Timer::clockEnded(this);
+}
 
 qint64 Clock::epochMs() const
 {

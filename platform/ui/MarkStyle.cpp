@@ -3,6 +3,7 @@
 #include "platform/ui/FrameFocusMark.h"
 #include "platform/ui/PaletteColours.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QHeaderView>
 #include <QPainter>
@@ -103,7 +104,58 @@ bool isFusion(const QStyle *style)
     return style && style->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) == 0;
 }
 
+// A button's focus shows, as the style shows its own, once a key has moved the focus (a click
+// leaves none); an edit's whenever it has the focus.
+bool showsKeyFocus(const QStyleOption &option)
+{
+    return (option.state & QStyle::State_HasFocus) && (option.state & QStyle::State_KeyboardFocusChange);
+}
+
+template <class Option>
+Option withoutFocus(const Option &option)
+{
+    Option plain(option);
+    plain.state &= ~QStyle::State_HasFocus;
+    return plain;
+}
+
 } // namespace
+
+QColor edgeFocusMarkColour(const QPalette &palette)
+{
+    // What lies beside the mark: the window outside; inside, an edit's base or a button's face,
+    // which styles shade from the button colour up to about 1.6 times as light (Fusion's gradient),
+    // a default button's with a tint of the highlight.
+    const QColor button = palette.color(QPalette::Button);
+    const QColor face = button.lighter(160);
+    const QColor beside[] = {palette.color(QPalette::Window), palette.color(QPalette::Base), button, face,
+                             mixed(face, palette.color(QPalette::Highlight), 0.15), palette.color(QPalette::Light),
+                             palette.color(QPalette::Midlight)};
+    QColor colour = focusMarkColour(palette, beside[0]);
+    for (const QColor &background : beside) {
+        if (contrastRatio(colour, background) < MarkContrast)
+            colour = readableOn(colour, background, MarkContrast);
+    }
+    for (const QColor &background : beside) {
+        if (contrastRatio(colour, background) < MarkContrast)
+            return palette.color(QPalette::WindowText); // a palette light and dark at once
+    }
+    return colour;
+}
+
+void paintEdgeFocusMark(QPainter &painter, const QRect &rect, const QPalette &palette)
+{
+    if (rect.width() < 6 || rect.height() < 6)
+        return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    // A 2-pixel pen along the rectangle 1 pixel in covers the edge's two pixels whole, with the
+    // style's rounded corners.
+    painter.setPen(QPen(edgeFocusMarkColour(palette), 2));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(QRectF(rect).adjusted(1, 1, -1, -1), 2, 2);
+    painter.restore();
+}
 
 void MarkStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
                               const QWidget *widget) const
@@ -126,6 +178,24 @@ void MarkStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *opti
             const auto *frame = qstyleoption_cast<const QStyleOptionFocusRect *>(option);
             const bool selected = (option->state & State_Selected) || (frame && frame->backgroundColor == highlight);
             paintFocusMark(*painter, option->rect, palette, selected ? highlight : palette.color(QPalette::Base));
+            return;
+        }
+        // Any other control's (a tab, a check box's caption, a control's own): a solid line where
+        // the style draws its faint one.
+        if (option->state & State_KeyboardFocusChange) {
+            painter->save();
+            painter->setRenderHint(QPainter::Antialiasing, false);
+            painter->setPen(edgeFocusMarkColour(inGroup(option->palette, paintedGroup(*option))));
+            painter->setBrush(Qt::NoBrush);
+            painter->drawRect(option->rect.adjusted(0, 0, -1, -1));
+            painter->restore();
+        }
+        return;
+    case PE_FrameLineEdit:
+        if (const auto *frame = qstyleoption_cast<const QStyleOptionFrame *>(option); frame && (frame->state & State_HasFocus)) {
+            const QStyleOptionFrame plain = withoutFocus(*frame);
+            QProxyStyle::drawPrimitive(element, &plain, painter, widget);
+            paintEdgeFocusMark(*painter, option->rect, inGroup(option->palette, paintedGroup(*option)));
             return;
         }
         break;
@@ -170,6 +240,69 @@ void MarkStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *opti
         break;
     }
     QProxyStyle::drawPrimitive(element, option, painter, widget);
+}
+
+void MarkStyle::drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
+                            const QWidget *widget) const
+{
+    if (const auto *tab = element == CE_TabBarTabLabel ? qstyleoption_cast<const QStyleOptionTab *>(option) : nullptr;
+        tab && painter && (tab->state & State_HasFocus)) {
+        // The style draws a tab's focus frame itself, past the proxy: the same frame, solid, in
+        // the place the common style gives it.
+        const QStyleOptionTab plain = withoutFocus(*tab);
+        QProxyStyle::drawControl(element, &plain, painter, widget);
+        const int offset = 1 + proxy()->pixelMetric(PM_DefaultFrameWidth, tab, widget);
+        QStyleOptionFocusRect frame;
+        frame.QStyleOption::operator=(*tab);
+        frame.rect = QRect(tab->rect.left() + 1 + offset, tab->rect.top() + offset, tab->rect.width() - 1 - 2 * offset,
+                           tab->rect.height() - 2 * offset);
+        proxy()->drawPrimitive(PE_FrameFocusRect, &frame, painter, widget);
+        return;
+    }
+    const auto *button = element == CE_PushButton ? qstyleoption_cast<const QStyleOptionButton *>(option) : nullptr;
+    if (!button || !painter || !(button->state & State_HasFocus)) {
+        QProxyStyle::drawControl(element, option, painter, widget);
+        return;
+    }
+    // The style's own focus on a button (its outline in a shade of the highlight, a faint
+    // frame inside) gives way to the edge mark.
+    const QStyleOptionButton plain = withoutFocus(*button);
+    QProxyStyle::drawControl(element, &plain, painter, widget);
+    if (showsKeyFocus(*button))
+        paintEdgeFocusMark(*painter, button->rect, inGroup(button->palette, paintedGroup(*button)));
+}
+
+void MarkStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex *option, QPainter *painter,
+                                   const QWidget *widget) const
+{
+    if (!option || !painter || !(option->state & State_HasFocus)) {
+        QProxyStyle::drawComplexControl(control, option, painter, widget);
+        return;
+    }
+    const QPalette palette = inGroup(option->palette, paintedGroup(*option));
+    if (const auto *tool = control == CC_ToolButton ? qstyleoption_cast<const QStyleOptionToolButton *>(option) : nullptr) {
+        const QStyleOptionToolButton plain = withoutFocus(*tool);
+        QProxyStyle::drawComplexControl(control, &plain, painter, widget);
+        if (showsKeyFocus(*tool))
+            paintEdgeFocusMark(*painter, tool->rect, palette);
+        return;
+    }
+    if (const auto *combo = control == CC_ComboBox ? qstyleoption_cast<const QStyleOptionComboBox *>(option) : nullptr) {
+        const QStyleOptionComboBox plain = withoutFocus(*combo);
+        QProxyStyle::drawComplexControl(control, &plain, painter, widget);
+        // An editable one is an edit; a list to choose from, a button.
+        if (combo->editable || showsKeyFocus(*combo))
+            paintEdgeFocusMark(*painter, combo->rect, palette);
+        return;
+    }
+    if (const auto *spin = control == CC_SpinBox ? qstyleoption_cast<const QStyleOptionSpinBox *>(option) : nullptr) {
+        const QStyleOptionSpinBox plain = withoutFocus(*spin);
+        QProxyStyle::drawComplexControl(control, &plain, painter, widget);
+        if (spin->frame)
+            paintEdgeFocusMark(*painter, spin->rect, palette);
+        return;
+    }
+    QProxyStyle::drawComplexControl(control, option, painter, widget);
 }
 
 void MarkStyle::drawIndicator(PrimitiveElement element, const QStyleOption &option, QPainter *painter,

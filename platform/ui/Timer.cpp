@@ -6,6 +6,14 @@
 
 namespace zv::ui {
 
+namespace {
+
+// Main thread only, as the timers are; a plain pointer, so no destructor at exit runs before
+// the last clock's.
+Timer *firstStarted = nullptr;
+
+} // namespace
+
 Timer::Timer(QObject *parent)
     : QObject(parent)
 {
@@ -23,6 +31,7 @@ void Timer::start()
     stop();
     m_active = true;
     m_startedOn = &clock();
+    link();
     m_startedOn->startTimer(this, m_interval);
 }
 
@@ -34,10 +43,45 @@ void Timer::start(int ms)
 
 void Timer::stop()
 {
-    if (m_startedOn)
+    if (m_startedOn) {
+        unlink();
         m_startedOn->stopTimer(this);
+    }
     m_startedOn = nullptr;
     m_active = false;
+}
+
+void Timer::link()
+{
+    m_previousStarted = nullptr;
+    m_nextStarted = firstStarted;
+    if (firstStarted)
+        firstStarted->m_previousStarted = this;
+    firstStarted = this;
+}
+
+void Timer::unlink()
+{
+    if (m_previousStarted)
+        m_previousStarted->m_nextStarted = m_nextStarted;
+    else
+        firstStarted = m_nextStarted;
+    if (m_nextStarted)
+        m_nextStarted->m_previousStarted = m_previousStarted;
+    m_previousStarted = m_nextStarted = nullptr;
+}
+
+void Timer::clockEnded(Clock *clock)
+{
+    for (Timer *t = firstStarted; t;) {
+        Timer *next = t->m_nextStarted;
+        if (t->m_startedOn == clock) {
+            t->unlink();
+            t->m_startedOn = nullptr;
+            t->m_active = false;
+        }
+        t = next;
+    }
 }
 
 void Timer::fire()

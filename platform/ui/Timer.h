@@ -12,6 +12,7 @@ namespace zv::ui {
 class Clock;
 
 // A timer that runs on the clock in force, so tests can fire it by advancing a fake clock.
+// It stays with the clock it was started on; when that clock ends, the timer stops.
 class ZV_PLATFORM_EXPORT Timer : public QObject
 {
     Q_OBJECT
@@ -36,13 +37,21 @@ public:
     // For clock implementations: the Qt timer of the system clock, and the firing hook.
     QTimer &qtTimer() { return m_qt; }
     void fire();
+    // Called as a clock ends (main thread): the timers started on it stop, without asking it.
+    static void clockEnded(Clock *clock);
 
 Q_SIGNALS:
     void timeout();
 
 private:
+    void link();
+    void unlink();
+
     QTimer m_qt;
     Clock *m_startedOn = nullptr;
+    // The timers started on some clock, so that clockEnded() finds them.
+    Timer *m_previousStarted = nullptr;
+    Timer *m_nextStarted = nullptr;
     int m_interval = 0;
     bool m_singleShot = false;
     bool m_active = false;

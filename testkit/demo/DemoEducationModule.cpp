@@ -605,6 +605,9 @@ void DemoEducationModule::install(LoopbackBrokerServer &server)
             return errorReply(QStringLiteral("A link takes seven pieces."));
         if (args.value(2).isEmpty() || args.value(3).isEmpty())
             return errorReply(QStringLiteral("A link needs a name and an address."));
+        // A link is found through its item: one for none would be listed nowhere.
+        if (args.value(1).isEmpty())
+            return errorReply(QStringLiteral("A link needs the item it belongs to."));
         Link l{++st.lastLink, args.value(0).toInt(), args.value(1), args.value(5), args.value(2), args.value(3), args.value(4), args.value(6)};
         st.links.append(l);
         return RpcReply::text(QString::number(l.id));

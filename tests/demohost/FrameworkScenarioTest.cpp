@@ -193,11 +193,22 @@ TEST_F(FrameworkScenario, ThePostingsTileShowsItsLettersAndItsDialog)
     };
     prompts.onForm(QStringLiteral("DemoReportWindow"), read);
     prompts.onForm(QStringLiteral("DemoReportWindow"), read);
-    prompts.onForm(QStringLiteral("frmCWAD"), [](QDialog &form) {
+    prompts.onForm(QStringLiteral("frmCWAD"), [&](QDialog &form) {
         auto *allergies = form.findChild<zv::TzvListBox *>(QStringLiteral("lstAllergies"));
         auto *notes = form.findChild<zv::TzvListBox *>(QStringLiteral("lstNotes"));
         ASSERT_EQ(allergies->Count(), 2);
         ASSERT_EQ(notes->Count(), 4);
+        // The tile's letters are the kinds of posting the list shows, each once.
+        QStringList letters = child<QLabel>(control, "lblPostings")->text().split(QString(), Qt::SkipEmptyParts);
+        QStringList kinds;
+        for (int i = 0; i < notes->Count(); ++i) {
+            const QString kind = notes->Strings(i).section(QLatin1Char('^'), 1, 1);
+            if (!kinds.contains(kind))
+                kinds << kind;
+        }
+        letters.sort();
+        kinds.sort();
+        EXPECT_EQ(letters, kinds);
         clickItem(*allergies, 0);
         clickItem(*notes, 0);
         form.reject();

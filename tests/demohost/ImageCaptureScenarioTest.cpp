@@ -13,7 +13,6 @@
 #include "imaging/capture/TfraParamsPhoto.h"
 #include "imaging/forms/TfrmImageCapture.h"
 #include "imaging/frames/TfraImageSelect.h"
-#include "imaging/graphics/MainThreadQueue.h"
 #include "imaging/server/zvrImaging.h"
 #include "imaging/server/zvuImaging.h"
 #include "imaging/webdav/TWebDavThread.h"
@@ -90,21 +89,11 @@ protected:
         QTest::keyClick(list, Qt::Key_Return);
     }
 
-    // Waits for cond, running the image workers' calls to the main thread that one tick of
-    // their queue left for its timer: that timer runs on the test's clock, which the host's
-    // synchronous calls move on without running it (a loaded machine leaves calls so).
+    // Waits for cond; the image workers' calls reach the main thread by their queue's own
+    // real-time timer, whatever the test's clock does meanwhile.
     static bool imagingWait(const std::function<bool()> &cond)
     {
-        return zv::testkit::waitFor(
-            [&] {
-                if (cond())
-                    return true;
-                const std::shared_ptr<MainThreadQueue> queue = MainThreadQueue::instance();
-                if (queue->isTimerActive())
-                    queue->MainThreadTimerProc(zv::ui::clock().monotonicMs());
-                return cond();
-            },
-            20000);
+        return zv::testkit::waitFor(cond, 20000);
     }
 
     bool saveEnabled(TfraParamsBase &frame)

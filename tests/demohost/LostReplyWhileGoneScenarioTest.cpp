@@ -7,6 +7,7 @@
 #include "DemoScenario.h"
 
 #include "Objects/shared/LostReply.h"
+#include "Objects/tavEvalMgt/EMClassIds.h"
 #include "platform/grid/Grid.h"
 #include "platform/ui/MessageFlags.h"
 
@@ -66,6 +67,29 @@ protected:
         ASSERT_TRUE(b && b->isEnabled()) << name;
         b->setFocus();
         QTest::keyClick(b, Qt::Key_Space);
+    }
+
+    // The levels ticked in the E&M grid, row by row ("00100": the third).
+    static QString ticks(const zv::grid::Grid *grid)
+    {
+        QString out;
+        for (int r = 1; r < grid->rows(); ++r)
+            out += grid->cellChecked(r, 0) == zv::grid::CheckState::Checked ? u'1' : u'0';
+        return out;
+    }
+    int held(int cpt)
+    {
+        int n = 0;
+        for (const auto &s : demo.services().services(456))
+            n += s.kind == zv::testkit::DemoServiceModule::Kind::Cpt && s.code == cpt;
+        return n;
+    }
+    static void tick(zv::grid::Grid *grid, int row)
+    {
+        grid->setFocus();
+        grid->setRow(row);
+        grid->setCol(0);
+        QTest::keyClick(grid, Qt::Key_Space);
     }
 
     static QString whileGone(const QString &what)
@@ -172,4 +196,99 @@ TEST_F(LostReplyWhileGoneScenario, AVaccinationIsToldOnceKeptOutOfTheListAndList
     ASSERT_TRUE(zv::testkit::waitFor([&] { return rowsOf(grid, 0).contains(QStringLiteral("PNEUMOCOCCAL PPSV23")); }));
     EXPECT_EQ(rowsOf(grid, 0).count(QStringLiteral("PNEUMOCOCCAL PPSV23")), 1);
     EXPECT_EQ(calls(QStringLiteral("TAVVIMM GET")), reads + 1);
+}
+
+// A new E&M level whose reply is lost, the user declining to reconnect: one box says it cannot
+// be told now whether it was stored; the table is not read meanwhile (no error box) and keeps the
+// tick it knew (99213); once signed on again it is read once and shows what the server holds.
+TEST_F(LostReplyWhileGoneScenario, AnEMLevelIsToldOnceTheTicksStayAndTheTableIsReadOnceAfterSigningOnAgain)
+{
+    QWidget *control = open(KepTavEM::ids::tavEMCtrlProgId());
+    ASSERT_TRUE(control);
+    auto *grid = child<zv::grid::Grid>(control, "fgData");
+    ASSERT_EQ(ticks(grid), QStringLiteral("00100"));
+    const int reads = calls(QStringLiteral("TAVVCPT GET"));
+
+    loseAndDecline(QStringLiteral("TAVVCPT SET"), whileGone(QStringLiteral("99214")), [&] {
+        EXPECT_EQ(calls(QStringLiteral("TAVVCPT GET")), reads + 1) << "only the read before the store";
+        EXPECT_EQ(ticks(grid), QStringLiteral("00100")) << "the level known to be stored stays ticked";
+    });
+    tick(grid, 4);
+    expectThreeBoxes(whileGone(QStringLiteral("99214")));
+
+    // The server ran the store and holds both levels now: the table read after the sign-on says so.
+    EXPECT_EQ(calls(QStringLiteral("TAVVCPT SET")), 1);
+    EXPECT_EQ(held(99214), 1);
+    ASSERT_TRUE(zv::testkit::waitFor([&] { return ticks(grid) == QLatin1String("00110"); })) << qPrintable(ticks(grid));
+    EXPECT_EQ(calls(QStringLiteral("TAVVCPT GET")), reads + 2);
+}
+
+// Signed off, a level ticked says in one box that nothing was stored because the server is not
+// connected, and claims nothing of what the visit holds; the ticks stay as they were.
+TEST_F(LostReplyWhileGoneScenario, AnEMLevelTickedWhileSignedOffSaysNothingWasStoredAndClaimsNothingOfTheVisit)
+{
+    QWidget *control = open(KepTavEM::ids::tavEMCtrlProgId());
+    ASSERT_TRUE(control);
+    auto *grid = child<zv::grid::Grid>(control, "fgData");
+    ASSERT_EQ(ticks(grid), QStringLiteral("00100"));
+    server.injectFault({'R', QStringLiteral("TAVVCPT SET")}, Fault::dropping(Fault::Drop::CloseAfterRead));
+    prompts.answer(zv::ui::IDNO, QStringLiteral("Do you wish to reconnect"), QStringLiteral("Connection Lost"));
+    prompts.answer(zv::ui::IDOK, whileGone(QStringLiteral("99214")), modShared::LostReplyTitle());
+    prompts.answer(zv::ui::IDNO, QStringLiteral("you chose not to reconnect"), QStringLiteral("zvDemoHost"));
+    tick(grid, 4);
+    ASSERT_TRUE(zv::testkit::waitFor([&] { return prompts.unused().isEmpty(); })) << qPrintable(prompts.unused().join(u'|'));
+    ASSERT_FALSE(host->broker().Connected());
+    EXPECT_EQ(ticks(grid), QStringLiteral("00100"));
+
+    const int reads = calls(QStringLiteral("TAVVCPT GET"));
+    const qsizetype shown = prompts.messages().size();
+    prompts.answer(zv::ui::IDOK, QStringLiteral("The server is not connected, so 99211 was not stored: nothing was sent."),
+                   QStringLiteral("Level of Service Not Changed"));
+    tick(grid, 1);
+    ASSERT_TRUE(zv::testkit::waitFor([&] { return prompts.unused().isEmpty(); })) << qPrintable(prompts.unused().join(u'|'));
+    const QStringList told = prompts.messages().mid(shown);
+    ASSERT_EQ(told.size(), 1) << qPrintable(told.join(u'|'));
+    EXPECT_TRUE(told[0].contains(QStringLiteral("Session > Sign On Again..."))) << qPrintable(told[0]);
+    EXPECT_FALSE(told[0].contains(QStringLiteral("stored on the visit"))) << qPrintable(told[0]);
+    EXPECT_EQ(ticks(grid), QStringLiteral("00100"));
+    EXPECT_EQ(calls(QStringLiteral("TAVVCPT GET")), reads);
+    EXPECT_EQ(held(99211), 0);
+}
+
+// A visit service deleted, its reply lost and the user declining to reconnect: the box says it
+// cannot be told now whether it was deleted; the list is not read meanwhile (no error box) and
+// keeps its rows; signed on again, it is read once and shows the service gone.
+TEST_F(LostReplyWhileGoneScenario, AVisitServiceDeletedIsToldOnceKeptInTheListAndGoneAfterSigningOnAgain)
+{
+    QWidget *control = open(QStringLiteral("KepTavVCPT.tavVCPT"));
+    ASSERT_TRUE(control);
+    auto *grid = child<zv::grid::Grid>(control, "fgData");
+    ASSERT_TRUE(zv::testkit::waitFor([&] { return grid->rows() > 1; }));
+    const QStringList before = rowsOf(grid, 0);
+    grid->setRow(1);
+    const QString code = grid->textMatrix(1, 0);
+    ASSERT_FALSE(code.isEmpty());
+    const int reads = calls(QStringLiteral("TAVVCPT GET"));
+
+    const QString told = QStringLiteral("The server did not answer, and the connection to it is gone, so it cannot be told now "
+                                        "whether ")
+        + code
+        + QStringLiteral(" was deleted. After you sign on again (Session > Sign On Again...), the list will show it: check "
+                         "it before you delete anything again.");
+    prompts.answer(zv::ui::IDYES, QStringLiteral("Are you sure you want to delete the procedure entry?"));
+    loseAndDecline(QStringLiteral("TAVVCPT DEL"), told, [&] {
+        EXPECT_EQ(calls(QStringLiteral("TAVVCPT GET")), reads);
+        EXPECT_EQ(rowsOf(grid, 0), before);
+    });
+    push(control, "cmd(2)");
+    ASSERT_TRUE(zv::testkit::waitFor([&] { return prompts.unused().isEmpty(); })) << qPrintable(prompts.unused().join(u'|'));
+    const QStringList shown = prompts.messages();
+    ASSERT_EQ(shown.size(), 4) << qPrintable(shown.join(u'|'));
+    EXPECT_EQ(shown[2], told);
+    EXPECT_TRUE(shown[3].contains(QStringLiteral("you chose not to reconnect"))) << qPrintable(shown[3]);
+
+    ASSERT_TRUE(zv::testkit::waitFor([&] { return rowsOf(grid, 0).size() == before.size() - 1; }))
+        << qPrintable(rowsOf(grid, 0).join(u'|'));
+    EXPECT_EQ(calls(QStringLiteral("TAVVCPT GET")), reads + 1);
+    EXPECT_EQ(calls(QStringLiteral("TAVVCPT DEL")), 1);
 }

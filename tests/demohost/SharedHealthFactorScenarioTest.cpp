@@ -57,6 +57,7 @@ TEST_F(SharedHealthFactorScenario, AFactorAndARefusalWhoseRepliesAreLostAreFound
             auto *factors = child<zv::grid::Grid>(&hf, "fgHF");
             factors->setFocus();
             press(&hf, Qt::Key_Right); // the first category opened
+            press(&hf, Qt::Key_Down);  // the category the focus marks is chosen
             press(&hf, Qt::Key_Down);  // its first factor
             ASSERT_EQ(factors->textMatrix(factors->row(), 3), QStringLiteral("BLIND"));
             press(&hf, Qt::Key_M, Qt::AltModifier);

@@ -151,8 +151,9 @@ TEST_F(Install, LaysEachFileWhereTheSystemLooksForIt)
         for (const int size : {16, 22, 24, 32, 48, 64, 128, 256})
             present << QStringLiteral(ZV_INSTALL_DATADIR "/icons/hicolor/%1x%1/apps/").arg(size) + id + QStringLiteral(".png");
     }
+    // Manual pages compressed, as man-db and Debian's tools expect.
     for (const char *program : {"zvManager", "zvDemoHost", "zvDemoServer", "zvAppletPanel"})
-        present << QStringLiteral(ZV_INSTALL_MANDIR "/man1/") + QLatin1String(program) + QStringLiteral(".1");
+        present << QStringLiteral(ZV_INSTALL_MANDIR "/man1/") + QLatin1String(program) + QStringLiteral(".1.gz");
     for (const QString &file : present) {
         SCOPED_TRACE(file.toStdString());
         EXPECT_TRUE(QFileInfo::exists(tree().path(file)));
@@ -174,6 +175,39 @@ TEST_F(Install, LaysEachFileWhereTheSystemLooksForIt)
     const QStringList programs = QDir(tree().path(QStringLiteral(ZV_INSTALL_BINDIR))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
     EXPECT_EQ(programs, (QStringList{QStringLiteral("zvAppletPanel"), QStringLiteral("zvDemoHost"), QStringLiteral("zvDemoServer"),
                                      QStringLiteral("zvManager")}));
+}
+
+// Debian refuses a package without its copyright file and change log in its own documentation
+// folder; compressed files carry no time stamp, so a rebuild lays the same bytes.
+TEST_F(Install, EachPackageCarriesItsCopyrightAndChangeLog)
+{
+    QStringList compressed;
+    for (const char *package : {"zv-runtime", "zv-clinical", "zv-manager", "zv-demo"}) {
+        SCOPED_TRACE(package);
+        const QString folder = tree().data(QStringLiteral("doc/") + QLatin1String(package));
+        QFile copyright(folder + QStringLiteral("/copyright"));
+        ASSERT_TRUE(copyright.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(copyright.readAll().contains("\nCopyright: "));
+        compressed << folder + QStringLiteral("/changelog.Debian.gz");
+    }
+    for (const char *program : {"zvManager", "zvDemoHost", "zvDemoServer", "zvAppletPanel"})
+        compressed << tree().path(QStringLiteral(ZV_INSTALL_MANDIR "/man1/") + QLatin1String(program) + QStringLiteral(".1.gz"));
+    for (const QString &file : compressed) {
+        SCOPED_TRACE(file.toStdString());
+        QFile gz(file);
+        ASSERT_TRUE(gz.open(QIODevice::ReadOnly));
+        const QByteArray header = gz.read(10);
+        ASSERT_EQ(header.size(), 10);
+        EXPECT_EQ(header.left(2), QByteArrayLiteral("\x1f\x8b"));
+        // No original name (flag 8) and no modification time.
+        EXPECT_EQ(header.at(3) & 0x08, 0);
+        EXPECT_EQ(header.mid(4, 4), QByteArray(4, '\0'));
+    }
+    QProcess gunzip;
+    gunzip.start(QStringLiteral("gzip"), {QStringLiteral("-dc"), tree().data(QStringLiteral("doc/zv-runtime/changelog.Debian.gz"))});
+    ASSERT_TRUE(gunzip.waitForFinished(30000));
+    // The log's latest entry is the packages' version.
+    EXPECT_TRUE(gunzip.readAllStandardOutput().startsWith("zv (" ZV_VERSION "-"));
 }
 
 TEST_F(Install, EveryBinaryFindsTheSuitesLibrariesRelativeToItself)

@@ -8,6 +8,7 @@
 #include "manager/TfrObjectRegistry.h"
 #include "manager/TfrShutdown.h"
 #include "manager/TfrTemplateRegistry.h"
+#include "manager/TfrmTemplateDefaults.h"
 #include "platform/settings/RegistryStore.h"
 #include "platform/ui/MessageFlags.h"
 #include "testkit/FakeClock.h"
@@ -645,6 +646,67 @@ TEST_F(SessionTest, AStoreWhoseReplyIsLostWhileTheConnectionIsGoneSaysThePageWai
         EXPECT_TRUE(told.at(0).contains(QLatin1String("Do you wish to reconnect"))) << qPrintable(all.join(u'|'));
         EXPECT_EQ(told.at(1), QString::fromLatin1(row.told));
         EXPECT_FALSE(told.at(2).contains(QLatin1String("was not sent to the server"))) << qPrintable(told.at(2));
+        main->close();
+    }
+}
+
+// A dialog of the pages open when the connection is given up closes: what it shows can no longer
+// be read or changed, and the sign-on waits behind it. One box tells the loss (after the page's
+// words on a store whose reply was lost), none names the broker's inner wording, and the
+// sign-on follows.
+TEST_F(SessionTest, ADialogOpenWhenTheConnectionIsGivenUpClosesAndTheSignOnFollows)
+{
+    const struct
+    {
+        const char *name;
+        const char *button; // on the Template Registry page
+        const char *form;
+        const char *told; // the page's words, when a store's reply was lost
+        std::function<void(QDialog &)> act;
+    } rows[] = {
+        {"Default Templates, a store lost", "btnDefaults", "frmTemplateDefaults",
+         "cannot be told now whether %IMAGING as the default template of the system was stored",
+         [this](QDialog &form) {
+             auto &dialog = static_cast<TfrmTemplateDefaults &>(form);
+             server.injectFault({'R', QStringLiteral("XANQMRPC SETPAR")}, zv::testkit::Fault::dropping(Drop::CloseAfterRead));
+             dialog.lboxTemplates->setCurrentItem(
+                 dialog.lboxTemplates->findItems(QStringLiteral("%IMAGING"), Qt::MatchExactly).value(0));
+             dialog.btnApply->click();
+         }},
+        {"Template Associations, the connection dropped", "btnAssoc", "frmTemplateAssoc", nullptr,
+         [this](QDialog &) { server.closeAllConnections(); }},
+    };
+    shutdownModule.setMessageBlocksSignOn(false);
+    server.setPollInterval(1);
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        templates.setTemplate(QStringLiteral("%IMAGING"), {QStringLiteral("<Template NAME=\"%IMAGING\"/>")});
+        startOn(QStringLiteral("Template Registry"));
+        prompts.clearShown();
+        prompts.answer(zv::ui::IDNO, QStringLiteral("Do you wish to reconnect"));
+        if (row.told)
+            prompts.answer(IDOK, QString::fromLatin1(row.told), kLostTitle);
+        prompts.answer(IDOK, QStringLiteral("you chose not to reconnect"));
+        expectSignonDialog();
+        bool closed = false;
+        bool signedOnMeanwhile = true;
+        prompts.onForm(QString::fromLatin1(row.form), [&](QDialog &form) {
+            row.act(form);
+            closed = waitForEvent([&] { return !form.isVisible(); }, 15000);
+            signedOnMeanwhile = signedOn();
+        });
+        const int auths = signon.authCount();
+        auto *frame = main->findChild<TfrTemplateRegistry *>();
+        frame->findChild<QPushButton *>(QString::fromLatin1(row.button))->click();
+        EXPECT_TRUE(closed);
+        EXPECT_FALSE(signedOnMeanwhile) << "the sign-on waits for the dialog to close";
+        ASSERT_TRUE(zv::testkit::waitFor([&] { return signon.authCount() > auths && signedOn(); }, 15000));
+        const QStringList all = prompts.messages();
+        ASSERT_EQ(all.size(), row.told ? 3 : 2) << qPrintable(all.join(u'|'));
+        EXPECT_TRUE(all.front().contains(QLatin1String("Do you wish to reconnect")));
+        EXPECT_TRUE(all.back().contains(QLatin1String("you chose not to reconnect"))) << qPrintable(all.back());
+        for (const QString &text : all)
+            EXPECT_FALSE(text.contains(QLatin1String("No active connection"))) << qPrintable(text);
         main->close();
     }
 }

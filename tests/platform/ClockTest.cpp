@@ -45,3 +45,27 @@ TEST(FakeClock, FiresTimersInOrderWhenAdvanced)
     clock.advance(1000);
     EXPECT_EQ(fired.size(), 3);
 }
+
+// A timer keeps the clock it was started on; a test's clock ends while long-lived objects'
+// timers still run on it, and those must neither call it afterwards nor count as running.
+TEST(Timer, StopsWhenTheClockItRunsOnEnds)
+{
+    zv::ui::Timer onSystemClock;
+    onSystemClock.start(60'000);
+    zv::ui::Timer onFakeClock;
+    int fired = 0;
+    QObject::connect(&onFakeClock, &zv::ui::Timer::timeout, [&] { ++fired; });
+    auto clock = std::make_unique<FakeClock>();
+    onFakeClock.start(100);
+    clock.reset();
+    EXPECT_FALSE(onFakeClock.isActive());
+    EXPECT_TRUE(onSystemClock.isActive()); // another clock's timer runs on
+    onFakeClock.stop();                    // asks no clock that is gone
+
+    // Started again, it runs on the clock in force.
+    FakeClock next;
+    onFakeClock.start(100);
+    next.advance(100);
+    EXPECT_EQ(fired, 1);
+    EXPECT_TRUE(onFakeClock.isActive());
+}

@@ -7,16 +7,21 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QFont>
 #include <QListWidget>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QStyleFactory>
 #include <QStyleOptionButton>
+#include <QTabBar>
 #include <QTableWidget>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -345,5 +350,179 @@ TEST(MarkStyle, ALightIndicatorDiffersFromFusionsOnlyInItsOutline)
                     EXPECT_GT(changed, 0) << "the outline is Fusion's faint one";
             }
         }
+    }
+}
+
+namespace {
+
+// A control with the focus, as a key gives it, and without.
+struct FocusWindow
+{
+    explicit FocusWindow(QWidget *made) : control(made)
+    {
+        window.resize(260, 120);
+        before = new QPushButton(QStringLiteral("Before"), &window);
+        before->setGeometry(10, 10, 80, 28);
+        control->setParent(&window);
+        control->move(20, 60);
+    }
+
+    bool show()
+    {
+        window.show();
+        window.activateWindow();
+        QApplication::setActiveWindow(&window);
+        window.setAttribute(Qt::WA_KeyboardFocusChange); // what a Tab leaves on its window
+        return focus(before);
+    }
+
+    bool focus(QWidget *widget)
+    {
+        widget->setFocus(Qt::TabFocusReason);
+        return zv::testkit::waitFor([&] { return widget->hasFocus() || widget->isAncestorOf(QApplication::focusWidget()); });
+    }
+
+    // The control and a few pixels around it, as the window paints them.
+    QImage shot()
+    {
+        return window.grab(control->geometry().adjusted(-4, -4, 4, 4)).toImage();
+    }
+
+    QWidget window;
+    QPushButton *before = nullptr;
+    QWidget *control = nullptr;
+};
+
+} // namespace
+
+// Every focusable control that the style would show focused by a faint change (a button's or an
+// edit's outline in a shade of the highlight, about 1.3:1 in a dark palette; a faint frame) shows
+// a mark that stands out by 3:1 from what lies beside it, light or dark, and looks as it did
+// without the focus. Fusion's own marks are measured alike: the table would show nothing if they
+// stood out.
+TEST(MarkStyle, EveryFocusedControlShowsAMarkThatStandsOutInEveryPalette)
+{
+    struct Kind
+    {
+        const char *name;
+        std::function<QWidget *()> make;
+    };
+    const Kind kinds[] = {
+        {"push button", [] { return new QPushButton(QStringLiteral("Apply")); }},
+        {"default push button",
+         [] {
+             auto *button = new QPushButton(QStringLiteral("OK"));
+             button->setDefault(true);
+             return button;
+         }},
+        {"icon-only push button",
+         [] {
+             auto *button = new QPushButton;
+             button->setIcon(QApplication::style()->standardIcon(QStyle::SP_ArrowDown));
+             button->setFixedSize(24, 24);
+             return button;
+         }},
+        {"tool button",
+         [] {
+             auto *button = new QToolButton;
+             button->setText(QStringLiteral("Associations"));
+             button->setFocusPolicy(Qt::StrongFocus);
+             return button;
+         }},
+        {"raised arrow tool button",
+         [] {
+             auto *button = new QToolButton;
+             button->setArrowType(Qt::DownArrow);
+             button->setAutoRaise(true);
+             button->setFocusPolicy(Qt::StrongFocus);
+             return button;
+         }},
+        {"line edit", [] { return new QLineEdit; }},
+        {"combo box",
+         [] {
+             auto *combo = new QComboBox;
+             combo->addItems({QStringLiteral("Outpatient"), QStringLiteral("Inpatient")});
+             return combo;
+         }},
+        {"editable combo box",
+         [] {
+             auto *combo = new QComboBox;
+             combo->setEditable(true);
+             return combo;
+         }},
+        {"spin box", [] { return new QSpinBox; }},
+        {"check box", [] { return new QCheckBox(QStringLiteral("Disable")); }},
+        {"tab bar",
+         [] {
+             auto *tabs = new QTabBar;
+             tabs->addTab(QStringLiteral("Visit"));
+             tabs->addTab(QStringLiteral("Problems"));
+             return tabs;
+         }},
+    };
+    const std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("fusion")));
+    int faintUnderFusion = 0;
+    for (const Kind &kind : kinds) {
+        for (const NamedPalette &p : zv::testkit::testPalettes()) {
+            SCOPED_TRACE(std::string(kind.name) + ", " + p.name);
+            const PaletteGuard palette(p.palette);
+            FocusWindow w(kind.make());
+            w.control->resize(w.control->sizeHint().expandedTo(QSize(24, 22)));
+            ASSERT_TRUE(w.show());
+            const QImage plain = w.shot();
+            ASSERT_TRUE(w.focus(w.control));
+            const QImage marked = w.shot();
+            EXPECT_GE(zv::testkit::markContrast(plain, marked, p.palette), MarkContrast);
+
+            // Without the focus, Fusion's own look (a check box's outline aside: it stands out
+            // whether focused or not).
+            ASSERT_TRUE(w.focus(w.before));
+            const QList<QWidget *> parts = w.control->findChildren<QWidget *>();
+            w.control->setStyle(fusion.get());
+            for (QWidget *part : parts)
+                part->setStyle(fusion.get());
+            const QImage fusionPlain = w.shot();
+            if (!qobject_cast<QCheckBox *>(w.control))
+                EXPECT_EQ(fusionPlain, plain) << "the look without the focus";
+            ASSERT_TRUE(w.focus(w.control));
+            faintUnderFusion += zv::testkit::markContrast(fusionPlain, w.shot(), p.palette) < MarkContrast;
+        }
+    }
+    EXPECT_GT(faintUnderFusion, 0) << "Fusion's own focus marks stand out: the table shows nothing";
+}
+
+// A button clicked, or a list to choose from, shows no mark until a key moves the focus, as the
+// style's own; an edit shows it whenever it has the focus.
+TEST(MarkStyle, AButtonShowsItsFocusMarkOnlyAfterAKeyMovedTheFocus)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<QWidget *()> make;
+        bool shownAfterAClick;
+    };
+    const Case cases[] = {
+        {"push button", [] { return new QPushButton(QStringLiteral("Apply")); }, false},
+        {"combo box", [] {
+             auto *combo = new QComboBox;
+             combo->addItem(QStringLiteral("Outpatient"));
+             return combo;
+         }, false},
+        {"line edit", [] { return new QLineEdit; }, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FocusWindow w(c.make());
+        w.control->resize(w.control->sizeHint());
+        ASSERT_TRUE(w.show());
+        w.window.setAttribute(Qt::WA_KeyboardFocusChange, false); // as a click leaves it
+        const QImage plain = w.shot();
+        w.control->setFocus(Qt::MouseFocusReason);
+        ASSERT_TRUE(zv::testkit::waitFor([&] { return w.control->hasFocus(); }));
+        const double clicked = zv::testkit::markContrast(plain, w.shot(), QApplication::palette());
+        if (c.shownAfterAClick)
+            EXPECT_GE(clicked, MarkContrast);
+        else
+            EXPECT_EQ(clicked, 1.0) << "nothing changed";
     }
 }

@@ -93,6 +93,7 @@ TEST_F(DemoEducationModuleTest, LinksAreSavedListedAndRemoved)
     EXPECT_EQ(text("TAVWEB DEL", "2^77^2"), "1");
     EXPECT_TRUE(records("TAVWEB GET", "2^77").isEmpty());
     EXPECT_TRUE(text("TAVWEB SET", "2^77^^https://x.example.org/^9^^").startsWith("-1^"));
+    EXPECT_TRUE(text("TAVWEB SET", "4^^Diet^https://x.example.org/^9^^").startsWith("-1^")); // for no item
     EXPECT_TRUE(text("TAVWEB DEL", "99").startsWith("-1^"));
 }
 

@@ -127,6 +127,30 @@ TEST_F(IcdManager, EachAccessKeyReachesOneControl)
     });
 }
 
+// Alt+E presses Export (it asks for the file), Alt+T Edit Pick Lists (once both were Alt+E,
+// which only moved the focus).
+TEST_F(IcdManager, AltEExportsAndAltTEditsThePickLists)
+{
+    bool asked = false;
+    prompts.onFile({}).during([&] { asked = true; });
+    bool edited = false;
+    prompts.onForm(QStringLiteral("frmCategories"), [&](QDialog &categories) {
+        edited = true;
+        click(categories, "cmdExit");
+    });
+    frmManageICD form;
+    form.m_iDefaultCat = 6;
+    run(form, [&](QDialog &dialog) {
+        ASSERT_TRUE(testkit::activate(&dialog));
+        QTest::keyClick(&dialog, Qt::Key_E, Qt::AltModifier);
+        EXPECT_TRUE(testkit::waitFor([&] { return asked; }));
+        ASSERT_TRUE(testkit::activate(&dialog));
+        QTest::keyClick(&dialog, Qt::Key_T, Qt::AltModifier);
+        EXPECT_TRUE(testkit::waitFor([&] { return edited; }));
+        dialog.close();
+    });
+}
+
 TEST_F(IcdManager, WithoutAnEditableListItOffersToAddOne)
 {
     for (auto &bill : lists.bills)

@@ -3,10 +3,13 @@
 #include "controls/lists/ControlSingletons.h"
 #include "controls/lists/TImageList.h"
 #include "controls/checks/TzvCBImageIndexes.h"
+#include "testkit/Contrast.h"
 
+#include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -204,3 +207,45 @@ TEST_F(CheckBox, AutoSizeFitsTheCaptionAndImage)
 }
 
 } // namespace
+
+// Focused by a key, the box's caption is framed by a mark that stands out from what lies around
+// it, light or dark, and hides none of the caption's letters.
+TEST_F(CheckBox, TheFocusFrameStandsOutInEveryPaletteAndHidesNoLetter)
+{
+    for (const zv::testkit::NamedPalette &p : zv::testkit::testPalettes()) {
+        SCOPED_TRACE(p.name);
+        const zv::testkit::PaletteGuard palette(p.palette);
+        QWidget window;
+        window.resize(240, 90);
+        auto *before = new QPushButton(QStringLiteral("Before"), &window);
+        before->setGeometry(10, 10, 80, 26);
+        auto *box = new TzvCheckBox(&window);
+        box->SetCaption(QStringLiteral("Exclude &inactive"));
+        box->move(20, 50);
+        window.show();
+        window.activateWindow();
+        QApplication::setActiveWindow(&window);
+        window.setAttribute(Qt::WA_KeyboardFocusChange); // what a Tab leaves on its window
+        before->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(zv::testkit::waitFor([&] { return before->hasFocus(); }));
+        const QRect around = box->geometry().adjusted(-3, -3, 3, 3);
+        const QImage plain = window.grab(around).toImage();
+        box->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(zv::testkit::waitFor([&] { return box->hasFocus(); }));
+        const QImage marked = window.grab(around).toImage();
+        EXPECT_GE(zv::testkit::markContrast(plain, marked, p.palette), zv::ui::MarkContrast);
+        const QColor text = p.palette.color(QPalette::Active, QPalette::WindowText);
+        int letters = 0;
+        int hidden = 0;
+        for (int y = 0; y < plain.height(); ++y) {
+            for (int x = 0; x < plain.width(); ++x) {
+                if (QColor(plain.pixel(x, y)) != text)
+                    continue;
+                ++letters;
+                hidden += plain.pixel(x, y) != marked.pixel(x, y);
+            }
+        }
+        EXPECT_GT(letters, 0);
+        EXPECT_EQ(hidden, 0) << "of " << letters;
+    }
+}

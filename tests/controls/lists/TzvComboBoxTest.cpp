@@ -523,3 +523,54 @@ TEST_F(Combo, TheDropArrowShowsOnTheButtonInEveryPalette)
         EXPECT_EQ(arrow(), p.palette.color(QPalette::Disabled, QPalette::ButtonText));
     }
 }
+
+// With the focus, the combo shows the suite's focus mark round its whole box, standing out from
+// the form beside it and from its edit part, light or dark: as an edit in its text kinds, and
+// over the raised panel in its check-box kind, whose edit part covered all but a line of the
+// style's faint frame.
+TEST_F(Combo, TheFocusShowsRoundTheBoxInEveryPalette)
+{
+    struct Kind
+    {
+        const char *name;
+        TzvComboStyle style;
+        bool checkBoxes;
+    };
+    const Kind kinds[] = {
+        {"drop-down", orcsDropDown, false},
+        {"drop-down list", orcsDropDownList, false},
+        {"check list", orcsDropDown, true},
+    };
+    for (const Kind &kind : kinds) {
+        for (const zv::testkit::NamedPalette &p : zv::testkit::testPalettes()) {
+            SCOPED_TRACE(std::string(kind.name) + ", " + p.name);
+            const zv::testkit::PaletteGuard palette(p.palette);
+            QWidget window;
+            window.resize(240, 100);
+            auto *before = new QPushButton(QStringLiteral("Before"), &window);
+            before->setGeometry(10, 10, 80, 26);
+            auto *combo = new TzvComboBox(&window);
+            combo->SetStyle(kind.style);
+            combo->SetCheckBoxes(kind.checkBoxes);
+            fill(*combo, {QStringLiteral("1^Outpatient"), QStringLiteral("2^Inpatient")});
+            combo->setGeometry(20, 50, 150, combo->height());
+            window.show();
+            window.activateWindow();
+            QApplication::setActiveWindow(&window);
+            window.setAttribute(Qt::WA_KeyboardFocusChange); // what a Tab leaves on its window
+            before->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(zv::testkit::waitFor([&] { return before->hasFocus(); }));
+            const QRect around = combo->geometry().adjusted(-3, -3, 3, 3);
+            const QImage plain = window.grab(around).toImage();
+            combo->setFocus(Qt::TabFocusReason);
+            ASSERT_TRUE(zv::testkit::waitFor([&] { return combo->isAncestorOf(QApplication::focusWidget()); }));
+            const QImage marked = window.grab(around).toImage();
+            EXPECT_GE(zv::testkit::markContrast(plain, marked, p.palette), zv::ui::MarkContrast);
+            // Round the whole box: on the middle of each side.
+            const QRect box(3, 3, combo->width(), combo->height());
+            for (const QPoint side : {QPoint(box.left(), box.center().y()), QPoint(box.right(), box.center().y()),
+                                      QPoint(box.center().x(), box.top()), QPoint(box.center().x(), box.bottom())})
+                EXPECT_NE(plain.pixel(side), marked.pixel(side)) << side.x() << "," << side.y();
+        }
+    }
+}

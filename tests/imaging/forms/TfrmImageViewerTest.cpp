@@ -326,7 +326,7 @@ TEST_F(ImageViewer, UnderEachBoxTheQueueTicksAndThePatientChangeClosesTheViewerO
             const std::shared_ptr<MainThreadQueue> queue = MainThreadQueue::instance();
             turnedUnderTheBox = zv::testkit::waitFor([&] {
                 // A late tick, as a busy main thread gives it: it still runs a call.
-                queue->MainThreadTimerProc(zv::ui::clock().monotonicMs() - 10 * MainThreadQueue::TimerPeriodMs);
+                queue->MainThreadTimerProc(queue->tickCountMs() - 10 * MainThreadQueue::TimerPeriodMs);
                 return other->GetWidth() == 48 && !other->GetBusy();
             });
             EXPECT_EQ(TfrmImageViewer::OpenViewers().size(), 1); // not while its box is open

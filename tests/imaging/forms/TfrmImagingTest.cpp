@@ -384,7 +384,7 @@ TEST_F(PatientImages, UnderTheDeleteQuestionTheQueueTicksAndThePatientChangeClos
             host.patient()->fireCommitted();
             const std::shared_ptr<MainThreadQueue> queue = MainThreadQueue::instance();
             turnedUnderTheBox = zv::testkit::waitFor([&] {
-                queue->MainThreadTimerProc(zv::ui::clock().monotonicMs() - 10 * MainThreadQueue::TimerPeriodMs);
+                queue->MainThreadTimerProc(queue->tickCountMs() - 10 * MainThreadQueue::TimerPeriodMs);
                 return other->GetWidth() == 48 && !other->GetBusy();
             });
         });

@@ -80,6 +80,47 @@ TEST_F(GraphicUtils, MulDivRoundsHalvesAwayFromZero)
     EXPECT_EQ(MulDiv(5, 7, 0), -1);
 }
 
+// Up to 64 MB any file may decode; beyond, a file holds at least one byte for every 16,384 it
+// decodes to, counting what its earlier frames took.
+TEST_F(GraphicUtils, APictureBeyondAScreenfulMustBeInProportionToItsFile)
+{
+    constexpr qint64 MB = 1024 * 1024;
+    const struct
+    {
+        const char *name;
+        QSize size;
+        QImage::Format format;
+        qint64 fileBytes;
+        qint64 before;
+        bool refused;
+    } rows[] = {
+        {"64 MB from a tiny file", {4096, 4096}, QImage::Format_ARGB32, 35, 0, false},
+        {"a line more from a tiny file", {4096, 4097}, QImage::Format_ARGB32, 35, 0, true},
+        {"an unknown format counts four bytes a pixel", {4096, 4097}, QImage::Format_Invalid, 35, 0, true},
+        {"a bilevel page counts its bits", {16384, 16384}, QImage::Format_Mono, 35, 0, false},
+        {"400 MB from a file that holds it", {10240, 10240}, QImage::Format_RGB32, 400 * MB / 16384, 0, false},
+        {"400 MB from a byte less", {10240, 10240}, QImage::Format_RGB32, 400 * MB / 16384 - 1, 0, true},
+        {"a frame after 60 MB of others", {2048, 1024}, QImage::Format_ARGB32, 35, 60 * MB, true},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(!PictureOutOfProportionText(row.size, row.format, row.fileBytes, row.before).isEmpty(), row.refused);
+    }
+}
+
+// The GIF decoder makes every frame the size of the logical screen; other readers name the size
+// they decode to.
+TEST_F(GraphicUtils, AGifDecodesToItsLogicalScreen)
+{
+    const QByteArray screen = QByteArray("GIF89a\x10\x27\x20\x4e", 10); // 10000 x 20000
+    EXPECT_EQ(DecodedPictureSize({1, 1}, screen), QSize(10000, 20000));
+    EXPECT_EQ(DecodedPictureSize({12000, 1}, screen), QSize(12000, 20000));
+    EXPECT_EQ(DecodedPictureSize({5, 5}, QByteArray("GIF89a\x00\x00\x00\x00", 10)), QSize(5, 5)); // no screen
+    EXPECT_EQ(DecodedPictureSize({}, screen), QSize()); // no frame left
+    EXPECT_EQ(DecodedPictureSize({1, 1}, QByteArray("\x89PNG\r\n\x1A\n\x10\x27", 10)), QSize(1, 1));
+    EXPECT_EQ(DecodedPictureSize({1, 1}, screen.left(9)), QSize(1, 1));
+}
+
 TEST_F(GraphicUtils, SeekingPastTheEndGrowsTheStream)
 {
     TImageDataStream stream(QByteArray(10, 'x'));

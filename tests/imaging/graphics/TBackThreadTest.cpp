@@ -6,16 +6,32 @@
 #include "tests/imaging/ImagingSamples.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
 #include <QPainter>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <semaphore>
+#include <utility>
 
 using namespace zvImaging70;
 
 namespace {
+
+// Made once on a thread, it holds the thread at its end, where Qt and GLib let go of what they
+// keep for it, until the test releases it.
+struct HeldExit
+{
+    static inline std::binary_semaphore release{0};
+    static inline std::atomic<bool> reached{false};
+    ~HeldExit()
+    {
+        reached = true;
+        release.acquire();
+    }
+};
 
 // A worker whose steps wait at gates the test opens, and which logs what it serves.
 class ScriptWorker : public TBackThread
@@ -31,6 +47,7 @@ public:
     std::counting_semaphore<100> loadGate{0};
     std::counting_semaphore<100> serveGate{0};
     std::atomic<bool> failBuffer{false};
+    std::atomic<bool> holdExit{false}; // the thread's end waits for HeldExit::release
     std::mutex logLock;
     QStringList served;
 
@@ -50,6 +67,10 @@ protected:
     void LoadImage() override
     {
         loadGate.acquire();
+        if (holdExit) {
+            thread_local HeldExit held;
+            (void)held;
+        }
         RunInMainThread([this] { ImageLoaded(); });
         BufferNeeded(1);
     }
@@ -91,6 +112,19 @@ private:
     }
     int m_pages;
 };
+
+// The process's threads of that name.
+int threadsNamed(const char *name)
+{
+    int count = 0;
+    const QStringList tasks = QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &task : tasks) {
+        QFile comm(QStringLiteral("/proc/self/task/%1/comm").arg(task));
+        if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == name)
+            ++count;
+    }
+    return count;
+}
 
 QString describe(const QList<TActionRequest> &requests)
 {
@@ -141,7 +175,7 @@ protected:
         ASSERT_TRUE(zv::testkit::waitFor([this] { return events.contains(QStringLiteral("idle")); }));
     }
 
-    zv::testkit::FakeClock clock; // the queue's timer never fires by itself
+    zv::testkit::FakeClock clock; // the program's clock; the queue keeps real time
     ScriptWorker *worker = nullptr;
     QStringList events;
 };
@@ -302,4 +336,32 @@ TEST_F(BackThread, RenderDrawsNothingBeforeTheFirstBuffer)
         worker->Render(p, QRect(0, 0, 50, 50));
     }
     EXPECT_EQ(surface.pixel(10, 10), qRgb(255, 0, 0));
+}
+
+// Qt and GLib free what they keep for a thread (Qt's thread object, GLib's slice caches) only
+// as the thread ends, after the worker's last step: a worker counts until then, so a leak check
+// made once none is counted finds nothing of it.
+TEST_F(BackThread, AWorkerCountsUntilItsThreadHasEnded)
+{
+    worker->holdExit = true;
+    loadAndSettle();
+    // Released however the test ends, so no thread stays held.
+    struct Release
+    {
+        bool done = false;
+        void operator()()
+        {
+            if (!std::exchange(done, true))
+                HeldExit::release.release();
+        }
+        ~Release() { (*this)(); }
+    } release;
+    worker->ShutDown();
+    worker = nullptr;
+    ASSERT_TRUE(zv::testkit::waitFor([] { return HeldExit::reached.load(); }));
+    EXPECT_EQ(LiveWorkerCount(), 1); // the worker is freed, its thread is still ending
+    EXPECT_EQ(threadsNamed(WorkerThreadName), 1);
+    release();
+    EXPECT_TRUE(zv::testkit::waitFor([] { return LiveWorkerCount() == 0; }));
+    EXPECT_EQ(threadsNamed(WorkerThreadName), 0);
 }

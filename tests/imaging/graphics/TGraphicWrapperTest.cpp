@@ -9,6 +9,7 @@
 
 #include <QBuffer>
 #include <QImageReader>
+#include <QtEndian>
 #include <QPainter>
 
 #include <gtest/gtest.h>
@@ -33,6 +34,45 @@ QList<QSize> tiffPageSizes(const QByteArray &bytes)
     for (int i = 0; i < reader.imageCount() && reader.jumpToImage(i); ++i)
         sizes << reader.read().size();
     return sizes;
+}
+
+// A GIF of a logical screen and frames of one pixel's worth of data each: the decoder makes
+// every frame the size of the screen (or of the frame, when the screen is 0 x 0).
+QByteArray gifClaiming(QSize screen, QSize frame, int frames = 1)
+{
+    const auto word = [](int v) { return QByteArray(1, char(v & 0xFF)) + char((v >> 8) & 0xFF); };
+    QByteArray out = "GIF89a" + word(screen.width()) + word(screen.height()) + QByteArray("\x80\x00\x00", 3)
+                     + QByteArray("\x00\x00\x00\xff\xff\xff", 6);
+    for (int i = 0; i < frames; ++i)
+        out += ',' + word(0) + word(0) + word(frame.width()) + word(frame.height()) + '\0'
+               + QByteArray("\x02\x02\x44\x01\x00", 5);
+    return out + ';';
+}
+
+// A baseline JPEG's header naming Size, cut off after the first bytes of its scan.
+QByteArray jpegClaiming(QSize size)
+{
+    QByteArray bytes = samples::jpeg(16, 16);
+    const qsizetype sof = bytes.indexOf("\xFF\xC0");
+    const qsizetype sos = bytes.indexOf("\xFF\xDA");
+    if (sof < 0 || sos < 0)
+        return {};
+    bytes[sof + 5] = char(size.height() >> 8);
+    bytes[sof + 6] = char(size.height() & 0xFF);
+    bytes[sof + 7] = char(size.width() >> 8);
+    bytes[sof + 8] = char(size.width() & 0xFF);
+    return bytes.left(sos + 40);
+}
+
+// A PNG of the picture with a text chunk after its data naming Length bytes, of which the
+// file holds only a few.
+QByteArray pngWithTextClaiming(quint32 length)
+{
+    QByteArray bytes = samples::png(6, 4);
+    const qsizetype end = bytes.lastIndexOf("IEND") - 4;
+    QByteArray text(4, '\0');
+    qToBigEndian(length, text.data());
+    return bytes.left(end) + text + "tEXtdate:modify\0002026" + bytes.mid(end);
 }
 
 } // namespace
@@ -413,4 +453,57 @@ TEST_F(GraphicWrapper, APictureTooLargeForTheMemoryAllowedSaysSo)
                                                 "memory, more than the 512 MB allowed."));
     EXPECT_EQ(LoadFailureText(g->GetLoadError()), g->GetLoadError());
     EXPECT_EQ(LoadFailureText(QStringLiteral("InvalidParameter")), QStringLiteral("Unknown or unsupported image type."));
+}
+
+// Files of a few dozen bytes that name pictures of hundreds of megabytes, or parts longer than
+// themselves, as fuzzing found them: refused from their headers, before the decoder allocates
+// what they name and fills it with nothing. What a small file can hold still loads.
+TEST_F(GraphicWrapper, APictureItsFileCannotHoldIsRefusedBeforeItIsDecoded)
+{
+    const QByteArray cut = samples::png(64, 64).chopped(40);
+    const QString damaged = QStringLiteral("The picture is too large to show (%1 x %2 pixels): a file of %3 bytes "
+                                           "cannot hold a picture that size, so it is probably damaged.");
+    const struct
+    {
+        const char *name;
+        QByteArray data;
+        QString error; // %3 is the file's size; empty: it loads
+        bool frames = false; // refused for all its frames; a thumbnail takes the first alone
+    } rows[] = {
+        {"a GIF of a 65535 x 65535 screen and a one-pixel image", gifClaiming({65535, 65535}, {1, 1}),
+         QStringLiteral("This picture is too large to open: 65535 x 65535 pixels take 16384 MB of memory, more than the "
+                        "512 MB allowed.")},
+        {"a GIF of a 10000 x 10000 screen and a one-pixel image", gifClaiming({10000, 10000}, {1, 1}),
+         damaged.arg(10000).arg(10000)},
+        {"a GIF of no screen and an 11000 x 11000 image of one pixel's data", gifClaiming({0, 0}, {11000, 11000}),
+         damaged.arg(11000).arg(11000)},
+        {"a GIF animation whose frames together the file cannot hold", gifClaiming({3000, 3000}, {1, 1}, 3),
+         damaged.arg(3000).arg(3000), true},
+        {"a JPEG cut off after it named 8000 x 8000 pixels", jpegClaiming({8000, 8000}), damaged.arg(8000).arg(8000)},
+        {"a PNG whose text after the picture claims 2 GB", pngWithTextClaiming(0x7F000025),
+         QStringLiteral("This picture's file is damaged: a part of it claims 2130706469 bytes, more than the %3 bytes "
+                        "of the whole file.")},
+        {"a PNG cut off in its picture data", cut,
+         QStringLiteral("This picture's file is damaged: a part of it claims %1 bytes, more than the %3 bytes of the "
+                        "whole file.")
+             .arg(qFromBigEndian<quint32>(cut.constData() + cut.indexOf("IDAT") - 4))},
+        {"a GIF of a 4000 x 4000 screen, which a window shows whole", gifClaiming({4000, 4000}, {1, 1}), {}},
+        {"a PNG whose end lacks its check bytes, as the toolkit forgives", samples::png(6, 4).chopped(4), {}},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_FALSE(row.data.isEmpty());
+        const IGraphicPtr g = samples::graphicOf(row.data);
+        ASSERT_TRUE(g);
+        ASSERT_TRUE(samples::settled(g));
+        if (row.error.isEmpty()) {
+            EXPECT_TRUE(g->GetLoaded()) << qPrintable(g->GetLoadError());
+            continue;
+        }
+        EXPECT_FALSE(g->GetLoaded());
+        EXPECT_EQ(g->GetLoadError(), row.error.contains(QLatin1String("%3")) ? row.error.arg(row.data.size()) : row.error);
+        EXPECT_EQ(LoadFailureText(g->GetLoadError()), g->GetLoadError());
+        if (!row.frames)
+            EXPECT_TRUE(ReadThumbnail(row.data, 64).isNull());
+    }
 }

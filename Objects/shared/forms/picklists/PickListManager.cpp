@@ -616,6 +616,7 @@ int PickListManager::addImportList(const QString &ProposedName)
 {
     QPointer<PickListManager> self(this);
     int cat = 0;
+    bool unclear = false;
     {
         frmAddCategory category(this);
         category.m_sRpcRoutine = m_kind.routine;
@@ -625,9 +626,15 @@ int PickListManager::addImportList(const QString &ProposedName)
         if (!self)
             return 0;
         cat = category.m_lCat;
+        unclear = category.isSaveUnclear();
     }
-    if (cat <= 0)
+    if (cat <= 0) {
+        // A pick list that may have been made is shown, as the user was told; nothing is
+        // imported into a list that cannot be told.
+        if (unclear)
+            LoadCats();
         return 0;
+    }
     m_iDefaultCat = cat;
     LoadCats();
     return cat;

@@ -325,7 +325,7 @@ void frmAddCategory::cmdOK_Click()
             // Cancel hands it back, so an import fills it instead of leaving it empty.
             m_catIen = QString::number(saved);
             m_lCat = saved;
-            if (!makeUserManager(name, user) || !self)
+            if (!makeUserManager(name.trimmed(), user) || !self)
                 return;
         }
         m_lCat = saved;
@@ -343,18 +343,21 @@ bool frmAddCategory::findSaved(const QStringList &Sent, int &Saved)
         return ToLongDefault(a.trimmed(), 0) == ToLongDefault(b.trimmed(), 0);
     };
     const bool change = !Sent[5].isEmpty();
+    // A server keeps a name without the blanks around it: one typed with them is found too,
+    // or a second OK would be refused as a name in use.
+    const QString name = Sent[0].trimmed();
     const auto matches = [&](const QString &record) {
         const QStringList p = SplitMin(record, caret, 11);
         if (change ? !sameIen(p[1], Sent[5]) : !sameIen(p[9], Sent[4]))
             return false;
-        return zv::text::asciiUpper(p[0].trimmed()) == Sent[0] && sameIen(p[3], Sent[1]) && sameIen(p[5], Sent[2])
+        return zv::text::asciiUpper(p[0].trimmed()) == name && sameIen(p[3], Sent[1]) && sameIen(p[5], Sent[2])
             && sameIen(p[7], Sent[3]) && sameIen(p[11], Sent[7]);
     };
     QString record;
     const ReadBack found = ReadBackRecords(m_sRpcRoutine + QStringLiteral(" GETCATS"), pickLists::EditableArgument(), matches,
                                            &record);
     QPointer<frmAddCategory> self(this);
-    TellLostStore(found, (change ? QStringLiteral("the change to the category ") : QStringLiteral("the category ")) + Sent[0]);
+    TellLostStore(found, (change ? QStringLiteral("the change to the category ") : QStringLiteral("the category ")) + name);
     if (!self)
         return false;
     switch (found) {
@@ -369,6 +372,7 @@ bool frmAddCategory::findSaved(const QStringList &Sent, int &Saved)
     }
     // It cannot be told: a second OK could make the category twice. The caller's list shows
     // what the server holds.
+    m_bSaveUnclear = true;
     done(QDialog::Rejected);
     return false;
 }

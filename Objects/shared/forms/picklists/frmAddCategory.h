@@ -41,6 +41,9 @@ public:
     QString disciplineIen() const;
     // Only the category fields in view (a new category proposed by an import).
     void ShowCategoryFieldsOnly();
+    // Whether the dialog closed after a save whose reply was lost and whose read-back could not
+    // tell whether it was stored: its caller's list shows what the server holds.
+    bool isSaveUnclear() const { return m_bSaveUnclear; }
 
     QLineEdit *txtCat = nullptr;
     QLineEdit *txtHospLoc = nullptr;
@@ -87,6 +90,7 @@ private:
     LookupBox *m_discipline = nullptr;
     QString m_catIen;
     bool m_bActivated = false;
+    bool m_bSaveUnclear = false;
 };
 
 } // namespace modShared

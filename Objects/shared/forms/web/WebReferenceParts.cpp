@@ -1,9 +1,11 @@
 #include "Objects/shared/forms/web/WebReferenceParts.h"
 
 #include "Objects/shared/SharedText.h"
+#include "common/mstrings/Delimiters.h"
 #include "platform/Error.h"
 #include "platform/web/WebSettings.h"
 
+#include <QComboBox>
 #include <QUrl>
 
 #include <cmath>
@@ -62,6 +64,22 @@ qint16 SiteNumber(const QString &Text)
     if (whole < -32768 || whole > 32767)
         throw zv::Error(QStringLiteral("Overflow"));
     return qint16(whole);
+}
+
+namespace {
+constexpr int templateRole = Qt::UserRole + 1;
+}
+
+void AddSite(QComboBox *Box, const QString &Record)
+{
+    const qint16 number = SiteNumber(GetPiece(Record, zv::caret, 2));
+    Box->addItem(GetPiece(Record, zv::caret, 1), int(number));
+    Box->setItemData(Box->count() - 1, GetPiece(Record, zv::caret, 3), templateRole);
+}
+
+QString SiteTemplate(const QComboBox *Box, int Index)
+{
+    return Box->itemData(Index, templateRole).toString();
 }
 
 } // namespace modShared::webParts

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class QComboBox;
+
 // Texts and numbers the web-reference forms share.
 namespace modShared::webParts {
 
@@ -24,5 +26,12 @@ QString LinkArgumentAddress(const QString &Address);
 // A site number read as the platform's 16-bit integer conversion does (blanks allowed, the
 // nearest whole number); raises zv::Error for an empty, non-numeric or out-of-range text.
 qint16 SiteNumber(const QString &Text);
+// Adds the reference site of a "TAVWEB GETSITES" record to Box: its name shown, its number
+// and its address template kept with the entry, so two sites the server numbers alike are
+// both listed and each searches its own template. A bad number raises as SiteNumber does,
+// before anything is added.
+void AddSite(QComboBox *Box, const QString &Record);
+// The address template of the site at Index of Box; empty when there is none.
+QString SiteTemplate(const QComboBox *Box, int Index);
 
 } // namespace modShared::webParts

@@ -8,7 +8,6 @@
 #include "Objects/shared/forms/web/WebReferenceParts.h"
 #include "Objects/shared/forms/web/frmSaveLink.h"
 #include "common/mstrings/Delimiters.h"
-#include "platform/Error.h"
 #include "platform/ui/Guard.h"
 #include "platform/ui/Timer.h"
 #include "platform/web/WebView.h"
@@ -52,11 +51,6 @@ int linksHeightFor(int count)
     if (count == 3)
         return 645;
     return 840;
-}
-
-[[noreturn]] void duplicateKey()
-{
-    throw zv::Error(QStringLiteral("This key is already associated with an element of this collection"));
 }
 
 } // namespace
@@ -298,7 +292,6 @@ void frmBrowser::fillLinks(const QStringList &Records)
 
 void frmBrowser::LoadSites()
 {
-    m_sites.clear();
     cboSite->clear();
     try {
         const QString reply = RunRPCText(QStringLiteral("TAVWEB GETSITES"), QString());
@@ -307,15 +300,8 @@ void frmBrowser::LoadSites()
             m_bLoading = false;
             return;
         }
-        for (const QString &record : ReplyRecords(reply)) {
-            cboSite->addItem(GetPiece(record, caret, 1));
-            const qint16 number = webParts::SiteNumber(GetPiece(record, caret, 2));
-            cboSite->setItemData(cboSite->count() - 1, int(number));
-            const QString key = QString::number(number);
-            if (m_sites.contains(key))
-                duplicateKey();
-            m_sites.insert(key, GetPiece(record, caret, 3));
-        }
+        for (const QString &record : ReplyRecords(reply))
+            webParts::AddSite(cboSite, record);
         if (!reply.isEmpty() && cboSite->count() > 0)
             cboSite->setCurrentIndex(0);
         m_bLoading = false;
@@ -342,7 +328,7 @@ void frmBrowser::cboSite_Click(int Index)
     }
     if (Index < 0)
         return;
-    SearchURL = m_sites.value(QString::number(cboSite->itemData(Index).toInt()));
+    SearchURL = webParts::SiteTemplate(cboSite, Index);
     cmdSearch_Click();
 }
 

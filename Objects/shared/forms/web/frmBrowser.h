@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QDialog>
-#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -95,7 +94,6 @@ private:
     void fillLinks(const QStringList &Records);
 
     zv::ui::Timer *m_timer = nullptr;
-    QHash<QString, QString> m_sites; // address template by site number
     QString m_title;
     bool m_bActivated = false;
     bool m_bUpdating = false;

@@ -335,6 +335,9 @@ void frmSaveLink::cmdSave_Click()
         if (txtRef->text().isEmpty() || LocationURL.isEmpty()) {
             ErrorBox(QStringLiteral("You must enter a reference name and have a valid web address to save a reference link."),
                      QStringLiteral("Missing Data"));
+            // The address is the browser's page; a missing name the user can give here.
+            if (txtRef->text().isEmpty())
+                txtRef->setFocus();
             return;
         }
         // A link is found through its item: one saved for none would show nowhere.

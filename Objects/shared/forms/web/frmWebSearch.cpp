@@ -5,8 +5,6 @@
 #include "Objects/shared/forms/FormText.h"
 #include "Objects/shared/forms/web/WebReferenceParts.h"
 #include "Objects/shared/forms/web/frmBrowser.h"
-#include "common/mstrings/Delimiters.h"
-#include "platform/Error.h"
 #include "platform/ui/Guard.h"
 #include "platform/ui/Prompts.h"
 
@@ -17,11 +15,6 @@
 #include <QPushButton>
 
 namespace modShared {
-namespace {
-
-using zv::caret;
-
-} // namespace
 
 frmWebSearch::frmWebSearch(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
@@ -65,7 +58,6 @@ void frmWebSearch::showEvent(QShowEvent *event)
 
 void frmWebSearch::LoadSites()
 {
-    m_sites.clear();
     cboSite->clear();
     try {
         const QString reply = RunRPCText(QStringLiteral("TAVWEB GETSITES"), QString());
@@ -74,12 +66,7 @@ void frmWebSearch::LoadSites()
         for (const QString &record : ReplyRecords(reply)) {
             if (record.isEmpty())
                 break;
-            const qint16 number = webParts::SiteNumber(GetPiece(record, caret, 2));
-            const QString key = QString::number(number);
-            if (m_sites.contains(key))
-                throw zv::Error(QStringLiteral("This key is already associated with an element of this collection"));
-            cboSite->addItem(GetPiece(record, caret, 1), int(number));
-            m_sites.insert(key, GetPiece(record, caret, 3));
+            webParts::AddSite(cboSite, record);
         }
         if (cboSite->count() > 0) {
             cboSite->setCurrentIndex(0);
@@ -100,7 +87,7 @@ void frmWebSearch::cmdSearch_Click()
     const int site = cboSite->currentIndex();
     if (site >= 0) {
         SearchSite = cboSite->itemText(site);
-        SearchURL = m_sites.value(QString::number(cboSite->itemData(site).toInt()));
+        SearchURL = webParts::SiteTemplate(cboSite, site);
     }
     SearchText = txtSearch->text();
     {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QDialog>
-#include <QHash>
 #include <QString>
 
 class QComboBox;
@@ -35,7 +34,6 @@ private:
     void LoadSites();
     void cmdSearch_Click();
 
-    QHash<QString, QString> m_sites; // address template by site number
     bool m_bActivated = false;
 };
 

@@ -331,9 +331,11 @@ struct CategoryServer
             if (ignoredSaves-- > 0)
                 return FakeReply::text(QStringLiteral("61"));
             if (p.value(5).isEmpty()) {
+                // The server keeps the name without the blanks around it.
+                const QString name = p.value(0).trimmed();
                 if (!categories.isEmpty())
-                    return FakeReply::text(QStringLiteral("-1^A pick list named ") + p.value(0) + QStringLiteral(" exists already."));
-                categories << p.value(0) + QStringLiteral("^61^^^^^^^ME,MYSELF^") + p.value(4) + QStringLiteral("^^");
+                    return FakeReply::text(QStringLiteral("-1^A pick list named ") + name + QStringLiteral(" exists already."));
+                categories << name + QStringLiteral("^61^^^^^^^ME,MYSELF^") + p.value(4) + QStringLiteral("^^");
             }
             return FakeReply::text(QStringLiteral("61"));
         });
@@ -382,6 +384,7 @@ TEST_F(CategoryDialog, ASaveWhoseReplyIsLostCarriesOnFromWhatTheServerHolds)
         int handedBack;
         int saves;
         int managers; // the server holds afterwards
+        const char *typed = "Asthma";
     } cases[] = {
         {"category made", "TAVICDPR SETCAT", 0, 0, 0,
          {QStringLiteral("The server did not answer, but the category ASTHMA is on file.")}, nullptr, QDialog::Accepted, 61, 1, 1},
@@ -399,6 +402,10 @@ TEST_F(CategoryDialog, ASaveWhoseReplyIsLostCarriesOnFromWhatTheServerHolds)
         {"manager cannot be read", "TAVICDPR SETMGR", 0, 0, 1,
          {QStringLiteral("it cannot be told whether your entry as a manager of ASTHMA was stored")}, nullptr,
          QDialog::Accepted, 61, 1, 1},
+        // Found by the name the server keeps (once told "not on file", and then "exists already").
+        {"category made, typed with blanks around its name", "TAVICDPR SETCAT", 0, 0, 0,
+         {QStringLiteral("The server did not answer, but the category ASTHMA is on file.")}, nullptr, QDialog::Accepted, 61, 1,
+         1, " Asthma  "},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -411,7 +418,7 @@ TEST_F(CategoryDialog, ASaveWhoseReplyIsLostCarriesOnFromWhatTheServerHolds)
             prompts.answer(ui::IDOK, text, modShared::LostReplyTitle());
         frmAddCategory form;
         form.m_sRpcRoutine = QStringLiteral("TAVICDPR");
-        form.setCategory(QStringLiteral("Asthma"), QString());
+        form.setCategory(QString::fromUtf8(c.typed), QString());
         prompts.onForm(QStringLiteral("frmAddCategory"), [&](QDialog &dialog) {
             server.failedReads = c.failedReads;
             session().loseReplies(QString::fromUtf8(c.lost));
@@ -440,6 +447,8 @@ TEST_F(CategoryDialog, AManagerStepWhoseReplyIsLostListsWhatTheServerHolds)
         int ignored;
         QString told;
         QStringList listed;
+        int failedReads = 0; // the reads after the step that fail
+        QStringList held = {QStringLiteral("ME,MYSELF^42")}; // the managers before
     } cases[] = {
         {"added", "cmdManagers(0)", 0, QStringLiteral("The server did not answer, but LEE,LIN as a manager is on file."),
          {QStringLiteral("LEE,LIN=15"), QStringLiteral("ME,MYSELF=42")}},
@@ -447,13 +456,24 @@ TEST_F(CategoryDialog, AManagerStepWhoseReplyIsLostListsWhatTheServerHolds)
          {QStringLiteral("ME,MYSELF=42")}},
         {"removed", "cmdManagers(1)", 0, QStringLiteral("The server did not answer, but ME,MYSELF as a manager was deleted."),
          {}},
+        {"not removed", "cmdManagers(1)", 1,
+         QStringLiteral("ME,MYSELF as a manager is still on file: it was not deleted. You can delete it again."),
+         {QStringLiteral("ME,MYSELF=42")}},
+        // The list is loaded again once the server answers.
+        {"added, the read-back failing", "cmdManagers(0)", 0,
+         QStringLiteral("it cannot be told whether LEE,LIN as a manager was stored"),
+         {QStringLiteral("LEE,LIN=15"), QStringLiteral("ME,MYSELF=42")}, 1},
+        // (An empty reload leaves the list as it was: the owner is always listed.)
+        {"removed, the read-back failing", "cmdManagers(1)", 0,
+         QStringLiteral("it cannot be told whether ME,MYSELF as a manager was deleted"), {QStringLiteral("OWNER,OLA=7")}, 1,
+         {QStringLiteral("ME,MYSELF^42"), QStringLiteral("OWNER,OLA^7")}},
     };
     reply("TAVUTL DICLKUP", QStringLiteral("200^LEE^^^250^^I $$ACTPRV(Y)^^.01"), {QStringLiteral("15^LEE,LIN^LEE,LIN")});
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         CategoryServer server;
         server.install([this](const char *name, auto handler) { serve(name, std::move(handler)); });
-        server.managers = {QStringLiteral("ME,MYSELF^42")};
+        server.managers = c.held;
         prompts.answer(ui::IDOK, c.told, modShared::LostReplyTitle());
         frmAddCategory form;
         form.m_sRpcRoutine = QStringLiteral("TAVICDPR");
@@ -473,12 +493,72 @@ TEST_F(CategoryDialog, AManagerStepWhoseReplyIsLostListsWhatTheServerHolds)
         prompts.onForm(QStringLiteral("frmAddCategory"), [&](QDialog &dialog) {
             server.ignoredManagers = c.ignored;
             form.lstManagers->setCurrentRow(0);
+            server.failedReads = c.failedReads;
             session().loseReplies(QStringLiteral("TAVICDPR SETMGR"));
             click(dialog, c.button);
             EXPECT_EQ(managers(form), c.listed);
             click(dialog, "cmdCancel");
         });
         ui::runModal(form);
+        EXPECT_EQ(argumentsOf("TAVICDPR SETMGR").size(), 1);
+        session().clearCalls();
+    }
+}
+
+// A manager's add or removal the server refused, or that never reached it, changed nothing:
+// it is told, the list shows the managers as they were, and nothing is sent again by itself.
+TEST_F(CategoryDialog, AManagerStepRefusedOrNeverSentChangesNothing)
+{
+    const struct
+    {
+        const char *name;
+        const char *button;
+        FakeReply reply;
+        QString told;
+        const char *title;
+    } cases[] = {
+        {"add refused", "cmdManagers(0)", FakeReply::text(QStringLiteral("-1^Not a provider")), QStringLiteral("Not a provider"),
+         "Error"},
+        {"add never sent", "cmdManagers(0)", FakeReply::failure(QStringLiteral("link down")), QStringLiteral("link down"),
+         "System Error"},
+        {"removal refused", "cmdManagers(1)", FakeReply::text(QStringLiteral("-1^Still in use")), QStringLiteral("Still in use"),
+         "Error"},
+        {"removal never sent", "cmdManagers(1)", FakeReply::failure(QStringLiteral("link down")), QStringLiteral("link down"),
+         "System Error"},
+    };
+    reply("TAVUTL DICLKUP", QStringLiteral("200^LEE^^^250^^I $$ACTPRV(Y)^^.01"), {QStringLiteral("15^LEE,LIN^LEE,LIN")});
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        session().clearCalls();
+        CategoryServer server;
+        server.install([this](const char *name, auto handler) { serve(name, std::move(handler)); });
+        server.managers = {QStringLiteral("ME,MYSELF^42")};
+        session().reply(QStringLiteral("TAVICDPR SETMGR"), com::Variant(QStringLiteral("61^15^1")), c.reply);
+        session().reply(QStringLiteral("TAVICDPR SETMGR"), com::Variant(QStringLiteral("61^42^0")), c.reply);
+        prompts.answer(ui::IDOK, c.told, QString::fromUtf8(c.title));
+        frmAddCategory form;
+        form.m_sRpcRoutine = QStringLiteral("TAVICDPR");
+        form.m_lCat = 61;
+        form.m_lOwner = 7;
+        form.setCategory(QStringLiteral("Asthma"), QStringLiteral("61"));
+        if (QByteArrayView(c.button) == "cmdManagers(0)") {
+            prompts.onForm(QStringLiteral("frmAddProvider"), [&](QDialog &picker) {
+                QTest::keyClicks(child<QLineEdit>(picker, "txtPrv"), QStringLiteral("lee"));
+                click(picker, "cmdPrv");
+            });
+            prompts.onForm(QStringLiteral("frmLookup"), [&](QDialog &lookup) { click(lookup, "cmdSelect"); });
+        } else {
+            prompts.answer(ui::IDYES, QStringLiteral("Are you sure you want to delete this manager?"));
+        }
+        prompts.onForm(QStringLiteral("frmAddCategory"), [&](QDialog &dialog) {
+            form.lstManagers->setCurrentRow(0);
+            click(dialog, c.button);
+            EXPECT_EQ(managers(form), QStringList{QStringLiteral("ME,MYSELF=42")});
+            click(dialog, "cmdCancel");
+        });
+        ui::runModal(form);
+        EXPECT_EQ(argumentsOf("TAVICDPR SETMGR").size(), 1);
+        EXPECT_EQ(server.managers, QStringList{QStringLiteral("ME,MYSELF^42")});
     }
 }
 
@@ -495,4 +575,36 @@ TEST_F(CategoryDialog, EachAccessKeyReachesOneControl)
         click(dialog, "cmdCancel");
     });
     ui::runModal(form);
+}
+
+// The keys press what they name: Alt+A and Alt+D the managers' Add and Delete, Alt+T and Alt+S
+// move to the name and discipline boxes (whose labels once took A and D).
+TEST_F(CategoryDialog, TheManagersAddAndDeleteArePressedByTheirKeys)
+{
+    frmAddCategory form;
+    editing(form);
+    bool picked = false;
+    prompts.onForm(QStringLiteral("frmAddProvider"), [&](QDialog &picker) {
+        picked = true;
+        click(picker, "cmdCancel");
+    });
+    prompts.answer(ui::IDOK, QStringLiteral("You must first select the manager entry that you wish to delete."),
+                   QStringLiteral("Select Manager"));
+    prompts.onForm(QStringLiteral("frmAddCategory"), [&](QDialog &dialog) {
+        ASSERT_TRUE(testkit::activate(&dialog));
+        form.txtPrv->setFocus();
+        QTest::keyClick(&dialog, Qt::Key_A, Qt::AltModifier);
+        EXPECT_TRUE(testkit::waitFor([&] { return picked; }));
+        ASSERT_TRUE(testkit::activate(&dialog)); // back from the picker
+        QTest::keyClick(&dialog, Qt::Key_D, Qt::AltModifier);
+        EXPECT_TRUE(testkit::waitFor([&] { return !prompts.messages().isEmpty(); }));
+        ASSERT_TRUE(testkit::activate(&dialog));
+        QTest::keyClick(&dialog, Qt::Key_T, Qt::AltModifier);
+        EXPECT_EQ(QApplication::focusWidget(), form.txtCat);
+        QTest::keyClick(&dialog, Qt::Key_S, Qt::AltModifier);
+        EXPECT_EQ(QApplication::focusWidget(), form.txtDisc);
+        click(dialog, "cmdCancel");
+    });
+    ui::runModal(form);
+    EXPECT_TRUE(argumentsOf("TAVEDTPR SETMGR").isEmpty());
 }

@@ -3,6 +3,7 @@
 #include "Objects/shared/LostReply.h"
 #include "Objects/shared/forms/picklists/frmAddCategory.h"
 #include "Objects/shared/forms/picklists/frmCategories.h"
+#include "testkit/Mnemonics.h"
 
 #include <QLineEdit>
 #include <QPointer>
@@ -264,4 +265,37 @@ TEST_F(ManageCategories, AnAddedCategoryIsReloadedAndHandedBack)
     });
     prompts.onForm(QStringLiteral("frmAddCategory"), [&](QDialog &dialog) { click(dialog, "cmdCancel"); });
     ui::runModal(form);
+}
+
+// The category forms' access keys each reach one control: the list, and the category dialog
+// as it adds, edits, and takes an import's name.
+TEST_F(ManageCategories, EachAccessKeyReachesOneControl)
+{
+    frmCategories form;
+    form.m_sRpcRoutine = QStringLiteral("TAVEDTPR");
+    prompts.onForm(QStringLiteral("frmCategories"), [&](QDialog &dialog) {
+        EXPECT_EQ(testkit::duplicateMnemonics(dialog), QStringList());
+        click(dialog, "cmdExit");
+    });
+    ui::runModal(form);
+    const struct
+    {
+        const char *name;
+        int cat;
+        bool importing;
+    } rows[] = {{"adding", 0, false}, {"editing", 5, false}, {"an import's name", 0, true}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        reply("TAVEDTPR GETMGRS", QStringLiteral("5"), {QStringLiteral("ME,MYSELF^42")});
+        frmAddCategory category;
+        category.m_sRpcRoutine = QStringLiteral("TAVEDTPR");
+        category.m_lCat = row.cat;
+        if (row.importing)
+            category.ShowCategoryFieldsOnly();
+        prompts.onForm(QStringLiteral("frmAddCategory"), [&](QDialog &dialog) {
+            EXPECT_EQ(testkit::duplicateMnemonics(dialog), QStringList());
+            click(dialog, "cmdCancel");
+        });
+        ui::runModal(category);
+    }
 }

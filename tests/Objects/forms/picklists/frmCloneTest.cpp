@@ -2,6 +2,7 @@
 
 #include "Objects/shared/LostReply.h"
 #include "Objects/shared/forms/picklists/frmClone.h"
+#include "testkit/Mnemonics.h"
 
 #include <QComboBox>
 #include <QFont>
@@ -181,6 +182,8 @@ TEST_F(CopyPickLists, ACopyWhoseReplyIsLostIsToldByTheTargetsItems)
         QString told;
         int result;
         int copiesSent;
+        int kind = 0;           // the family: 0 education, 2 ICD
+        bool otherSource = false; // copied from the second source kind (the TKC+ lists)
     } cases[] = {
         {"copied", true, 0, QStringLiteral("The server did not answer, but the items of Other were copied to Mine: its list has changed."),
          5, 1},
@@ -191,42 +194,72 @@ TEST_F(CopyPickLists, ACopyWhoseReplyIsLostIsToldByTheTargetsItems)
          QStringLiteral("it cannot be told whether the items of Other were copied to Mine"), 5, 1},
         {"target cannot be read before", true, 1,
          QStringLiteral("it cannot be told whether the items of Other were copied to Mine"), 5, 1},
+        {"copied from a TKC+ list", true, 0,
+         QStringLiteral("The server did not answer, but the items of Asthma Tkc were copied to Mine: its list has changed."), 5, 1,
+         2, true},
+        {"not copied from a TKC+ list", false, 0,
+         QStringLiteral("The server did not answer, and the list of Mine is as it was: nothing was copied."), 5, 2, 2, true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         session().clearCalls();
-        lists("TAVEDTPR", {QStringLiteral("Mine^5")}, {QStringLiteral("Other^6")});
+        const QString routine = QString::fromLatin1(c.kind == 2 ? "TAVICDPR" : "TAVEDTPR");
+        const QString rpc = routine + (c.otherSource ? QStringLiteral(" CLONEOTH") : QStringLiteral(" CLONE"));
+        lists(qPrintable(routine), {QStringLiteral("Mine^5")}, {QStringLiteral("Other^6")});
+        reply(qPrintable(routine + QStringLiteral(" OTHCATS")), QString(), {QStringLiteral("Asthma Tkc^80")});
         auto target = std::make_shared<QStringList>(QStringList{QStringLiteral("31^DIET^2^^^101^")});
         auto reads = std::make_shared<int>(0);
         const int failedRead = c.failedRead;
-        serve("TAVEDTPR GETITEMS", [target, reads, failedRead](const testkit::FakeCall &call) {
+        serve(qPrintable(routine + QStringLiteral(" GETITEMS")), [target, reads, failedRead](const testkit::FakeCall &call) {
             EXPECT_EQ(call.params.toString(), QStringLiteral("5"));
             if (++*reads == failedRead)
                 return FakeReply::failure(QStringLiteral("link down"));
             return FakeReply::list(*target);
         });
         auto copiesLeft = std::make_shared<bool>(c.copies);
-        serve("TAVEDTPR CLONE", [target, copiesLeft](const testkit::FakeCall &) {
+        const QString source = c.otherSource ? QStringLiteral("80^5") : QStringLiteral("6^5");
+        serve(qPrintable(rpc), [target, copiesLeft, source](const testkit::FakeCall &call) {
+            EXPECT_EQ(call.params.toString(), source);
             // The first copy does as the case says; another is answered and copies.
             if (std::exchange(*copiesLeft, true))
                 *target << QStringLiteral("32^EXERCISE^0^^^102^");
             return FakeReply::text(QStringLiteral("1"));
         });
-        prompts.answer(ui::IDYES, QStringLiteral("Are you sure you want to copy items from Other to Mine?"));
+        const QString from = c.otherSource ? QStringLiteral("Asthma Tkc") : QStringLiteral("Other");
+        const QString question = QStringLiteral("Are you sure you want to copy items from ") + from + QStringLiteral(" to Mine?");
+        prompts.answer(ui::IDYES, question);
         prompts.answer(ui::IDOK, c.told, modShared::LostReplyTitle());
         if (c.copiesSent > 1)
-            prompts.answer(ui::IDYES, QStringLiteral("Are you sure you want to copy items from Other to Mine?"));
+            prompts.answer(ui::IDYES, question);
         frmClone form;
         prompts.onForm(QStringLiteral("frmClone"), [&](QDialog &dialog) {
-            choose(form.cboFrom, QStringLiteral("Other"));
-            session().loseReplies(QStringLiteral("TAVEDTPR CLONE"));
+            if (c.otherSource)
+                form.optSource2->click();
+            choose(form.cboFrom, from);
+            session().loseReplies(rpc);
             click(dialog, "cmdOK");
             if (dialog.isVisible())
                 click(dialog, "cmdOK");
         });
-        EXPECT_EQ(form.Execute(0, 5), c.result);
-        EXPECT_EQ(argumentsOf("TAVEDTPR CLONE").size(), c.copiesSent);
+        EXPECT_EQ(form.Execute(c.kind, 5), c.result);
+        EXPECT_EQ(argumentsOf(qPrintable(rpc)).size(), c.copiesSent);
         EXPECT_EQ(target->size(), 2); // copied once
+    }
+}
+
+// Each kind's access keys reach one control each, with either source kind shown.
+TEST_F(CopyPickLists, EachAccessKeyReachesOneControl)
+{
+    for (int kind = 0; kind < 3; ++kind) {
+        SCOPED_TRACE(kind);
+        const char *routine = kind == 0 ? "TAVEDTPR" : kind == 1 ? "TAVCPTPR" : "TAVICDPR";
+        lists(routine, {QStringLiteral("Mine^5")}, {QStringLiteral("Other^6")});
+        frmClone form;
+        prompts.onForm(QStringLiteral("frmClone"), [&](QDialog &dialog) {
+            EXPECT_EQ(testkit::duplicateMnemonics(dialog), QStringList());
+            click(dialog, "cmdCancel");
+        });
+        form.Execute(kind, 5);
     }
 }
 

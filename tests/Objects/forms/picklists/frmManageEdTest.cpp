@@ -1,5 +1,6 @@
 #include "PickListManagerFixture.h"
 
+#include "Objects/shared/LostReply.h"
 #include "Objects/shared/forms/picklists/frmAddCategory.h"
 #include "Objects/shared/forms/picklists/frmFilter.h"
 #include "Objects/shared/forms/lookups/frmLookupEd2.h"
@@ -8,8 +9,10 @@
 #include "platform/ui/Timer.h"
 #include "testkit/FakeClock.h"
 #include "testkit/Mnemonics.h"
+#include "testkit/UserInput.h"
 #include "testkit/WaitFor.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -397,6 +400,42 @@ TEST_F(QuickPickManager, AFileThatCannotBeReadOrACancelledCategoryImportsNothing
     EXPECT_TRUE(argumentsOf("TAVEDTPR SETITEM").isEmpty());
 }
 
+// The new pick list's save lost its reply and the read-back failed too: nothing is imported
+// into a list that cannot be told, and the pick lists are read again, as the user is told, so
+// the one the server made shows.
+TEST_F(QuickPickManager, AnImportWhosePickListCannotBeToldImportsNothingAndShowsThePickLists)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("wound.zge"));
+    writeFile(file, "Freq\tEducation Topic\tEDT ien\n2\tDRESSING\t21\n");
+    const QString lists = QStringLiteral("^^^42^0");
+    serve("TAVEDTPR SETCAT", [](const testkit::FakeCall &) { return FakeReply::text(QStringLiteral("71")); });
+    prompts.onFile({file});
+    prompts.onForm(QStringLiteral("frmAddCategory"), [&](QDialog &add) {
+        session().reply(QStringLiteral("TAVEDTPR GETCATS"), com::Variant(lists), FakeReply::failure(QStringLiteral("link down")));
+        session().loseReplies(QStringLiteral("TAVEDTPR SETCAT"));
+        click(add, "cmdOK");
+    });
+    prompts.answer(ui::IDOK, QStringLiteral("it cannot be told whether the category WOUND was stored"), modShared::LostReplyTitle())
+        .during([&] {
+            // The server answers again, the pick list on it.
+            reply("TAVEDTPR GETCATS", lists,
+                  {QStringLiteral("DIABETES^5"), QStringLiteral("ASTHMA CARE^6"), QStringLiteral("WOUND^71")});
+        });
+    frmManageEd form;
+    form.m_iDefaultCat = 6;
+    QStringList shown;
+    run(form, [&](QDialog &dialog) {
+        click(dialog, "cmdImport");
+        for (int i = 0; i < form.cboCat->count(); ++i)
+            shown << form.cboCat->itemText(i);
+        dialog.close();
+    });
+    EXPECT_TRUE(shown.contains(QStringLiteral("Wound"))) << shown.join(u'|').toStdString();
+    EXPECT_EQ(argumentsOf("TAVEDTPR SETCAT").size(), 1);
+    EXPECT_TRUE(argumentsOf("TAVEDTPR SETITEM").isEmpty());
+}
+
 class QuickPickQuery : public PickListQueryFixture<QuickPickManager>
 {
 protected:
@@ -559,6 +598,31 @@ TEST_F(QuickPickManager, EachAccessKeyReachesOneControl)
     run(form, [&](QDialog &dialog) {
         EXPECT_EQ(testkit::duplicateMnemonics(dialog), QStringList());
         EXPECT_EQ(form.cmdExport->text(), QStringLiteral("&Export"));
+        dialog.close();
+    });
+}
+
+// Alt+E presses Export (it asks for the file), Alt+T Edit Pick Lists (once both were Alt+E,
+// which only moved the focus).
+TEST_F(QuickPickManager, AltEExportsAndAltTEditsThePickLists)
+{
+    bool asked = false;
+    prompts.onFile({}).during([&] { asked = true; });
+    bool edited = false;
+    prompts.onForm(QStringLiteral("frmCategories"), [&](QDialog &categories) {
+        edited = true;
+        click(categories, "cmdExit");
+    });
+    frmManageEd form;
+    form.m_iDefaultCat = 6;
+    run(form, [&](QDialog &dialog) {
+        ASSERT_TRUE(testkit::activate(&dialog));
+        form.fgItems->setFocus();
+        QTest::keyClick(&dialog, Qt::Key_E, Qt::AltModifier);
+        EXPECT_TRUE(testkit::waitFor([&] { return asked; }));
+        ASSERT_TRUE(testkit::activate(&dialog));
+        QTest::keyClick(&dialog, Qt::Key_T, Qt::AltModifier);
+        EXPECT_TRUE(testkit::waitFor([&] { return edited; }));
         dialog.close();
     });
 }

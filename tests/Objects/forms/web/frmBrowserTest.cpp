@@ -171,34 +171,6 @@ TEST_F(WebBrowser, RemovingALinkAsksThenDeletesItAndOpensTheNewFirst)
     });
 }
 
-TEST_F(WebBrowser, ALinkIsOnlyGoneWhenTheDeleteSucceeded)
-{
-    struct Row
-    {
-        const char *name;
-        FakeReply reply;
-        const char *box;
-        const char *caption;
-    } rows[] = {{"error reply", FakeReply::text(QStringLiteral("-1^Link is in use")), "Link is in use", "Error"},
-                {"failed call", FakeReply::failure(QStringLiteral("connection lost")),
-                 "Error in remote procedure call: TAVWEB DEL", "System Error"}};
-    for (const Row &row : rows) {
-        SCOPED_TRACE(row.name);
-        session().clearCalls();
-        reply("TAVWEB GET", QStringLiteral("2^7"), {QStringLiteral("https://a.test/one^One^5^7")});
-        session().reply(QStringLiteral("TAVWEB DEL"), com::Variant(QStringLiteral("5^7^2")), row.reply);
-        prompts.answer(ui::IDYES, QStringLiteral("delete the link"));
-        prompts.answer(ui::IDOK, QString::fromUtf8(row.box), QString::fromUtf8(row.caption));
-        frmBrowser form;
-        form.ItemIEN = QStringLiteral("7");
-        run(form, [&](QDialog &) {
-            click(form, "cmdRemove");
-            EXPECT_EQ(texts(*form.lstLinks), QStringList{QStringLiteral("https://a.test/one")});
-            EXPECT_EQ(session().callsOf(QStringLiteral("TAVWEB GET")).size(), 1); // not reloaded
-        });
-    }
-}
-
 // The same address saved twice (or by two users) is two links: both listed, each removed by
 // its own identifiers, and no load fails on them.
 TEST_F(WebBrowser, TwoLinksToOneAddressAreBothListedAndRemovedEachAlone)
@@ -221,61 +193,118 @@ TEST_F(WebBrowser, TwoLinksToOneAddressAreBothListedAndRemovedEachAlone)
     EXPECT_EQ(argumentsOf("TAVWEB DEL"), QStringList{QStringLiteral("6^12^4")});
 }
 
-// The server ran the delete and its reply was lost: the item's links, read again, say what
-// stands and are what the list shows; a link gone is never offered for another Remove.
-TEST_F(WebBrowser, ARemoveWhoseReplyIsLostShowsWhatTheServerHolds)
+// The remove's one call failing each way: refused or never sent, the link stays listed as the
+// server last gave it; run with its reply lost, the item's links, read again (which may fail
+// too), say what stands and are what the list shows: a link gone is never offered for another
+// Remove, and the next Remove takes the link the list then shows.
+TEST_F(WebBrowser, EachWayARemoveFailsTheListShowsWhatTheServerHolds)
 {
+    enum class Del { Refused, NeverSent, Lost, LostUnrun };
+    enum class Read { Answered, Refused, NeverSent };
     const QString one = QStringLiteral("https://a.test/one^One^5^12");
     const QString two = QStringLiteral("https://a.test/two^Two^6^12");
+    const QStringList both{QStringLiteral("https://a.test/one"), QStringLiteral("https://a.test/two")};
+    const QStringList second{QStringLiteral("https://a.test/two")};
+    const QString unclear = QStringLiteral("it cannot be told whether the link https://a.test/one was deleted");
     const struct
     {
         const char *name;
-        bool deletes;    // the server deleted it before the reply was lost
-        int failedReads; // the quiet reads after the delete that fail
+        Del del;
+        Read read; // of the read-back after a lost reply
         QString told;
+        QString title;
         QStringList listed;
+        int reads; // of the links after the form's own load
     } cases[] = {
-        {"deleted", true, 0, QStringLiteral("The server did not answer, but the link https://a.test/one was deleted."),
-         {QStringLiteral("https://a.test/two")}},
-        {"still on file", false, 0,
+        {"refused", Del::Refused, Read::Answered, QStringLiteral("Link is in use"), QStringLiteral("Error"), both, 0},
+        {"never sent", Del::NeverSent, Read::Answered, QStringLiteral("Error in remote procedure call: TAVWEB DEL"),
+         QStringLiteral("System Error"), both, 0},
+        {"lost, deleted", Del::Lost, Read::Answered, QStringLiteral("The server did not answer, but the link https://a.test/one was deleted."),
+         modShared::LostReplyTitle(), second, 1},
+        {"lost, still on file", Del::LostUnrun, Read::Answered,
          QStringLiteral("the link https://a.test/one is still on file: it was not deleted. You can delete it again."),
-         {QStringLiteral("https://a.test/one"), QStringLiteral("https://a.test/two")}},
-        {"read back fails", true, 1, QStringLiteral("it cannot be told whether the link https://a.test/one was deleted"),
-         {QStringLiteral("https://a.test/two")}},
+         modShared::LostReplyTitle(), both, 1},
+        // The list is then loaded again, as the box says.
+        {"lost, read back refused", Del::Lost, Read::Refused, unclear, modShared::LostReplyTitle(), second, 2},
+        {"lost, read back never sent", Del::Lost, Read::NeverSent, unclear, modShared::LostReplyTitle(), second, 2},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         session().clearCalls();
         auto links = std::make_shared<QStringList>(QStringList{one, two});
-        auto failedReads = std::make_shared<int>(-1); // the first read is the form's own load
-        serve("TAVWEB GET", [links, failedReads](const testkit::FakeCall &) {
+        auto failedReads = std::make_shared<int>(0);
+        auto read = std::make_shared<Read>(Read::Answered);
+        serve("TAVWEB GET", [links, failedReads, read](const testkit::FakeCall &) {
             if (*failedReads > 0) {
                 --*failedReads;
+                if (*read == Read::Refused)
+                    return FakeReply::text(QStringLiteral("-1^The links are being rebuilt"));
                 return FakeReply::failure(QStringLiteral("link down"));
             }
             return FakeReply::list(*links);
         });
-        const bool deletes = c.deletes;
-        serve("TAVWEB DEL", [links, deletes](const testkit::FakeCall &call) {
-            EXPECT_EQ(call.params.toString(), QStringLiteral("5^12^4"));
-            if (deletes)
-                links->removeFirst();
-            return FakeReply::text(QStringLiteral("1"));
+        auto dels = std::make_shared<int>(0);
+        const Del del = c.del;
+        serve("TAVWEB DEL", [links, del, dels](const testkit::FakeCall &call) {
+            const QStringList ids = call.params.toString().split(QLatin1Char('^'));
+            const bool first = ++*dels == 1;
+            if (first && del == Del::Refused)
+                return FakeReply::text(QStringLiteral("-1^Link is in use"));
+            if (first && del == Del::NeverSent)
+                return FakeReply::failure(QStringLiteral("connection lost"));
+            if (first && del == Del::LostUnrun)
+                return FakeReply::text(QStringLiteral("1"));
+            const qsizetype removed = links->removeIf([&](const QString &link) {
+                return link.section(QLatin1Char('^'), 2, 3) == ids.mid(0, 2).join(QLatin1Char('^'));
+            });
+            return removed ? FakeReply::text(QStringLiteral("1")) : FakeReply::text(QStringLiteral("-1^The link was not found."));
         });
         prompts.answer(ui::IDYES, QStringLiteral("delete the link: https://a.test/one?"), QStringLiteral("Confirm Delete"));
-        prompts.answer(ui::IDOK, c.told, modShared::LostReplyTitle());
+        prompts.answer(ui::IDOK, c.told, c.title);
         frmBrowser form;
         form.ItemIEN = QStringLiteral("12");
         form.LinkType = 4;
         run(form, [&](QDialog &) {
-            *failedReads = c.failedReads;
+            const int loaded = session().callsOf(QStringLiteral("TAVWEB GET")).size();
+            *read = c.read;
+            *failedReads = c.read == Read::Answered ? 0 : 1;
             form.lstLinks->setCurrentRow(0);
-            session().loseReplies(QStringLiteral("TAVWEB DEL"));
+            if (c.del == Del::Lost || c.del == Del::LostUnrun)
+                session().loseReplies(QStringLiteral("TAVWEB DEL"));
             click(form, "cmdRemove");
+            EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(QLatin1Char('|')).toStdString();
             EXPECT_EQ(texts(*form.lstLinks), c.listed);
+            EXPECT_EQ(session().callsOf(QStringLiteral("TAVWEB GET")).size() - loaded, c.reads);
+            EXPECT_EQ(argumentsOf("TAVWEB DEL"), QStringList{QStringLiteral("5^12^4")});
+            // The next Remove takes what the list shows, and the server knows it.
+            const QString next = texts(*form.lstLinks).value(0);
+            prompts.answer(ui::IDYES, QStringLiteral("delete the link: ") + next + QLatin1Char('?'), QStringLiteral("Confirm Delete"));
+            form.lstLinks->setCurrentRow(0);
+            click(form, "cmdRemove");
+            EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(QLatin1Char('|')).toStdString();
         });
-        EXPECT_EQ(argumentsOf("TAVWEB DEL").size(), 1);
+        EXPECT_EQ(links->size(), c.listed.size() - 1);
+        EXPECT_EQ(argumentsOf("TAVWEB DEL").size(), 2);
     }
+}
+
+// Two reference sites the server numbers alike are both listed, each searching its own
+// template: a list that can be shown is never reported as failed.
+TEST_F(WebBrowser, TwoSitesOfOneNumberAreBothListedAndEachSearchesItsOwn)
+{
+    reply("TAVWEB GETSITES", QString(),
+          {QStringLiteral("MedRef^1^https://med.test/s?q="), QStringLiteral("DrugRef^1^https://drug.test/find?term=")});
+    frmBrowser form;
+    form.SearchText = QStringLiteral("gout");
+    run(form, [&](QDialog &) {
+        EXPECT_EQ(texts(*form.cboSite), (QStringList{QStringLiteral("MedRef"), QStringLiteral("DrugRef")}));
+        for (int i : {1, 0}) {
+            form.cboSite->setCurrentIndex(i);
+            Q_EMIT form.cboSite->activated(i);
+        }
+        const QStringList searched = view().navigations().mid(1);
+        EXPECT_EQ(searched, (QStringList{QStringLiteral("https://drug.test/find?term=GOUT"), QStringLiteral("https://med.test/s?q=GOUT")}));
+    });
 }
 
 // A page the browser could not show is named by its address, not by the browser's stand-in title.

@@ -105,7 +105,9 @@ TEST_F(BuildLink, ASaveNeedsANameAndAnAddress)
     fill(form, 4, QStringLiteral("Diet"), QStringLiteral("12"));
     form.LocationName.clear();
     prompts.onForm(QStringLiteral("frmSaveLink"), [&](QDialog &dialog) {
+        form.cmdSave->setFocus();
         click(dialog, "cmdSave");
+        EXPECT_EQ(dialog.focusWidget(), form.txtRef); // what is missing
         form.txtRef->setText(QStringLiteral("Name"));
         form.LocationURL.clear();
         click(dialog, "cmdSave");
@@ -114,37 +116,6 @@ TEST_F(BuildLink, ASaveNeedsANameAndAnAddress)
     });
     form.Execute();
     EXPECT_TRUE(session().calls().isEmpty() || session().callsOf(QStringLiteral("TAVWEB SET")).isEmpty());
-}
-
-TEST_F(BuildLink, OnlyASucceededSaveClosesTheForm)
-{
-    struct Row
-    {
-        const char *name;
-        FakeReply reply;
-        const char *box;
-        const char *caption;
-    } rows[] = {{"error reply", FakeReply::text(QStringLiteral("-1^Duplicate link")), "Duplicate link", "Error"},
-                {"failed call", FakeReply::failure(QStringLiteral("connection lost")),
-                 "Error in remote procedure call: TAVWEB SET", "System Error"}};
-    for (const Row &row : rows) {
-        SCOPED_TRACE(row.name);
-        session().reply(QStringLiteral("TAVWEB SET"), com::Variant(QStringLiteral("4^12^Name^http://ref.test/page?a=1%5E2^9^^")),
-                        row.reply);
-        prompts.answer(ui::IDOK, QString::fromUtf8(row.box), QString::fromUtf8(row.caption));
-        frmSaveLink form;
-        fill(form, 4, QStringLiteral("Diet"), QStringLiteral("12"));
-        prompts.onForm(QStringLiteral("frmSaveLink"), [&](QDialog &dialog) {
-            form.txtRef->setText(QStringLiteral("Name"));
-            click(dialog, "cmdSave");
-            EXPECT_TRUE(dialog.isVisible());
-            EXPECT_FALSE(form.m_bAdded);
-            EXPECT_EQ(form.txtRef->text(), QStringLiteral("Name"));
-            dialog.reject();
-        });
-        form.Execute();
-        EXPECT_FALSE(form.m_bAdded);
-    }
 }
 
 TEST_F(BuildLink, TheLinkNameTakesNoCaretOrLineBreakTypedOrPasted)
@@ -254,83 +225,197 @@ TEST_F(BuildLink, ExistingLinksAreRemovedByTheirWebsite)
     EXPECT_EQ(form.lstLinks->count(), 0);
 }
 
-// A link is found through its item: one saved for none would show nowhere.
+// A link is found through its item: one saved for none would show nowhere. A change of type
+// empties the item boxes; Save then says what is missing and puts the focus there.
 TEST_F(BuildLink, ASaveNeedsTheItemTheLinkBelongsTo)
 {
-    prompts.answer(ui::IDOK, QStringLiteral("A link must name what it belongs to: choose the Education Topic before you save it."),
-                   QStringLiteral("Missing Data"));
-    frmSaveLink form;
-    fill(form, 2, QStringLiteral("285.9 - Anemia"), QStringLiteral("77"));
-    prompts.onForm(QStringLiteral("frmSaveLink"), [&](QDialog &dialog) {
-        form.cboType->setCurrentIndex(4); // empties the item boxes
-        form.txtRef->setText(QStringLiteral("My link"));
-        click(dialog, "cmdSave");
-        EXPECT_TRUE(dialog.isVisible());
-        EXPECT_EQ(dialog.focusWidget(), form.txtItem[0]);
-        dialog.reject();
-    });
-    form.Execute();
-    EXPECT_FALSE(form.m_bAdded);
-    EXPECT_TRUE(argumentsOf("TAVWEB SET").isEmpty());
-}
-
-// The server ran the save and its reply was lost: the item's links say what stands, and no
-// second Save stores the link twice.
-TEST_F(BuildLink, ASaveWhoseReplyIsLostIsLookedForAndNeverStoredTwice)
-{
-    struct Server
-    {
-        QStringList links; // as the five-piece read lists them: "name^address{id"
-        int ignoredStores = 0; // the server took the request and stored nothing
-        int failedReads = 0;
-    };
     const struct
     {
         const char *name;
-        int ignoredStores;
-        int failedReads;
+        int type;
+        const char *label;
+    } rows[] = {{"topic", 4, "Education Topic"}, {"range", 1, "Low CPT Code"}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        session().clearCalls();
+        prompts.answer(ui::IDOK,
+                       QStringLiteral("A link must name what it belongs to: choose the %1 before you save it.").arg(QString::fromUtf8(row.label)),
+                       QStringLiteral("Missing Data"));
+        frmSaveLink form;
+        fill(form, 2, QStringLiteral("285.9 - Anemia"), QStringLiteral("77"));
+        prompts.onForm(QStringLiteral("frmSaveLink"), [&](QDialog &dialog) {
+            form.cboType->setCurrentIndex(row.type); // empties the item boxes
+            EXPECT_TRUE(form.itemTag(0).isEmpty());
+            form.txtRef->setFocus();
+            form.txtRef->setText(QStringLiteral("My link"));
+            click(dialog, "cmdSave");
+            EXPECT_TRUE(dialog.isVisible());
+            EXPECT_EQ(dialog.focusWidget(), form.txtItem[0]);
+            dialog.reject();
+        });
+        form.Execute();
+        EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(QLatin1Char('|')).toStdString();
+        EXPECT_FALSE(form.m_bAdded);
+        EXPECT_TRUE(argumentsOf("TAVWEB SET").isEmpty());
+    }
+}
+
+// The save's one call failing each way: refused or never sent, the form stays with the entries
+// and the next Save stores the link; run with its reply lost, the item's links (read back, which
+// may fail too) say what stands, and no second Save stores the link twice.
+TEST_F(BuildLink, EachWayTheSaveFailsStoresTheLinkOnceAndSaysWhatStands)
+{
+    enum class Set { Refused, NeverSent, Lost, LostUnrun };
+    enum class Read { Answered, Refused, NeverSent };
+    struct Server
+    {
+        QStringList links; // as the five-piece read lists them: "name^address{id"
+        Set set = Set::Refused;
+        Read read = Read::Answered;
+        int setCalls = 0;
+    };
+    const QString unclear = QStringLiteral("it cannot be told whether the link My link was stored");
+    const struct
+    {
+        const char *name;
+        Set set;
+        Read read;
         QString told;
-        bool closes;
+        QString title;
+        bool stays; // for a second Save, which is answered
         bool added;
     } cases[] = {
-        {"stored", 0, 0, QStringLiteral("The server did not answer, but the link My link is on file."), true, true},
-        {"not stored", 1, 0, QStringLiteral("the link My link is not on file: nothing was stored. You can save it again."), false,
-         true},
-        {"read back fails", 0, 1, QStringLiteral("it cannot be told whether the link My link was stored"), true, false},
+        {"refused", Set::Refused, Read::Answered, QStringLiteral("Duplicate link"), QStringLiteral("Error"), true, true},
+        {"never sent", Set::NeverSent, Read::Answered, QStringLiteral("Error in remote procedure call: TAVWEB SET"),
+         QStringLiteral("System Error"), true, true},
+        {"lost, stored", Set::Lost, Read::Answered, QStringLiteral("The server did not answer, but the link My link is on file."),
+         modShared::LostReplyTitle(), false, true},
+        {"lost, not stored", Set::LostUnrun, Read::Answered,
+         QStringLiteral("the link My link is not on file: nothing was stored. You can save it again."), modShared::LostReplyTitle(),
+         true, true},
+        {"lost, read back refused", Set::Lost, Read::Refused, unclear, modShared::LostReplyTitle(), false, false},
+        {"lost, read back never sent", Set::Lost, Read::NeverSent, unclear, modShared::LostReplyTitle(), false, false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         session().clearCalls();
         auto server = std::make_shared<Server>();
-        server->ignoredStores = c.ignoredStores;
-        server->failedReads = c.failedReads;
+        server->set = c.set;
+        server->read = c.read;
         serve("TAVWEB SET", [server](const testkit::FakeCall &call) {
-            const QStringList p = call.params.toString().split(QLatin1Char('^'));
-            if (server->ignoredStores-- <= 0)
+            const bool first = ++server->setCalls == 1;
+            if (first && server->set == Set::Refused)
+                return FakeReply::text(QStringLiteral("-1^Duplicate link"));
+            if (first && server->set == Set::NeverSent)
+                return FakeReply::failure(QStringLiteral("connection lost"));
+            if (!first || server->set == Set::Lost) {
+                const QStringList p = call.params.toString().split(QLatin1Char('^'));
                 server->links << p.value(2) + QLatin1Char('^') + p.value(3) + QStringLiteral("{") + QString::number(server->links.size() + 50);
+            }
             return FakeReply::text(QStringLiteral("1"));
         });
         serve("TAVWEB GET", [server](const testkit::FakeCall &call) {
             EXPECT_EQ(call.params.toString(), QStringLiteral("4^12^^^9"));
-            if (server->failedReads-- > 0)
-                return FakeReply::failure(QStringLiteral("link down"));
+            switch (server->read) {
+            case Read::Refused: return FakeReply::text(QStringLiteral("-1^The links are being rebuilt"));
+            case Read::NeverSent: return FakeReply::failure(QStringLiteral("link down"));
+            case Read::Answered: break;
+            }
             return FakeReply::list(server->links);
         });
-        prompts.answer(ui::IDOK, c.told, modShared::LostReplyTitle());
+        prompts.answer(ui::IDOK, c.told, c.title);
         frmSaveLink form;
         fill(form, 4, QStringLiteral("Diet"), QStringLiteral("12"));
         prompts.onForm(QStringLiteral("frmSaveLink"), [&](QDialog &dialog) {
             form.txtRef->setText(QStringLiteral("My link"));
-            session().loseReplies(QStringLiteral("TAVWEB SET"));
+            if (c.set == Set::Lost || c.set == Set::LostUnrun)
+                session().loseReplies(QStringLiteral("TAVWEB SET"));
             click(dialog, "cmdSave");
-            EXPECT_EQ(dialog.isVisible(), !c.closes);
-            if (dialog.isVisible())
-                click(dialog, "cmdSave"); // answered this time
+            EXPECT_EQ(dialog.isVisible(), c.stays);
+            if (dialog.isVisible()) {
+                // Nothing was stored: the entries wait for the next Save.
+                EXPECT_FALSE(form.m_bAdded);
+                EXPECT_EQ(form.txtRef->text(), QStringLiteral("My link"));
+                EXPECT_EQ(form.itemTag(0), QStringLiteral("12"));
+                click(dialog, "cmdSave");
+            }
             EXPECT_FALSE(dialog.isVisible());
         });
         form.Execute();
+        EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(QLatin1Char('|')).toStdString();
         EXPECT_EQ(form.m_bAdded, c.added);
         EXPECT_EQ(server->links.size(), 1);
-        EXPECT_EQ(argumentsOf("TAVWEB SET").size(), c.closes ? 1 : 2);
+        EXPECT_EQ(argumentsOf("TAVWEB SET").size(), c.stays ? 2 : 1);
+    }
+}
+
+// The existing links' Remove failing each way: refused or never sent, the list stays; run with
+// its reply lost, the links read again say what stands and are what the list shows.
+TEST_F(BuildLink, EachWayTheRemoveOfAnExistingLinkFailsTheListShowsWhatTheServerHolds)
+{
+    enum class Del { Refused, NeverSent, Lost, LostUnrun };
+    const QStringList both{QStringLiteral("Diet page"), QStringLiteral("Salt page")};
+    const QStringList second{QStringLiteral("Salt page")};
+    const struct
+    {
+        const char *name;
+        Del del;
+        bool readFails; // the read-back after a lost reply
+        QString told;
+        QString title;
+        QStringList listed;
+    } cases[] = {
+        {"refused", Del::Refused, false, QStringLiteral("Link is in use"), QStringLiteral("Error"), both},
+        {"never sent", Del::NeverSent, false, QStringLiteral("Error in remote procedure call: TAVWEB DEL"),
+         QStringLiteral("System Error"), both},
+        {"lost, deleted", Del::Lost, false, QStringLiteral("The server did not answer, but the link Diet page was deleted."),
+         modShared::LostReplyTitle(), second},
+        {"lost, still on file", Del::LostUnrun, false,
+         QStringLiteral("the link Diet page is still on file: it was not deleted. You can delete it again."),
+         modShared::LostReplyTitle(), both},
+        {"lost, read back fails", Del::Lost, true, QStringLiteral("it cannot be told whether the link Diet page was deleted"),
+         modShared::LostReplyTitle(), second},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        session().clearCalls();
+        auto links = std::make_shared<QStringList>(
+            QStringList{QStringLiteral("Diet page^http://d.test/{55"), QStringLiteral("Salt page^http://s.test/{56")});
+        auto failedReads = std::make_shared<int>(0);
+        serve("TAVWEB GET", [links, failedReads](const testkit::FakeCall &) {
+            if (*failedReads > 0) {
+                --*failedReads;
+                return FakeReply::failure(QStringLiteral("link down"));
+            }
+            return FakeReply::list(*links);
+        });
+        const Del del = c.del;
+        serve("TAVWEB DEL", [links, del](const testkit::FakeCall &call) {
+            EXPECT_EQ(call.params.toString(), QStringLiteral("55"));
+            if (del == Del::Refused)
+                return FakeReply::text(QStringLiteral("-1^Link is in use"));
+            if (del == Del::NeverSent)
+                return FakeReply::failure(QStringLiteral("connection lost"));
+            if (del == Del::Lost)
+                links->removeFirst();
+            return FakeReply::text(QStringLiteral("1"));
+        });
+        prompts.answer(ui::IDYES, QStringLiteral("delete the link: Diet page?"), QStringLiteral("Confirm Delete"));
+        prompts.answer(ui::IDOK, c.told, c.title);
+        frmSaveLink form;
+        fill(form, 4, QStringLiteral("Diet"), QStringLiteral("12"));
+        form.LoadLinks();
+        ASSERT_EQ(form.lstLinks->count(), 2);
+        form.lstLinks->setCurrentRow(0);
+        *failedReads = c.readFails ? 1 : 0;
+        if (c.del == Del::Lost || c.del == Del::LostUnrun)
+            session().loseReplies(QStringLiteral("TAVWEB DEL"));
+        form.cmdRemove->click();
+        EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(QLatin1Char('|')).toStdString();
+        QStringList listed;
+        for (int i = 0; i < form.lstLinks->count(); ++i)
+            listed << form.lstLinks->item(i)->text();
+        EXPECT_EQ(listed, c.listed);
+        EXPECT_EQ(argumentsOf("TAVWEB DEL").size(), 1);
     }
 }

@@ -93,3 +93,22 @@ TEST_F(WebSearch, ABadSiteNumberIsReportedAndSelectsNoSite)
     });
     ui::runModal(form);
 }
+
+// Two sites the server numbers alike: both are offered, and the one chosen is searched.
+TEST_F(WebSearch, TwoSitesOfOneNumberAreBothOffered)
+{
+    reply("TAVWEB GETSITES", QString(), {QStringLiteral("MedRef^1^https://med.test/"), QStringLiteral("DrugRef^1^https://drug.test/")});
+    frmWebSearch form;
+    prompts.onForm(QStringLiteral("frmBrowser"), [&](QDialog &dialog) {
+        EXPECT_EQ(static_cast<frmBrowser &>(dialog).SearchURL, QStringLiteral("https://drug.test/"));
+        dialog.reject();
+    });
+    prompts.onForm(QStringLiteral("frmWebSearch"), [&](QDialog &dialog) {
+        ASSERT_EQ(form.cboSite->count(), 2);
+        form.cboSite->setCurrentIndex(1);
+        form.txtSearch->setText(QStringLiteral("gout"));
+        click(dialog, "cmdSearch");
+    });
+    ui::runModal(form);
+    EXPECT_TRUE(prompts.unused().isEmpty());
+}
