@@ -175,6 +175,14 @@ tavEMCtrl::tavEMCtrl(QWidget *parent)
     setTabOrder(opt[0], opt[1]);
     setTabOrder(opt[1], lstType);
     setTabOrder(lstType, fgData);
+    // The pair is one Tab stop, the chosen button; the arrows move between the two.
+    const auto chosenTakesTab = [this] {
+        for (QRadioButton *o : opt)
+            o->setFocusPolicy(o->isChecked() ? Qt::StrongFocus : Qt::ClickFocus);
+    };
+    for (QRadioButton *o : opt)
+        connect(o, &QRadioButton::toggled, this, chosenTakesTab);
+    chosenTakesTab();
 
     using zv::ui::guarded;
     connect(lstType, &QListWidget::currentRowChanged, this, guarded([this](int) { lstType_Click(); }));

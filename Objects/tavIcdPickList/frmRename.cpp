@@ -5,6 +5,7 @@
 #include "Objects/shared/SharedRpc.h"
 #include "Objects/shared/forms/FormText.h"
 #include "Objects/shared/modTKCReadBack.h"
+#include "common/widgets/EntryTip.h"
 #include "platform/ui/Guard.h"
 #include "platform/ui/PaletteColours.h"
 
@@ -15,6 +16,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <memory>
 
 namespace KepTavIcdPickList {
@@ -31,8 +33,12 @@ QLabel *valueLabel(QWidget *parent, const char *name)
     return label;
 }
 
-// Lets into the box only what the server keeps as a name, " " to "~" but "^", of what the user
-// puts there (typed, pasted or dropped); the narrative it was filled with stays as it came.
+// The server keeps a provider narrative of at most this many characters.
+constexpr int NameLimit = 240;
+
+// Lets into the box only what the server keeps as a name, " " to "~" but "^", and no more
+// than it keeps, of what the user puts there (typed, pasted or dropped), and says under the box
+// what was left out; the narrative it was filled with stays as it came.
 void filterUserInput(QLineEdit *box)
 {
     auto last = std::make_shared<QString>(box->text());
@@ -47,11 +53,28 @@ void filterUserInput(QLineEdit *box)
         while (tail < shorter - head && text.at(text.size() - 1 - tail) == last->at(last->size() - 1 - tail))
             ++tail;
         const QString added = text.mid(head, text.size() - head - tail);
-        const QString kept = modShared::PrintableArgumentText(added);
-        if (kept == added)
-            return;
-        box->setText(text.left(head) + kept + text.right(tail));
-        box->setCursorPosition(int(head + kept.size()));
+        QString kept = modShared::PrintableArgumentText(added);
+        QChar refused;
+        if (kept != added) {
+            for (const QChar c : added) {
+                if (!kept.contains(c)) {
+                    refused = c;
+                    break;
+                }
+            }
+        }
+        // A name as long as the server keeps takes nothing more; what it held before stays.
+        const qsizetype room = std::max<qsizetype>(0, NameLimit - (text.size() - added.size()));
+        const qsizetype leftOut = std::max<qsizetype>(0, kept.size() - room);
+        kept.truncate(kept.size() - leftOut);
+        if (kept != added) {
+            box->setText(text.left(head) + kept + text.right(tail));
+            box->setCursorPosition(int(head + kept.size()));
+        }
+        if (leftOut > 0)
+            zv::ShowEntryTip(box, zv::LengthLimitText(box->text().size(), NameLimit, leftOut));
+        else if (!refused.isNull())
+            zv::TellRefusedCharacter(box, refused);
     });
     QObject::connect(box, &QLineEdit::textChanged, box, [last](const QString &text) { *last = text; });
 }

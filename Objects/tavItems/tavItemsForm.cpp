@@ -160,7 +160,13 @@ tavItemsForm::tavItemsForm(QWidget *parent)
     setTabOrder(cmd, chk[2]);
     setTabOrder(chk[2], chk[0]);
     setTabOrder(chk[0], chk[1]);
-    setTabOrder(chk[1], lstCat);
+    // Cols is set by its up-down, in reading order after the display boxes; the number beside
+    // it only shows the count.
+    txNumCols->setFocusPolicy(Qt::NoFocus);
+    udNumCols->setFocusPolicy(Qt::StrongFocus);
+    udNumCols->setInvertedControls(false); // Up adds a column, as the up arrow does
+    setTabOrder(chk[1], udNumCols);
+    setTabOrder(udNumCols, lstCat);
     setTabOrder(lstCat, lstItems);
     setTabOrder(lstItems, chkShowAll);
     applyColumns();

@@ -193,7 +193,7 @@ public:
         case CheckState::Grayed:
             s.checkable = true;
             s.checked = true;
-            s.checkStateMixed = true;
+            s.readOnly = true;
             break;
         }
         if (m_col == m_grid->outlineCol() && m_grid->isNode(gridRow())) {

@@ -1,5 +1,6 @@
 #include "platform/grid/GridDelegate.h"
 
+#include "platform/grid/GridTypes.h"
 #include "platform/ui/PaletteColours.h"
 
 #include <QPainter>
@@ -30,6 +31,9 @@ QColor backgroundOf(const QStyleOptionViewItem &option, QPalette::ColorGroup gro
 void GridDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
 {
     QStyledItemDelegate::initStyleOption(option, index);
+    // A check the user cannot change looks like a disabled check box that is ticked.
+    if (index.data(FixedCheckRole).toBool())
+        option->state &= ~QStyle::State_Enabled;
     // A selected cell shows the palette's own pair, highlighted text on the highlight.
     for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
         const QColor text = option->palette.color(group, QPalette::Text);

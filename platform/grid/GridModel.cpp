@@ -178,9 +178,12 @@ QVariant GridModel::data(const QModelIndex &index, int role) const
         case CheckState::Checked:
             return Qt::Checked;
         case CheckState::Grayed:
-            return Qt::PartiallyChecked;
+            // Checked for good, not half checked: the delegate dims it.
+            return Qt::Checked;
         }
         return {};
+    case FixedCheckRole:
+        return checkState(r, c) == CheckState::Grayed;
     case Qt::FontRole: {
         int bold = cs ? cs->bold : -1;
         if (bold < 0 && rs)

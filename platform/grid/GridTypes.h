@@ -9,6 +9,8 @@ namespace zv::grid {
 // The item data role (a bool) of the cells of a row that belongs to the host's open visit:
 // what marks such a row on screen and tells a screen reader so, not its colour alone.
 inline constexpr int OpenVisitRole = Qt::UserRole + 1;
+// True for a check the user cannot change (Grayed): it is drawn checked and dimmed.
+inline constexpr int FixedCheckRole = Qt::UserRole + 2;
 
 // How a column's cells compare and show: text, numbers, dates, or Boolean check cells.
 enum class DataType { Text, Number, Date, Boolean };

@@ -16,7 +16,9 @@
 // widget before it; a patient change while the grid has the focus; a dialog closing over it,
 // the patient changed behind the dialog. After each the grid shows no row chosen, Edit and
 // Delete are off (RowCommandsOff), and Enter, Delete and Alt+E, Alt+D ask nothing (the
-// scripted responder fails the test on a question or form no test expected).
+// scripted responder fails the test on a question or form no test expected). Then the first
+// Down chooses the row the focus marks, and Edit and Delete follow it at once (the first row
+// given is one the user may edit).
 inline void expectFocusChoosesNoRow(zv::grid::Grid &Grid, const std::function<void()> &ChangePatient,
                                     const std::function<bool()> &RowCommandsOff)
 {
@@ -74,5 +76,10 @@ inline void expectFocusChoosesNoRow(zv::grid::Grid &Grid, const std::function<vo
         for (const Qt::Key key : {Qt::Key_E, Qt::Key_D})
             QTest::keyClick(window.windowHandle(), key, Qt::AltModifier);
         EXPECT_EQ(Grid.row(), -1);
+        const int marked = Grid.currentRow();
+        QTest::keyClick(&Grid, Qt::Key_Down);
+        EXPECT_GT(Grid.row(), 0);
+        EXPECT_EQ(Grid.row(), marked) << "the marked row is chosen";
+        EXPECT_FALSE(RowCommandsOff()) << "the commands follow the row the key chose";
     }
 }

@@ -251,7 +251,7 @@ TEST_F(VisitLostReplyScenario, ASuperBillItemTickedAndUntickedWithItsRepliesLost
     QTest::keyClick(items, Qt::Key_Space);
     EXPECT_EQ(calls(QStringLiteral("TAVVCPT SET")), 1);
     EXPECT_EQ(held(93000), 1);
-    EXPECT_EQ(int(demo.diagnoses().diagnoses(456).size()), diagnoses + 1) << "its diagnosis once";
+    EXPECT_EQ(int(demo.diagnoses().diagnoses(456).size()), diagnoses) << "its diagnosis, on the visit already, not again";
     ecg = itemNamed(items, QStringLiteral("ELECTROCARDIOGRAM"));
     ASSERT_TRUE(ecg);
     EXPECT_EQ(ecg->checkState(), Qt::Checked);

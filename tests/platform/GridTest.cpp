@@ -492,6 +492,11 @@ TEST_F(GridFixture, CheckCellClickReportsBeforeApplyingAndCanBeRefused)
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellCenter(2, 2)); // greyed: fixed
     EXPECT_EQ(grid->cellChecked(2, 2), CheckState::Grayed);
     EXPECT_TRUE(grid->isChecked(2, 2));
+    // Greyed reads as ticked for good (drawn as a dimmed check), never as half ticked.
+    const QModelIndex fixed = grid->model()->index(1, 2);
+    EXPECT_EQ(fixed.data(Qt::CheckStateRole), QVariant(Qt::Checked));
+    EXPECT_TRUE(fixed.data(FixedCheckRole).toBool());
+    EXPECT_FALSE(grid->model()->index(0, 1).data(FixedCheckRole).toBool());
 
     grid->setEditable(false);
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellCenter(1, 1));

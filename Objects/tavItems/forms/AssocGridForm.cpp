@@ -37,6 +37,7 @@ AssocGridForm::AssocGridForm(const QString &Name, const QString &Title, const QS
 
 void AssocGridForm::setUpGrid(const QStringList &Headers)
 {
+    m_fixedRows.clear();
     fgAssoc->clear();
     fgAssoc->setFixedRows(1);
     fgAssoc->setFixedCols(0);
@@ -76,7 +77,8 @@ void AssocGridForm::reject()
 
 void AssocGridForm::fgAssoc_BeforeEdit(int Row, int Col, bool *Cancel)
 {
-    if (Col != ColCheckBox || fgAssoc->cellChecked(Row, ColCheckBox) == zv::grid::CheckState::Grayed)
+    if (Col != ColCheckBox || fgAssoc->cellChecked(Row, ColCheckBox) == zv::grid::CheckState::Grayed
+        || m_fixedRows.contains(Row))
         *Cancel = true;
 }
 

@@ -3,6 +3,7 @@
 #include "Objects/shared/control/KeptContext.h"
 
 #include <QDialog>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -47,10 +48,11 @@ protected:
     bool keepsContext(const QString &Nothing);
 
     bool m_cancelled = false;
+    QList<int> m_fixedRows; // rows whose check stays as the form set it
     modShared::KeptContext m_kept{this}; // taken again by each Execute
 
 private:
-    // Only a check the form left open (not a grayed one) can change.
+    // Only a check the form left open (not a grayed or a fixed one) can change.
     void fgAssoc_BeforeEdit(int Row, int Col, bool *Cancel);
 };
 

@@ -10,6 +10,7 @@
 #include "Objects/shared/records/VPrcSaveArgs.h"
 #include "Objects/shared/records/VTcSaveArgs.h"
 #include "Objects/shared/forms/FormText.h"
+#include "Objects/tavItems/forms/ItemEntries.h"
 #include "Objects/tavItems/forms/TypeID.h"
 #include "Objects/tavItems/forms/frmAddPatEd2.h"
 #include "Objects/vaccination/frmVaccination.h"
@@ -31,6 +32,8 @@ namespace KepTavItems {
 namespace {
 
 const QString frmAddAssocModule = QStringLiteral("frmAddAssoc");
+const QString heldMark = QStringLiteral(" (on the visit)");
+const QString storedMark = QStringLiteral(" (stored)");
 using zv::caret;
 constexpr int DuplicateCpt = 1068; // already on the visit: piece 3 holds the entry
 constexpr int NarrativeLimit = 240;
@@ -135,6 +138,9 @@ bool frmAddAssoc::Execute(const QString &sCatIEN, const QString &sItemIEN, qint3
         m_storedRows.clear();
         m_stored.clear();
         m_onVisit.clear();
+        m_heldRows.clear();
+        m_storedKeys.clear();
+        m_records.clear();
         m_unclear = false;
         m_unclearRow = 0;
         m_before.clear();
@@ -162,7 +168,13 @@ bool frmAddAssoc::Execute(const QString &sCatIEN, const QString &sItemIEN, qint3
             fgAssoc->setTextMatrix(row, ColItemIen, record.recordIen);
             fgAssoc->setTextMatrix(row, ColTypeID, record.typeId);
             zv::grid::CheckState state = zv::grid::CheckState::Grayed;
-            if (row != 1 && record.autoAdd != QLatin1String("1")) {
+            if (row != 1 && heldOnVisit(row)) {
+                // On the visit already: not stored again unless the user ticks it and says so.
+                m_heldRows << row;
+                optional = true;
+                state = zv::grid::CheckState::Unchecked;
+                fgAssoc->setTextMatrix(row, ColDataType, record.dataType + heldMark);
+            } else if (row != 1 && record.autoAdd != QLatin1String("1")) {
                 optional = true;
                 state = record.defaultAdd == QLatin1String("1") ? zv::grid::CheckState::Checked
                                                                  : zv::grid::CheckState::Unchecked;
@@ -183,9 +195,10 @@ bool frmAddAssoc::Execute(const QString &sCatIEN, const QString &sItemIEN, qint3
         } else {
             result = save() || offerRetry();
         }
-        if (result)
+        if (result) {
             iVCPTIEN = m_vcptIen;
-        else
+            keepEntries();
+        } else
             tellWhatStands();
         return result;
     } catch (...) {
@@ -221,10 +234,10 @@ bool frmAddAssoc::offerRetry()
 
 void frmAddAssoc::markStored()
 {
-    const QString mark = QStringLiteral(" (stored)");
     for (int row : std::as_const(m_onVisit)) {
-        if (!fgAssoc->textMatrix(row, ColDataType).endsWith(mark))
-            fgAssoc->setTextMatrix(row, ColDataType, fgAssoc->textMatrix(row, ColDataType) + mark);
+        const QString type = fgAssoc->textMatrix(row, ColDataType).remove(heldMark);
+        if (!type.endsWith(storedMark))
+            fgAssoc->setTextMatrix(row, ColDataType, type + storedMark);
         // On the visit already: unticking it would not take it off.
         fgAssoc->setCellChecked(row, ColAdd, zv::grid::CheckState::Grayed);
     }
@@ -234,8 +247,8 @@ void frmAddAssoc::markStored()
 
 QString frmAddAssoc::rowName(int Row) const
 {
-    return fgAssoc->textMatrix(Row, ColDataRecord) + QStringLiteral(" (") + fgAssoc->textMatrix(Row, ColDataType).remove(QStringLiteral(" (stored)"))
-        + QLatin1Char(')');
+    return fgAssoc->textMatrix(Row, ColDataRecord) + QStringLiteral(" (")
+        + fgAssoc->textMatrix(Row, ColDataType).remove(storedMark).remove(heldMark) + QLatin1Char(')');
 }
 
 void frmAddAssoc::tellWhatStands()
@@ -301,9 +314,18 @@ frmAddAssoc::Stored frmAddAssoc::store(int Row, const QString &Name, const QStri
                                        bool DuplicateIsStored)
 {
     entriesBefore(Row);
+    const QString type = fgAssoc->textMatrix(Row, ColTypeID);
     const RpcReply reply = RunStepRPC(Name, zv::com::Variant(Argument));
-    if (reply.unknown())
-        return readBack(Row, Reply);
+    if (reply.unknown()) {
+        QString found;
+        const Stored back = readBack(Row, &found);
+        if (back == Stored::Yes) {
+            m_storedKeys << itemEntryKey(type, found);
+            if (Reply)
+                *Reply = found;
+        }
+        return back;
+    }
     if (reply.failed)
         return Stored::No;
     QString text = reply.text;
@@ -314,6 +336,7 @@ frmAddAssoc::Stored frmAddAssoc::store(int Row, const QString &Name, const QStri
         return Stored::No;
     if (Reply)
         *Reply = text;
+    m_storedKeys << itemEntryKey(type, text);
     // The entry made is no entry of another row's lost reply.
     const std::optional<EntryList> list = entryListOf(TypeIDValue(fgAssoc->textMatrix(Row, ColTypeID)), dfnText(), visitText());
     if (list && m_before.value(list->rpc + caret + list->argument) && !text.trimmed().isEmpty())
@@ -329,16 +352,78 @@ const std::optional<QStringList> &frmAddAssoc::entriesBefore(int Row)
         return none;
     const QString name = list->rpc + caret + list->argument;
     if (!m_before.contains(name)) {
-        const RpcReply read = RunQuietRPCText(list->rpc, zv::com::Variant(list->argument));
+        const std::optional<QStringList> &records = visitRecords(Row);
         std::optional<QStringList> keys;
-        if (!read.failed && RPCErrorCode(read.text) == 0) {
+        if (records) {
             keys = QStringList();
-            for (const QString &line : replyLines(read.text))
+            for (const QString &line : *records)
                 keys->append(entryKey(*list, line, visitText()));
         }
         m_before.insert(name, keys);
     }
     return m_before[name];
+}
+
+const std::optional<QStringList> &frmAddAssoc::visitRecords(int Row)
+{
+    static const std::optional<QStringList> none;
+    const std::optional<EntryList> list = entryListOf(TypeIDValue(fgAssoc->textMatrix(Row, ColTypeID)), dfnText(), visitText());
+    if (!list)
+        return none;
+    const QString name = list->rpc + caret + list->argument;
+    if (!m_records.contains(name)) {
+        const RpcReply read = RunQuietRPCText(list->rpc, zv::com::Variant(list->argument));
+        std::optional<QStringList> records;
+        if (!read.failed && RPCErrorCode(read.text) == 0)
+            records = replyLines(read.text);
+        m_records.insert(name, records);
+    }
+    return m_records[name];
+}
+
+bool frmAddAssoc::heldOnVisit(int Row)
+{
+    const std::optional<EntryList> list = entryListOf(TypeIDValue(fgAssoc->textMatrix(Row, ColTypeID)), dfnText(), visitText());
+    const std::optional<QStringList> &records = visitRecords(Row);
+    // Unread, the visit's entries cannot be told: the row keeps its own default.
+    if (!list || !records)
+        return false;
+    const QString record = fgAssoc->textMatrix(Row, ColItemIen).trimmed();
+    for (const QString &line : *records) {
+        if (!entryKey(*list, line, visitText()).isEmpty() && GetPiece(line, caret, list->record).trimmed() == record)
+            return true;
+    }
+    return false;
+}
+
+bool frmAddAssoc::addsAgain(int Row)
+{
+    if (!m_heldRows.contains(Row))
+        return true;
+    const bool again = ConfirmBox(rowName(Row) + QStringLiteral(" is already on this visit. Add it again?"),
+                                  QStringLiteral("Entry Already on the Visit"));
+    if (!again)
+        fgAssoc->setCellChecked(Row, ColAdd, zv::grid::CheckState::Unchecked);
+    return again;
+}
+
+void frmAddAssoc::keepEntries()
+{
+    ItemEntries entries;
+    for (const QString &key : std::as_const(m_storedKeys))
+        entries.stored.insert(key);
+    for (int row = 2; row < fgAssoc->rows(); ++row) {
+        const std::optional<EntryList> list = entryListOf(TypeIDValue(fgAssoc->textMatrix(row, ColTypeID)), dfnText(), visitText());
+        const std::optional<QStringList> &records = visitRecords(row);
+        if (!list || !records)
+            continue;
+        for (const QString &line : *records) {
+            const QString key = entryKey(*list, line, visitText());
+            if (!key.isEmpty())
+                entries.before.insert(itemEntryKey(fgAssoc->textMatrix(row, ColTypeID), key));
+        }
+    }
+    keepItemEntries(visitText(), QString::number(m_vcptIen), entries);
 }
 
 frmAddAssoc::Stored frmAddAssoc::readBack(int Row, QString *Entry)
@@ -386,6 +471,9 @@ bool frmAddAssoc::ProcessItem(int Row)
     if (Row != 1 && !fgAssoc->isChecked(Row, ColAdd))
         return true;
     if (m_storedRows.contains(Row))
+        return true;
+    // Asked before the visit is checked: the question is a door.
+    if (Row != 1 && !addsAgain(Row))
         return true;
     // An entry stored before, or a form or box of one, was a door. What stays is named: the
     // entries stored are on the other visit.

@@ -50,6 +50,15 @@ private:
     // The entries of a row's type on the visit (the keys), read once before the first store
     // of that type; nothing when they could not be read.
     const std::optional<QStringList> &entriesBefore(int Row);
+    // The visit's records of the list a row's type stores into, read once per Execute;
+    // nothing when the row's type has no such list or it could not be read.
+    const std::optional<QStringList> &visitRecords(int Row);
+    // True when the visit holds the row's record already (same code, same kind).
+    bool heldOnVisit(int Row);
+    // A row the visit holds already, ticked by the user: true when it is to be stored again.
+    bool addsAgain(int Row);
+    // For the untick of this item: what it stored and what the visit held before.
+    void keepEntries();
     // After a failed Save: the rows stored are marked and cannot be unticked, for they are on
     // the visit; Save tries the rest.
     void markStored();
@@ -72,11 +81,14 @@ private:
     QList<int> m_storedRows; // rows this Execute stored: a retry after a failure skips them
     QStringList m_stored;    // what those rows put on the visit, by name
     QList<int> m_onVisit;    // the rows whose entries those are
+    QList<int> m_heldRows;   // rows whose record the visit held before: offered unticked
+    QStringList m_storedKeys; // "<TypeID>^<entry>" of each entry stored
     bool m_unclear = false;  // a store's outcome could not be told: nothing more is sent
     int m_unclearRow = 0;    // its row
     QString m_sCatIEN;
     QString m_sItemIEN;
     QHash<QString, std::optional<QStringList>> m_before; // by the list's call and argument
+    QHash<QString, std::optional<QStringList>> m_records; // by the list's call and argument
 };
 
 } // namespace KepTavItems

@@ -4,6 +4,7 @@
 #include "Objects/shared/SharedRpc.h"
 #include "Objects/shared/SharedText.h"
 #include "Objects/shared/forms/FormText.h"
+#include "Objects/tavItems/forms/ItemEntries.h"
 #include "Objects/tavItems/forms/TypeID.h"
 #include "common/mstrings/Delimiters.h"
 #include "platform/grid/Grid.h"
@@ -87,6 +88,18 @@ bool frmDeleteAssoc::Execute(const QString &sCatIEN, const QString &sItemIEN, co
             fgAssoc->setTextMatrix(row, ColVFIen, GetPiece(record, caret, 5));
             fgAssoc->setTextMatrix(row, ColVFNum, GetPiece(record, caret, 6));
         }
+        // The server lists every entry of the item's kinds on the visit: one the visit held
+        // before this item was ticked here is no entry of the item, and is not offered.
+        if (const std::optional<ItemEntries> known = itemEntries(sVisitIEN, fgAssoc->textMatrix(1, ColVFIen))) {
+            for (int row = 2; row < fgAssoc->rows(); ++row) {
+                const QString key = itemEntryKey(fgAssoc->textMatrix(row, ColTypeID), fgAssoc->textMatrix(row, ColVFIen));
+                if (known->before.contains(key) && !known->stored.contains(key)) {
+                    m_fixedRows << row;
+                    fgAssoc->setTextMatrix(row, ColDataType,
+                                           fgAssoc->textMatrix(row, ColDataType) + QStringLiteral(" (on the visit before)"));
+                }
+            }
+        }
         fgAssoc->autoSize(ColDataType, ColDataRecord);
         fgAssoc->setRow(1);
         fgAssoc->setRedraw(true);
@@ -133,7 +146,10 @@ bool frmDeleteAssoc::deleteRows()
         return false;
     // Whether the item's own entry went could not be told: it counts as kept, and the control
     // reads the item list again, which shows it.
-    return ProcessItem(1) && !m_unclear;
+    const bool deleted = ProcessItem(1) && !m_unclear;
+    if (deleted)
+        forgetItemEntries(m_sVisitIEN, fgAssoc->textMatrix(1, ColVFIen));
+    return deleted;
 }
 
 void frmDeleteAssoc::cmdOK_Click()

@@ -2,6 +2,7 @@
 #include "../LetGoBehindADoor.h"
 #include "platform/ui/CaptionStyle.h"
 #include "testkit/Contrast.h"
+#include "testkit/TabStops.h"
 #include "testkit/WaitFor.h"
 
 #include "Objects/tavEvalMgt/EMClassIds.h"
@@ -437,4 +438,36 @@ TEST_F(EMFixture, TheLevelsReadInLightAndDarkPalettes)
     control->resize(900, 400);
     chooseType(QStringLiteral("Office Visit"));
     zv::testkit::expectGridReadableInEveryPalette(grid());
+}
+
+// Tab reads the control as laid out: the New Patient / Established pair (one stop, the chosen
+// button, never the other), then the types, then the levels; the arrows choose within the pair
+// and the chosen one takes the stop.
+TEST_F(EMFixture, TabStopsAtTheChosenPatientStatusThenTheTypesThenTheLevels)
+{
+    const struct
+    {
+        const char *name;
+        QString firstVisit;
+        const char *chosen;
+    } rows[] = {{"established", "0", "opt(1)"}, {"first visit", "1", "opt(0)"}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        visit.onText(QStringLiteral("TAVUTL FIRVIS"), row.firstVisit);
+        makeControl();
+        chooseType(QStringLiteral("Office Visit"));
+        EXPECT_EQ(testkit::tabStops(*control), (QStringList{row.chosen, "lstType", "fgData"}));
+        control->Terminate();
+    }
+    visit.onText(QStringLiteral("TAVUTL FIRVIS"), QStringLiteral("1"));
+    makeControl();
+    control->show();
+    control->activateWindow();
+    QApplication::setActiveWindow(control.get());
+    control->opt[0]->setFocus();
+    ASSERT_TRUE(testkit::waitFor([&] { return control->opt[0]->hasFocus(); }));
+    QTest::keyClick(control->opt[0], Qt::Key_Right);
+    EXPECT_TRUE(control->opt[1]->hasFocus());
+    EXPECT_TRUE(control->opt[1]->isChecked());
+    EXPECT_EQ(testkit::tabStops(*control), (QStringList{"opt(1)", "lstType", "fgData"}));
 }

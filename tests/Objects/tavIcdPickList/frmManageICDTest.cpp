@@ -29,6 +29,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolTip>
 
 using KepTavIcdPickList::frmManageICD;
 using namespace zv;
@@ -803,4 +804,53 @@ TEST_F(IcdManagerQuery, AWindowOpenedAgainOutlivesItsFirstQueryAndKeepsTheNextOn
     endQuery(window);
     EXPECT_EQ(control->manager(), nullptr);
     EXPECT_TRUE(testkit::waitFor([&] { return window.isNull(); }));
+}
+
+// The rename box takes what the server keeps as a name, at most 240 characters of " " to "~"
+// but "^", and says under the box what it left out, typed or pasted.
+TEST_F(IcdManager, TheRenameBoxSaysWhatItLeftOutAndKeepsToTheNamesLimit)
+{
+    lists.longNames.insert(QStringLiteral("501"), QStringLiteral("ASTHMA"));
+    KepTavIcdPickList::frmRename rename;
+    rename.m_sIcdIen = QStringLiteral("501");
+    rename.show();
+    rename.activateWindow();
+    QApplication::setActiveWindow(&rename);
+    rename.txtName->setFocus();
+    ASSERT_TRUE(testkit::waitFor([&] { return rename.txtName->hasFocus(); }));
+    const QString long240(240, QLatin1Char('a'));
+    const auto paste = [&](const QString &Text) {
+        QApplication::clipboard()->setText(Text);
+        rename.txtName->paste();
+    };
+    const auto type = [&](const QString &Text) { QTest::keyClicks(rename.txtName, Text); };
+    const struct
+    {
+        const char *name;
+        QString before;
+        std::function<void(const QString &)> enter;
+        QString entered;
+        QString kept;
+        QString told; // "" for no word
+    } rows[] = {
+        {"a caret typed", QString(), type, QStringLiteral("Night^time"), QStringLiteral("Nighttime"),
+         QStringLiteral("The character \"^\" cannot be used here.")},
+        {"a caret pasted", QString(), paste, QStringLiteral("Night^time"), QStringLiteral("Nighttime"),
+         QStringLiteral("The character \"^\" cannot be used here.")},
+        {"a long paste", QStringLiteral("x"), paste, QString(250, QLatin1Char('b')),
+         QStringLiteral("x") + QString(239, QLatin1Char('b')), QStringLiteral("240 of 240 characters: no more fit, 11 left out")},
+        {"typed at the limit", long240, type, QStringLiteral("c"), long240,
+         QStringLiteral("240 of 240 characters: no more fit, 1 left out")},
+        {"clean, under the limit", QString(), type, QStringLiteral("Night time"), QStringLiteral("Night time"), QString()},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        rename.txtName->setText(row.before);
+        rename.txtName->end(false);
+        QToolTip::showText(QPoint(0, 0), QStringLiteral("before"), &rename);
+        row.enter(row.entered);
+        EXPECT_EQ(rename.txtName->text(), row.kept);
+        EXPECT_EQ(QToolTip::text(), row.told.isEmpty() ? QStringLiteral("before") : row.told);
+    }
+    QToolTip::hideText();
 }

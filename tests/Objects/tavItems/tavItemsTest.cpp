@@ -1,5 +1,6 @@
 #include "ItemsControlFixture.h"
 
+#include "testkit/TabStops.h"
 #include "testkit/WaitFor.h"
 
 #include <QComboBox>
@@ -79,6 +80,23 @@ TEST_F(SuperBillControl, TheStoredColumnCountIsHeldWithinOneToNine)
     child<QScrollBar>("udNumCols")->setValue(4);
     EXPECT_EQ(saved, QStringList{"CptPL-Cols^4"});
     EXPECT_EQ(child<QLineEdit>("txNumCols")->text(), QStringLiteral("4"));
+}
+
+// Tab reads the control as laid out: the display options and Cols along the top, then the
+// lists, then Show All under them. Cols takes the arrows, Up adding a column as its up arrow.
+TEST_F(SuperBillControl, TabFollowsTheLayoutAndColsTakesTheArrows)
+{
+    create();
+    EXPECT_EQ(testkit::tabStops(*site.widget()),
+              (QStringList{"cmd", "chk(2)", "chk(0)", "chk(1)", "udNumCols", "lstCat", "lstItems", "chkShowAll"}));
+    auto *cols = child<QScrollBar>("udNumCols");
+    cols->setFocus();
+    saved.clear();
+    QTest::keyClick(cols, Qt::Key_Up);
+    EXPECT_EQ(child<QLineEdit>("txNumCols")->text(), QStringLiteral("3"));
+    QTest::keyClick(cols, Qt::Key_Down);
+    EXPECT_EQ(child<QLineEdit>("txNumCols")->text(), QStringLiteral("2"));
+    EXPECT_EQ(saved, (QStringList{"CptPL-Cols^3", "CptPL-Cols^2"}));
 }
 
 TEST_F(SuperBillControl, AVisitEventRefreshesOnlyTheProcedureItNames)

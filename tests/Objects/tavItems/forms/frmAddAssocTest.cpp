@@ -553,3 +553,63 @@ TEST_F(AddAssocVisit, APartSaveMarksWhatItStoredAndAnUntickedRowIsNoneOfThose)
     EXPECT_EQ(held(QStringLiteral("21")), 0);
     EXPECT_EQ(held(QStringLiteral("55")), 1);
 }
+
+// An associated entry whose code the visit holds already (same code, same kind) is offered
+// unticked and marked, whatever its flags: it goes on again only when the user ticks it and
+// says Yes to the question (No is the default). A code the visit does not hold keeps its own
+// default, and so does every row when the visit's entries cannot be read.
+TEST_F(AddAssocVisit, AnEntryTheVisitHoldsIsShownAsThereAndStoredAgainOnlyWhenTheUserSaysSo)
+{
+    const struct
+    {
+        const char *name;
+        const char *autoAdd;
+        const char *byDefault;
+        bool tick;      // the user ticks the held row
+        int answer;     // to "... is already on this visit. Add it again?"
+        bool readFails; // the visit's diagnoses cannot be read
+        int stored;     // 401.9 stored again
+    } cases[] = {
+        {"default to add, left as offered", "0", "1", false, 0, false, 0},
+        {"always added, left as offered", "1", "0", false, 0, false, 0},
+        {"ticked, then No", "0", "1", true, ui::IDNO, false, 0},
+        {"ticked, then Yes", "0", "1", true, ui::IDYES, false, 1},
+        {"the visit unread: the default holds", "0", "1", false, 0, true, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        visit.clearLog();
+        povs = {QStringLiteral("3001^^^^401.9^ESSENTIAL HYPERTENSION^HYPERTENSION, WELL CONTROLLED^^^^^^^^^^401")};
+        if (c.readFails)
+            visit.on(QStringLiteral("TAVVPOV GET"), [](const FakeCall &) { return FakeReply::text(QStringLiteral("-1^Locked")); });
+        else
+            readAs(QStringLiteral("TAVVPOV GET"), povs);
+        associations({item, line("401", QStringLiteral("ESSENTIAL HYPERTENSION"), 0, c.autoAdd, c.byDefault),
+                      line("250", QStringLiteral("DIABETES"), 0, "0", "1")});
+        if (c.tick) {
+            prompts.answer(c.answer, QStringLiteral("ESSENTIAL HYPERTENSION (Type 0) is already on this visit. Add it again?"),
+                           QStringLiteral("Entry Already on the Visit"));
+        }
+        frmAddAssoc form;
+        qint32 entry = 0;
+        EXPECT_TRUE(execute(form, entry, [&c](frmAddAssoc &f) {
+            using grid::CheckState;
+            if (!c.readFails) {
+                EXPECT_EQ(f.fgAssoc->cellChecked(2, frmAddAssoc::ColAdd), CheckState::Unchecked);
+                EXPECT_EQ(f.fgAssoc->textMatrix(2, frmAddAssoc::ColDataType), QStringLiteral("Type 0 (on the visit)"));
+                bool cancel = false;
+                Q_EMIT f.fgAssoc->beforeEdit(2, frmAddAssoc::ColAdd, &cancel);
+                EXPECT_FALSE(cancel) << "the user may still tick it";
+            }
+            EXPECT_EQ(f.fgAssoc->cellChecked(3, frmAddAssoc::ColAdd), CheckState::Checked);
+            if (c.tick)
+                f.fgAssoc->setCellChecked(2, frmAddAssoc::ColAdd, CheckState::Checked);
+            f.cmdOK->click();
+        }));
+        EXPECT_EQ(held(QStringLiteral("401")), 1 + c.stored);
+        EXPECT_EQ(held(QStringLiteral("250")), 1);
+        EXPECT_EQ(visit.countOf(QStringLiteral("TAVVCPT SET")), 1);
+        EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+        prompts.clearShown();
+    }
+}

@@ -1,10 +1,12 @@
 #include "../../SharedFixture.h"
 
+#include "Objects/tavItems/forms/ItemEntries.h"
 #include "Objects/tavItems/forms/frmDeleteAssoc.h"
 #include "platform/grid/Grid.h"
 #include "testkit/host/VisitFixture.h"
 
 #include <QPushButton>
+#include <QTest>
 
 #include <functional>
 
@@ -317,5 +319,58 @@ TEST_F(DeleteAssoc, ADeleteWhoseReplyIsLostIsReadBackAndNeverSentTwice)
             left << line.section(u'^', 4, 4);
         EXPECT_EQ(left, c.left);
         EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+    }
+}
+
+// The server lists every entry of the item's kinds on the visit. When this item's tick was
+// made here, an entry the visit held before it is marked and cannot be ticked, so Delete never
+// takes it; the entries the tick stored, and all of them when the tick is not known here, are
+// offered unticked as before.
+TEST_F(DeleteAssoc, AnEntryTheVisitHeldBeforeTheTickIsMarkedAndNeverDeleted)
+{
+    using KepTavItems::ItemEntries;
+    const struct
+    {
+        const char *name;
+        const char *visit; // the visit the tick was kept for, "" none
+        bool heldFixed;    // the diagnosis 302 is marked and fixed
+    } cases[] = {
+        {"ticked here", "900", true},
+        {"ticked on another visit", "901", false},
+        {"not ticked here", "", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        visit.deletedEntries.clear();
+        if (*c.visit) {
+            KepTavItems::keepItemEntries(QString::fromLatin1(c.visit), QStringLiteral("301"),
+                                         ItemEntries{{QStringLiteral("7^303")}, {QStringLiteral("0^302"), QStringLiteral("3^399")}});
+        }
+        visit.onList(QStringLiteral("TAVCPTPR VSTASSOC"), entries);
+        frmDeleteAssoc form;
+        EXPECT_TRUE(execute(form, [&c](frmDeleteAssoc &f) {
+            EXPECT_EQ(f.fgAssoc->textMatrix(2, frmDeleteAssoc::ColDataType),
+                      c.heldFixed ? QStringLiteral("Diagnosis (on the visit before)") : QStringLiteral("Diagnosis"));
+            EXPECT_EQ(f.fgAssoc->textMatrix(3, frmDeleteAssoc::ColDataType), QStringLiteral("Immunization"));
+            for (int row : {2, 3}) {
+                bool cancel = false;
+                Q_EMIT f.fgAssoc->beforeEdit(row, frmDeleteAssoc::ColCheck, &cancel);
+                EXPECT_EQ(cancel, row == 2 && c.heldFixed) << row;
+            }
+            // Space on each: a fixed row stays unticked.
+            for (int row : {2, 3}) {
+                f.fgAssoc->setRow(row);
+                f.fgAssoc->setCol(frmDeleteAssoc::ColCheck);
+                QTest::keyClick(f.fgAssoc, Qt::Key_Space);
+            }
+            f.cmdOK->click();
+        }));
+        QStringList deleted{QStringLiteral("TAVVIMM^303"), QStringLiteral("9000010.18^301")};
+        if (!c.heldFixed)
+            deleted.prepend(QStringLiteral("9000010.07^302"));
+        EXPECT_EQ(visit.deletedEntries, deleted);
+        // The item is off the visit: what its tick kept goes with it.
+        EXPECT_FALSE(KepTavItems::itemEntries(QStringLiteral("900"), QStringLiteral("301")));
+        KepTavItems::forgetItemEntries(QStringLiteral("901"), QStringLiteral("301"));
     }
 }
