@@ -363,6 +363,13 @@ void frmSkinTest::closeUnsaved()
         reject();
 }
 
+void frmSkinTest::keyPressEvent(QKeyEvent *event)
+{
+    // Esc is not bound to Cancel here: a slip of the key would lose the entries.
+    if (!takesEscape(event))
+        QDialog::keyPressEvent(event);
+}
+
 frmSkinTest::EventType frmSkinTest::GetEventType() const
 {
     for (int i = 0; i < 3; ++i) {

@@ -368,11 +368,13 @@ TEST_F(SkinTestForm, EditingKeepsTheTypeAndReadsTheEntry)
     EXPECT_EQ(saved(), QStringLiteral("99^0^7^3^72^^^^N^4^3230603^41^30"));
 }
 
-TEST_F(SkinTestForm, AFailedOrRefusedSaveKeepsTheFormOpen)
+TEST_F(SkinTestForm, AFailedOrRefusedSaveKeepsTheFormOpenAndEscDoesNothing)
 {
     frmSkinTest form;
     pickTest();
     execute(form, [&](frmSkinTest &f) {
+        QTest::keyClick(&f, Qt::Key_Escape);
+        EXPECT_TRUE(f.isVisible());
         visit.onFailure(QStringLiteral("TAVVSK SET"), QStringLiteral("link down"));
         prompts.answer(ui::IDOK, QStringLiteral("Error in remote procedure call: TAVVSK SET"));
         click(f, "cmdAdd");
@@ -385,53 +387,6 @@ TEST_F(SkinTestForm, AFailedOrRefusedSaveKeepsTheFormOpen)
         click(f, "cmdCancel");
     });
     EXPECT_EQ(visit.countOf(QStringLiteral("TAVVSK SET")), 2);
-}
-
-// Escape is Cancel, as in the other entry forms, wherever the focus is: nothing is sent.
-TEST_F(SkinTestForm, EscapeCancelsWhereverTheFocusIs)
-{
-    const struct
-    {
-        const char *name;
-        int type;
-        const char *focus;
-    } rows[] = {
-        {"the skin test box", frmSkinTest::Current, "txtTest"},
-        {"the results", frmSkinTest::Current, "cboResults"},
-        {"the administered by box, typed into", frmSkinTest::Current, "txtPrv"},
-        {"the reading", frmSkinTest::Current, "txtNumRead"},
-        {"the location", frmSkinTest::Historical, "txtLocation"},
-        {"the event date of a refusal", frmSkinTest::Refusal, "zvDatEvent"},
-        {"Save", frmSkinTest::Current, "cmdAdd"},
-    };
-    for (const auto &row : rows) {
-        SCOPED_TRACE(row.name);
-        visit.clearLog();
-        frmSkinTest form;
-        pickTest();
-        bool closed = false;
-        execute(form, [&](frmSkinTest &f) {
-            f.optType[row.type]->setChecked(true);
-            if (row.type == frmSkinTest::Current)
-                selectResult(f, "POSITIVE");
-            auto *target = f.findChild<QWidget *>(QString::fromLatin1(row.focus));
-            ASSERT_TRUE(target);
-            QWidget *focus = target;
-            // The date control's own text box takes the keys.
-            if (auto *box = target->findChild<QLineEdit *>())
-                focus = box;
-            f.activateWindow();
-            focus->setFocus();
-            if (auto *edit = qobject_cast<QLineEdit *>(focus); edit && !edit->isReadOnly() && focus != f.txtNumRead)
-                QTest::keyClicks(edit, QStringLiteral("AB"));
-            QTest::keyClick(focus, Qt::Key_Escape);
-            closed = !f.isVisible();
-            if (f.isVisible())
-                click(f, "cmdCancel");
-        });
-        EXPECT_TRUE(closed);
-        EXPECT_EQ(visit.countOf(QStringLiteral("TAVVSK SET")) + visit.countOf(QStringLiteral("TAVREF SET")), 0);
-    }
 }
 
 // The connection given up before the save went out (the user declined to reconnect during the
