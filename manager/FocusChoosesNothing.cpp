@@ -26,16 +26,19 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched != m_view || m_view->currentIndex().isValid())
+        // Only the two events it acts on reach the view's own members: the others come too
+        // while the view is being destroyed, when it is no more than a QWidget.
+        const QEvent::Type type = event->type();
+        if (watched != m_view || (type != QEvent::FocusIn && type != QEvent::KeyPress) || m_view->currentIndex().isValid())
             return false;
-        if (event->type() == QEvent::FocusIn) {
+        if (type == QEvent::FocusIn) {
             m_view->setAttribute(Qt::WA_InputMethodEnabled, false);
             m_view->update();
             m_view->viewport()->update();
             return true;
         }
         // From no row the first move chooses the first row (End the last), as in every list.
-        return event->type() == QEvent::KeyPress && zv::ui::chooseOnFirstMove(*m_view, *static_cast<QKeyEvent *>(event));
+        return zv::ui::chooseOnFirstMove(*m_view, *static_cast<QKeyEvent *>(event));
     }
 
 private:

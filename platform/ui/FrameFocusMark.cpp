@@ -60,6 +60,10 @@ public:
     void follow()
     {
         m_pending = false;
+        // The focus leaves an area while it is being destroyed, when it is no more than a
+        // QWidget: there is nothing left to mark.
+        if (!qobject_cast<const QAbstractScrollArea *>(&m_area))
+            return;
         watchViewport();
         const bool want = wanted();
         if (want == !isHidden())
