@@ -9,14 +9,6 @@ namespace zv::grid {
 
 namespace {
 
-// The colour group the style paints the cell in.
-QPalette::ColorGroup groupOf(const QStyleOptionViewItem &option)
-{
-    if (!(option.state & QStyle::State_Enabled))
-        return QPalette::Disabled;
-    return option.state & QStyle::State_Active ? QPalette::Active : QPalette::Inactive;
-}
-
 // What lies under an unselected cell's text: its own colour, else the row's base.
 QColor backgroundOf(const QStyleOptionViewItem &option, QPalette::ColorGroup group)
 {
@@ -49,7 +41,7 @@ void GridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, 
     if (!(option.state & QStyle::State_HasFocus))
         return;
     initStyleOption(&cell, index);
-    const QPalette::ColorGroup group = groupOf(cell);
+    const QPalette::ColorGroup group = zv::ui::paintedGroup(cell);
     const QColor background = cell.state & QStyle::State_Selected ? cell.palette.color(group, QPalette::Highlight)
                                                                    : backgroundOf(cell, group);
     QPalette palette = cell.palette;

@@ -15,14 +15,6 @@ namespace zv::ui {
 
 namespace {
 
-// The colour group an option is painted in.
-QPalette::ColorGroup paintedGroup(const QStyleOption &option)
-{
-    if (!(option.state & QStyle::State_Enabled))
-        return QPalette::Disabled;
-    return option.state & QStyle::State_Active ? QPalette::Active : QPalette::Inactive;
-}
-
 QPalette inGroup(const QPalette &palette, QPalette::ColorGroup group)
 {
     QPalette p(palette);

@@ -1,5 +1,7 @@
 #include "platform/ui/PaletteColours.h"
 
+#include <QStyleOption>
+
 #include <QApplication>
 #include <QEvent>
 #include <QPainter>
@@ -226,6 +228,13 @@ QColor stripeColour(const QPalette &palette)
     const QColor tint = opaque(palette.color(QPalette::Highlight));
     const auto mix = [](int a, int b) { return int(std::lround(a * 0.8 + b * 0.2)); };
     return QColor(mix(base.red(), tint.red()), mix(base.green(), tint.green()), mix(base.blue(), tint.blue()));
+}
+
+QPalette::ColorGroup paintedGroup(const QStyleOption &option)
+{
+    if (!(option.state & QStyle::State_Enabled))
+        return QPalette::Disabled;
+    return option.state & QStyle::State_Active ? QPalette::Active : QPalette::Inactive;
 }
 
 QColor focusMarkColour(const QPalette &palette, const QColor &background)

@@ -5,6 +5,8 @@
 #include <QColor>
 #include <QPalette>
 
+class QStyleOption;
+
 class QPainter;
 class QRect;
 class QWidget;
@@ -41,6 +43,9 @@ ZV_PLATFORM_EXPORT QColor headingColour(const QPalette &palette, QPalette::Color
 // A tint that keeps every other row of a list apart without hiding its selection: a pale blue
 // on a light base, a little of the highlight in a dark one.
 ZV_PLATFORM_EXPORT QColor stripeColour(const QPalette &palette);
+
+// The colour group the style paints an option in: disabled, else active or inactive.
+ZV_PLATFORM_EXPORT QPalette::ColorGroup paintedGroup(const QStyleOption &option);
 
 // The focus mark on a background: the palette's highlight, moved where it would not stand out
 // by MarkContrast (on a selected row, whose fill is the highlight itself).
