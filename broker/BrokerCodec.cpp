@@ -11,7 +11,6 @@
 namespace zv {
 namespace {
 
-constexpr char kTerminator = char(0xFF);
 
 QString piece(const QString &text, QChar delimiter, int n)
 {
@@ -80,10 +79,10 @@ QByteArray EncodeFrame(quint8 sequence, QByteArrayView payload)
     QByteArray frame;
     frame.reserve(8 + payload.size());
     frame.append("{XAN}", 5);
-    frame.append(kTerminator);
+    frame.append(kFrameTerminator);
     frame.append(char(sequence));
     frame.append(payload);
-    frame.append(kTerminator);
+    frame.append(kFrameTerminator);
     return frame;
 }
 
@@ -143,7 +142,7 @@ ReplyReader::Status ReplyReader::next(ReplyFrame *frame)
         const char *base = m_buffer.constData() + m_begin;
         const qsizetype avail = m_end - m_begin;
         if (m_skipping) {
-            const void *t = avail ? std::memchr(base, kTerminator, size_t(avail)) : nullptr;
+            const void *t = avail ? std::memchr(base, kFrameTerminator, size_t(avail)) : nullptr;
             if (!t) {
                 m_begin = m_end = 0;
                 m_scanned = 0;
@@ -156,7 +155,7 @@ ReplyReader::Status ReplyReader::next(ReplyFrame *frame)
         }
         // The terminator can only come after the sequence byte and the result code.
         const qsizetype from = std::max<qsizetype>(m_scanned, 2);
-        const void *t = avail > from ? std::memchr(base + from, kTerminator, size_t(avail - from)) : nullptr;
+        const void *t = avail > from ? std::memchr(base + from, kFrameTerminator, size_t(avail - from)) : nullptr;
         if (!t) {
             m_scanned = std::max<qsizetype>(avail, 2);
             if (avail > m_max + 3) {

@@ -16,6 +16,9 @@ namespace zv {
 
 enum BrokerRequestType : int { rtConnect, rtDisconnect, rtPing, rtQuery, rtRPC, rtSubscribe, rtUnsubscribe };
 
+// Ends the sequence number and the payload of every frame, both ways.
+inline constexpr char kFrameTerminator = char(0xFF);
+
 char RequestLetter(int requestIndex);
 
 QByteArray EncodeLength(QByteArrayView text);

@@ -22,12 +22,6 @@
 namespace zv {
 namespace {
 
-bool onMainThread()
-{
-    const QCoreApplication *app = QCoreApplication::instance();
-    return app && QThread::currentThread() == app->thread();
-}
-
 constexpr int kConnectTimeLimitSeconds = 30;
 constexpr int kReconnectAttempts = 21;
 constexpr int kReconnectPauseMs = 3000;

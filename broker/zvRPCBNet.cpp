@@ -41,7 +41,6 @@ namespace {
 // program file reads the version the build set.
 [[gnu::used]] const char kVersionMarker[] = "ZVFILEVERSION=" ZV_FILE_VERSION;
 
-constexpr char kTerminator = char(0xFF);
 constexpr qint64 kUnlimitedAboveSeconds = 24 * 3600;
 constexpr qint64 kUnlimitedQuestionMs = 30000;
 
@@ -53,12 +52,6 @@ constexpr int kHookSliceMs = 100;
 constexpr int kBlockingReadMs = 1000;
 std::atomic<qsizetype> g_readBufferSize{0};
 std::atomic<qsizetype> g_maxReplySize{0};
-
-bool onMainThread()
-{
-    const QCoreApplication *app = QCoreApplication::instance();
-    return app && QThread::currentThread() == app->thread();
-}
 
 bool confirm(const QString &text)
 {
@@ -244,7 +237,7 @@ void drainInput(int socket, ReplyReader *reader, int waitSeconds)
                     return;
                 continue;
             }
-            if (buffer.at(n - 1) == kTerminator)
+            if (buffer.at(n - 1) == kFrameTerminator)
                 return;
         }
     } catch (...) {
@@ -389,6 +382,12 @@ int acceptCallback(int listener, const std::vector<in_addr> &allowed, int timeLi
 }
 
 } // namespace
+
+bool onMainThread()
+{
+    const QCoreApplication *app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
 
 QString BrokerReply::text() const
 {

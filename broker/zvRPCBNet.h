@@ -46,6 +46,10 @@ quint8 CurrentSequence();
 // The program's version as dotted text ("2.0.0.1" gives "2.0.0.1", "1.5.0.0" gives "1.5").
 QString ClientVersion();
 
+// True on the application's own thread (false before there is an application): the poller and
+// worker threads never ask the user anything.
+bool onMainThread();
+
 // Sends the framed payload and reads its reply; skips replies of earlier requests; raises
 // server errors (code 1). On failure the input is drained and the error raised again;
 // *requestSent tells whether the whole request had gone out before the failure.

@@ -42,7 +42,7 @@ const QString tavItemsFormModule = QStringLiteral("tavItems");
 using zv::caret;
 constexpr int RecordRole = Qt::UserRole;
 
-QString piece(const QString &Text, int N)
+QString itemPiece(const QString &Text, int N)
 {
     return modShared::GetPiece(Text, caret, N);
 }
@@ -512,9 +512,9 @@ void tavItemsForm::SetItemRecord(QListWidgetItem *Item, const QString &Record)
 
 int tavItemsForm::UpdateItemRecord(const QString &Record)
 {
-    const QString item = piece(Record, 9);
+    const QString item = itemPiece(Record, 9);
     for (int i = 0; i < lstItems->count(); ++i) {
-        if (piece(GetItemRecord(lstItems->item(i)), 9) == item) {
+        if (itemPiece(GetItemRecord(lstItems->item(i)), 9) == item) {
             SetItemRecord(lstItems->item(i), Record);
             return i;
         }
@@ -581,12 +581,12 @@ void tavItemsForm::lstItems_ItemCheck(QListWidgetItem *Item)
         // held by its key, the super-bill and the item's number, and found again after each.
         const bool checked = Item->checkState() == Qt::Checked;
         const int cat = selectedCat();
-        const QString itemIen = piece(GetItemRecord(Item), 9);
+        const QString itemIen = itemPiece(GetItemRecord(Item), 9);
         const auto findEntry = [&]() -> QListWidgetItem * {
             if (!self || m_bTerminated || itemIen.isEmpty() || selectedCat() != cat)
                 return nullptr;
             for (int i = 0; i < lstItems->count(); ++i) {
-                if (piece(GetItemRecord(lstItems->item(i)), 9) == itemIen)
+                if (itemPiece(GetItemRecord(lstItems->item(i)), 9) == itemIen)
                     return lstItems->item(i);
             }
             return nullptr;
@@ -673,7 +673,7 @@ void tavItemsForm::lstItems_ItemCheck(QListWidgetItem *Item)
 void tavItemsForm::countUse(int Cat, const QString &Record, bool Added, bool Again)
 {
     const modShared::RpcReply reply = modShared::RunStepRPC(
-        QStringLiteral("TAVCPTPR SETFREQ"), QString::number(Cat) + caret + piece(Record, 1) + (Added ? QStringLiteral("^1") : QStringLiteral("^-1")));
+        QStringLiteral("TAVCPTPR SETFREQ"), QString::number(Cat) + caret + itemPiece(Record, 1) + (Added ? QStringLiteral("^1") : QStringLiteral("^-1")));
     if (!reply.unknown()) {
         if (!reply.failed)
             modShared::CheckRPCError(reply.text, QString(), QStringLiteral("The item's use count"));
@@ -682,14 +682,14 @@ void tavItemsForm::countUse(int Cat, const QString &Record, bool Added, bool Aga
     // The items read back tell whether the count moved: moved, it is done; not moved, it is
     // sent once more; not to be told, the user hears so and it is not sent again.
     bool isNumber = false;
-    const int before = piece(Record, 5).toInt(&isNumber);
-    const QString item = piece(Record, 9);
-    const QString name = piece(Record, 4).isEmpty() ? piece(Record, 3) : piece(Record, 4);
+    const int before = itemPiece(Record, 5).toInt(&isNumber);
+    const QString item = itemPiece(Record, 9);
+    const QString name = itemPiece(Record, 4).isEmpty() ? itemPiece(Record, 3) : itemPiece(Record, 4);
     modShared::ReadBack back = modShared::ReadBackRecords(
         QStringLiteral("TAVCPTPR GETITEMS"),
         QString::number(Cat) + caret + QString::number(AgeSexGroup(required(modShared::HostPatient).Age(), modShared::HostPatient->Sex()))
             + caret + QString::number(modShared::HostEncounter->VisitIEN()) + caret,
-        [&](const QString &Line) { return piece(Line, 9) == item && piece(Line, 5).toInt() == before + (Added ? 1 : -1); });
+        [&](const QString &Line) { return itemPiece(Line, 9) == item && itemPiece(Line, 5).toInt() == before + (Added ? 1 : -1); });
     if (!isNumber)
         back = modShared::ReadBack::Unreadable;
     if (back == modShared::ReadBack::Missing && !Again) {
@@ -703,7 +703,7 @@ void tavItemsForm::countUse(int Cat, const QString &Record, bool Added, bool Aga
 void tavItemsForm::lstItems_MouseMove(const QPoint &Pos)
 {
     QListWidgetItem *item = lstItems->itemAt(Pos);
-    const QString tip = item ? piece(GetItemRecord(item), 11) : QString();
+    const QString tip = item ? itemPiece(GetItemRecord(item), 11) : QString();
     if (tip != m_sLastTip) {
         m_sLastTip = tip;
         lstItems->setToolTip(tip);
@@ -772,7 +772,7 @@ void tavItemsForm::EventCallback(const QString &EventType, const QString &EventS
         return;
     try {
         if (m_visitEvent.isName(EventType))
-            LoadPx(NumericValue(piece(EventStub, 4)));
+            LoadPx(NumericValue(itemPiece(EventStub, 4)));
         else if (modShared::IsRefreshEvent(EventType) && lstCat->count() == 0)
             SyncContext(); // none read while the session was gone: the super-bills come first
         else if (modShared::IsRefreshEvent(EventType))

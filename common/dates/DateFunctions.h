@@ -40,6 +40,7 @@ public:
     static TDateTime fromQDateTime(const QDateTime &dateTime);
     static TDateTime fromDate(QDate date, QTime time = QTime());
     QDateTime toQDateTime() const;
+    QDate toQDate() const { return toQDateTime().date(); }
     // The same date and time of day under another time spec: Qt::UTC keeps them as written,
     // with no time-zone lookup, even inside a daylight-saving gap (for showing them).
     QDateTime toQDateTime(Qt::TimeSpec spec) const;

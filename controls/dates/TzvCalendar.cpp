@@ -12,15 +12,6 @@
 
 namespace zv {
 
-namespace {
-
-QDate dateOf(TDateTime value)
-{
-    return value.toQDateTime().date();
-}
-
-} // namespace
-
 TzvCalendar::TzvCalendar(QWidget *parent)
     : QCalendarWidget(parent)
 {
@@ -48,7 +39,7 @@ void TzvCalendar::SetAllowFutureDates(bool allow)
     m_allowFutureDates = allow;
     if (allow)
         return;
-    const QDate today = dateOf(ServerToday());
+    const QDate today = ServerToday().toQDate();
     if (selectedDate() > today)
         setSelectedDate(today);
 }
@@ -59,7 +50,7 @@ void TzvCalendar::Change()
     if (m_reverting && date == m_previousDate)
         return; // back where it was: nothing changed
     if (!m_allowFutureDates) {
-        const QDate today = dateOf(ServerToday());
+        const QDate today = ServerToday().toQDate();
         if (date > today) {
             // The previous date may itself be refused by now (future dates were allowed when
             // it was taken, or the server's day moved); today is always acceptable.
@@ -97,7 +88,7 @@ QDate TzvCalendar::todayForPaint() const
     QDate today;
     // Painting never fails: without the server's day the marks follow the workstation's.
     try {
-        today = dateOf(ServerToday());
+        today = ServerToday().toQDate();
     } catch (...) {
         today = ui::clock().today();
     }

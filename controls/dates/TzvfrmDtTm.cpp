@@ -50,11 +50,6 @@ QPushButton *pushButton(QWidget *parent, const char *name, const QString &captio
     return button;
 }
 
-QDate dateOf(TDateTime value)
-{
-    return value.toQDateTime().date();
-}
-
 bool onlyZerosAndColons(const QString &text)
 {
     for (QChar c : text) {
@@ -241,14 +236,14 @@ void TzvfrmDtTm::clearListSelections()
 
 void TzvfrmDtTm::btnTodayClick()
 {
-    calSelect->setSelectedDate(dateOf(ServerToday()));
+    calSelect->setSelectedDate(ServerToday().toQDate());
     clearListSelections();
     edtTime->clear();
 }
 
 void TzvfrmDtTm::btnNowClick()
 {
-    calSelect->setSelectedDate(dateOf(ServerToday()));
+    calSelect->setSelectedDate(ServerToday().toQDate());
     edtTime->setText(FormatDateTime(u"hh:nn", SessionNow()));
     // Set last: the two changes above clear it on their way.
     m_nowChosen = true;

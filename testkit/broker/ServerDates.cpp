@@ -17,7 +17,7 @@ struct Flags
     bool seconds = false;
 };
 
-struct Clock
+struct TimeOfDay
 {
     int hours = 0; // 0 to 24; 24 only as midnight at the end of the day
     int minutes = 0;
@@ -106,12 +106,12 @@ std::optional<QDate> readDate(const QString &text, const Flags &flags, QDate tod
     return std::nullopt;
 }
 
-std::optional<Clock> readTime(const QString &text, const Flags &flags)
+std::optional<TimeOfDay> readTime(const QString &text, const Flags &flags)
 {
     if (text == QLatin1String("NOON"))
-        return Clock{12, 0, 0};
+        return TimeOfDay{12, 0, 0};
     if (text == QLatin1String("MID") || text == QLatin1String("MIDNIGHT"))
-        return Clock{24, 0, 0};
+        return TimeOfDay{24, 0, 0};
     static const QRegularExpression colons(QStringLiteral("^(\\d{1,2})(?::(\\d{2})(?::(\\d{2}))?)? *(AM|PM|A|P)?$"));
     static const QRegularExpression digits(QStringLiteral("^(\\d{2})(\\d{2})(\\d{2})? *(AM|PM|A|P)?$"));
     QRegularExpressionMatch m = colons.match(text);
@@ -119,7 +119,7 @@ std::optional<Clock> readTime(const QString &text, const Flags &flags)
         m = digits.match(text);
     if (!m.hasMatch())
         return std::nullopt;
-    Clock clock{m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt()};
+    TimeOfDay clock{m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt()};
     if (!m.captured(3).isEmpty() && !flags.seconds)
         return std::nullopt;
     const QString half = m.captured(4);
@@ -135,11 +135,11 @@ std::optional<Clock> readTime(const QString &text, const Flags &flags)
     return clock;
 }
 
-QString fileManText(QDate date, const std::optional<Clock> &clock)
+QString fileManText(QDate date, const std::optional<TimeOfDay> &clock)
 {
     if (!date.isValid() || date.year() < 1700 || date.year() > 2699)
         return rejected;
-    std::optional<Clock> time = clock;
+    std::optional<TimeOfDay> time = clock;
     // FileMan has no 00:00: the start of a day is midnight at the end of the day before.
     if (time && time->hours == 0 && time->minutes == 0 && time->seconds == 0) {
         date = date.addDays(-1);
@@ -180,7 +180,7 @@ QString parseServerDate(const QString &text, const QString &flags, const QDateTi
         if (at >= 0 || !f.time)
             return rejected;
         const QTime t = now.time();
-        return fileManText(now.date(), Clock{t.hour(), t.minute(), f.seconds ? t.second() : 0});
+        return fileManText(now.date(), TimeOfDay{t.hour(), t.minute(), f.seconds ? t.second() : 0});
     }
     const std::optional<QDate> date = readDate(datePart, f, now.date());
     if (!date || !date->isValid())
@@ -189,7 +189,7 @@ QString parseServerDate(const QString &text, const QString &flags, const QDateTi
         return fileManText(*date, std::nullopt);
     if (!f.time)
         return rejected;
-    const std::optional<Clock> clock = readTime(timePart, f);
+    const std::optional<TimeOfDay> clock = readTime(timePart, f);
     if (!clock)
         return rejected;
     return fileManText(*date, clock);

@@ -4,7 +4,7 @@ namespace zv::testkit {
 
 namespace {
 
-QString piece(const QString &text, int n)
+QString answerPiece(const QString &text, int n)
 {
     return text.section(QLatin1Char('^'), n - 1, n - 1);
 }
@@ -17,7 +17,7 @@ ProcedureAnswers::ProcedureAnswers(VisitFixture &visit)
     const auto argument = [](const FakeCall &call) { return VisitFixture::argumentText(call.params); };
 
     m_visit.on(QStringLiteral("TAVVCPT CPTLKUP"), [this, argument](const FakeCall &call) {
-        return FakeReply::list(cptLookups.value(piece(argument(call), 1)));
+        return FakeReply::list(cptLookups.value(answerPiece(argument(call), 1)));
     });
     m_visit.on(QStringLiteral("TAVVCPT IMMCK"),
                [this, argument](const FakeCall &call) { return FakeReply::text(vaccines.value(argument(call))); });
@@ -29,7 +29,7 @@ ProcedureAnswers::ProcedureAnswers(VisitFixture &visit)
 
     const VisitFixture::Handler files = m_visit.handler(QStringLiteral("TAVUTL DICLKUP"));
     m_visit.on(QStringLiteral("TAVUTL DICLKUP"), [this, argument, files](const FakeCall &call) {
-        const QString file = piece(argument(call), 1);
+        const QString file = answerPiece(argument(call), 1);
         if (file == QLatin1String("200"))
             return FakeReply::list(providers);
         if (file == QLatin1String("9999999.88"))

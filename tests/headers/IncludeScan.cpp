@@ -14,17 +14,13 @@
 // STAMP.d lists every project file read, so the build runs the check again when one changes.
 
 #include "IncludeUse.h"
-
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include "ScanDeps.h"
 
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <set>
@@ -33,8 +29,6 @@
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
-
-extern char **environ;
 
 namespace fs = std::filesystem;
 using namespace zv::includes;
@@ -52,102 +46,6 @@ struct Options
     std::string stamp;
     std::vector<std::string> sources;
 };
-
-bool readFile(const std::string &path, std::string &text)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return true;
-}
-
-std::string normal(const std::string &path)
-{
-    return fs::path(path).lexically_normal().string();
-}
-
-std::string jsonString(const std::string &text)
-{
-    std::string out = "\"";
-    for (const char c : text) {
-        if (c == '"' || c == '\\')
-            out += '\\';
-        out += c;
-    }
-    return out + '"';
-}
-
-// Runs the scanner and gives what it printed; false when it could not run or failed.
-bool runScanner(const std::vector<std::string> &arguments, std::string &output)
-{
-    int pipeEnds[2];
-    if (pipe(pipeEnds) != 0)
-        return false;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
-    std::vector<char *> argv;
-    for (const std::string &a : arguments)
-        argv.push_back(const_cast<char *>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipeEnds[1]);
-    if (spawned != 0) {
-        close(pipeEnds[0]);
-        return false;
-    }
-    char buffer[65536];
-    for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
-        output.append(buffer, std::size_t(n));
-    close(pipeEnds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-// The dependencies of each rule of a make-style dependency text, the main file first.
-std::vector<std::vector<std::string>> readRules(const std::string &text)
-{
-    std::vector<std::vector<std::string>> rules;
-    std::vector<std::string> *rule = nullptr;
-    std::string word;
-    bool target = true;
-    const auto endWord = [&] {
-        if (word.empty())
-            return;
-        if (target && word.back() == ':') {
-            rules.emplace_back();
-            rule = &rules.back();
-            target = false;
-        } else if (rule && !target) {
-            rule->push_back(normal(word));
-        }
-        word.clear();
-    };
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '\\' && i + 1 < text.size() && text[i + 1] == '\n') {
-            ++i;
-            endWord();
-        } else if (c == '\\' && i + 1 < text.size() && text[i + 1] == ' ') {
-            word += ' ';
-            ++i;
-        } else if (c == '\n') {
-            endWord();
-            target = true;
-        } else if (c == ' ' || c == '\t') {
-            endWord();
-        } else {
-            word += c;
-        }
-    }
-    endWord();
-    return rules;
-}
 
 // A file's text as the checks read it, once.
 struct FileFacts
@@ -190,18 +88,7 @@ private:
 
 bool Checker::readFlags(std::vector<std::string> &flags)
 {
-    for (const std::string &file : m_options.flagFiles) {
-        std::ifstream in(file);
-        if (!in) {
-            std::cerr << "zvIncludeScan: cannot read " << file << '\n';
-            return false;
-        }
-        for (std::string line; std::getline(in, line);) {
-            if (!line.empty())
-                flags.push_back(line);
-        }
-    }
-    return true;
+    return readFlagFiles(m_options.flagFiles, "zvIncludeScan", flags);
 }
 
 // Qt's include folders hold a forwarding header for each class ("QPushButton", including
@@ -211,9 +98,9 @@ void Checker::readQtNames(const std::vector<std::string> &flags)
     std::set<std::string> folders;
     for (std::size_t i = 0; i < flags.size(); ++i) {
         if (flags[i] == "-isystem" && i + 1 < flags.size())
-            folders.insert(normal(flags[i + 1]));
+            folders.insert(normalPath(flags[i + 1]));
         else if (flags[i].rfind("-I", 0) == 0 && flags[i].size() > 2)
-            folders.insert(normal(flags[i].substr(2)));
+            folders.insert(normalPath(flags[i].substr(2)));
     }
     for (const std::string &folder : folders) {
         // The project's own folders and the build's generated ones hold no Qt headers.
@@ -231,11 +118,11 @@ void Checker::readQtNames(const std::vector<std::string> &flags)
                 || name.find('.') != std::string::npos || m_qtHeaders.count(name) || !fs::is_regular_file(entry, error))
                 continue;
             std::string text;
-            if (!readFile(entry.string(), text) || text.size() > 4096)
+            if (!readTextFile(entry.string(), text) || text.size() > 4096)
                 continue;
             const std::string header = forwardedHeader(text);
             if (!header.empty())
-                m_qtHeaders.emplace(name, normal((entry.parent_path() / header).string()));
+                m_qtHeaders.emplace(name, normalPath((entry.parent_path() / header).string()));
         }
     }
 }
@@ -270,7 +157,7 @@ FileFacts &Checker::facts(const std::string &path)
     if (!f.read) {
         f.read = true;
         std::string text;
-        readFile(path, text);
+        readTextFile(path, text);
         f.code = codeOnly(text);
         f.forward = forwardDeclared(f.code);
     }
@@ -380,47 +267,18 @@ int Checker::run()
         return 2;
     readQtNames(flags);
 
-    const std::string database = m_options.stamp + ".json";
-    {
-        std::ofstream out(database);
-        out << "[\n";
-        for (std::size_t i = 0; i < m_options.sources.size(); ++i) {
-            const std::string &source = m_options.sources[i];
-            out << "{\"directory\": " << jsonString(m_options.build) << ", \"file\": " << jsonString(source)
-                << ", \"arguments\": [" << jsonString(m_options.compiler);
-            for (const std::string &flag : flags)
-                out << ", " << jsonString(flag);
-            out << ", \"-c\", " << jsonString(source) << "]}" << (i + 1 < m_options.sources.size() ? ",\n" : "\n");
-        }
-        out << "]\n";
-        if (!out) {
-            std::cerr << "zvIncludeScan: cannot write " << database << '\n';
-            return 2;
-        }
-    }
-    std::string scanned;
-    if (!runScanner({m_options.scanner, "-compilation-database=" + database, "-j", "1", "-format=make"}, scanned)) {
-        std::cerr << "zvIncludeScan: the dependency scan failed (see above)\n";
+    const std::vector<std::vector<std::string>> rules =
+        scanClosures(m_options.scanner, m_options.compiler, flags, m_options.sources, m_options.build,
+                     m_options.stamp + ".json", "zvIncludeScan");
+    if (rules.empty())
         return 1;
-    }
-    const std::vector<std::vector<std::string>> rules = readRules(scanned);
-    if (rules.size() != m_options.sources.size()) {
-        std::cerr << "zvIncludeScan: the scan gave " << rules.size() << " of " << m_options.sources.size() << " sources\n";
-        return 1;
-    }
     for (const std::vector<std::string> &closure : rules) {
         if (!closure.empty())
             check(closure);
     }
 
-    std::ofstream depfile(m_options.stamp + ".d");
-    depfile << m_options.stamp << ':';
-    for (std::string path : m_projectFiles) {
-        for (std::size_t at = 0; (at = path.find(' ', at)) != std::string::npos; at += 2)
-            path.insert(at, "\\");
-        depfile << " \\\n  " << path;
-    }
-    depfile << '\n';
+    writeDepfile(m_options.stamp + ".d", m_options.stamp,
+                 std::vector<std::string>(m_projectFiles.begin(), m_projectFiles.end()));
     if (m_findings > 0)
         return 1;
     std::ofstream(m_options.stamp).put('\n');
@@ -441,11 +299,11 @@ bool parse(int argc, char **argv, Options &options)
         } else if (arg.rfind("--", 0) == 0) {
             return false;
         } else {
-            options.sources.push_back(normal(arg));
+            options.sources.push_back(normalPath(arg));
         }
     }
-    options.project = normal(options.project);
-    options.build = normal(options.build);
+    options.project = normalPath(options.project);
+    options.build = normalPath(options.build);
     return !options.scanner.empty() && !options.compiler.empty() && !options.project.empty() && !options.build.empty()
            && !options.names.empty() && !options.stamp.empty() && !options.sources.empty();
 }

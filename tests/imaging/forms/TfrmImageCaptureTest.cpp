@@ -265,8 +265,13 @@ TEST_F(ImageCapture, ClosingWithUnsavedImagesAsksFirst)
         else
             window().close();
         EXPECT_TRUE(prompts.unused().isEmpty());
-        EXPECT_EQ(gone(), row.closes);
-        if (!row.closes) {
+        if (row.closes) {
+            EXPECT_TRUE(gone());
+        } else {
+            // Whatever the close posted has run: the window is still there.
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            ASSERT_TRUE(TfrmImageCapture::CaptureWindow());
             EXPECT_TRUE(window().isVisible());
             EXPECT_EQ(window().ParamsFrame->ItemCount(), 1); // the images stay
             delete TfrmImageCapture::CaptureWindow();

@@ -1,0 +1,8 @@
+#pragma once
+
+#include <QString>
+
+inline QString completeName()
+{
+    return QStringLiteral("complete");
+}

@@ -1,0 +1,7 @@
+#pragma once
+
+// QString without its header.
+inline QString lacksIncludeName()
+{
+    return QStringLiteral("lacking");
+}
