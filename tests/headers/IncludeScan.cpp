@@ -7,11 +7,13 @@
 // precompiled header: the preprocessor's dependency scan, far cheaper than a compile.
 //
 //   zvIncludeScan --scanner CLANG-SCAN-DEPS --compiler CLANG++ --flags FILE... --project DIR
-//                 --build DIR --names FILE --stamp FILE SOURCE...
+//                 --build DIR --names FILE --stamp FILE [--moc 0|1] SOURCE...
 //
 // Each --flags file holds compiler arguments, one a line. --names lists the standard headers
 // with the std:: names each declares. On success the stamp is touched; the dependency file
 // STAMP.d lists every project file read, so the build runs the check again when one changes.
+// --moc 0: the target runs no moc, so no source of it (nor the header of the same name) may
+// declare a meta-object.
 
 #include "IncludeUse.h"
 #include "ScanDeps.h"
@@ -44,6 +46,7 @@ struct Options
     std::string build;
     std::string names;
     std::string stamp;
+    bool noMoc = false; // the target was configured without moc
     std::vector<std::string> sources;
 };
 
@@ -74,6 +77,7 @@ private:
     FileFacts &facts(const std::string &path);
     bool isProjectFile(const std::string &path) const;
     void check(const std::vector<std::string> &closure);
+    void checkNoMetaObjects(const std::string &source);
     void report(const std::string &source, const std::string &file, int line, const std::string &name,
                 const std::string &include);
 
@@ -260,6 +264,30 @@ void Checker::check(const std::vector<std::string> &closure)
     }
 }
 
+// A target configured without moc (none of its files declared a meta-object then) whose source,
+// or the header of the same name, now declares one: its moc output is missing.
+void Checker::checkNoMetaObjects(const std::string &source)
+{
+    const std::string base = source.substr(0, source.size() - fs::path(source).extension().string().size());
+    for (const std::string &path : {source, base + ".h", base + "_p.h"}) {
+        std::error_code error;
+        if (path != source && !fs::exists(path, error))
+            continue;
+        const std::string &code = facts(path).code;
+        for (const char *macro : {"Q_OBJECT", "Q_GADGET", "Q_NAMESPACE"}) {
+            const std::size_t at = code.find(macro);
+            if (at == std::string::npos)
+                continue;
+            ++m_findings;
+            const int line = 1 + int(std::count(code.begin(), code.begin() + std::ptrdiff_t(at), '\n'));
+            std::cerr << path << ':' << line << ": " << macro << " is declared here, but the target of " << source
+                      << " was configured when none of its files declared a meta-object, so it runs no moc: "
+                      << "run cmake again\n";
+            break;
+        }
+    }
+}
+
 int Checker::run()
 {
     std::vector<std::string> flags;
@@ -275,6 +303,10 @@ int Checker::run()
     for (const std::vector<std::string> &closure : rules) {
         if (!closure.empty())
             check(closure);
+    }
+    if (m_options.noMoc) {
+        for (const std::string &source : m_options.sources)
+            checkNoMetaObjects(source);
     }
 
     writeDepfile(m_options.stamp + ".d", m_options.stamp,
@@ -294,6 +326,8 @@ bool parse(int argc, char **argv, Options &options)
         const std::string arg = argv[i];
         if (const auto it = single.find(arg); it != single.end() && i + 1 < argc) {
             *it->second = argv[++i];
+        } else if (arg == "--moc" && i + 1 < argc) {
+            options.noMoc = std::string(argv[++i]) == "0";
         } else if (arg == "--flags" && i + 1 < argc) {
             options.flagFiles.push_back(argv[++i]);
         } else if (arg.rfind("--", 0) == 0) {
@@ -315,7 +349,7 @@ int main(int argc, char **argv)
     Options options;
     if (!parse(argc, argv, options)) {
         std::cerr << "usage: zvIncludeScan --scanner PATH --compiler PATH --flags FILE... --project DIR --build DIR "
-                     "--names FILE --stamp FILE SOURCE...\n";
+                     "--names FILE --stamp FILE [--moc 0|1] SOURCE...\n";
         return 2;
     }
     return Checker(std::move(options)).run();

@@ -1,0 +1,6 @@
+#include <QObject>
+
+class Declared : public QObject
+{
+    Q_OBJECT
+};
