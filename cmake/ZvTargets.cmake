@@ -60,17 +60,36 @@ function(zv_add_component_library name)
   endif()
 endfunction()
 
-# zv_add_test_suite(<name> LIBS <libs...>)
+# zv_add_test_suite(<name> [SHARDS <n>] LIBS <libs...>)
 # One GoogleTest executable per source folder, run by CTest as one test: starting a process per
-# test case cost more than the cases themselves. Run one case with --gtest_filter.
+# test case cost more than the cases themselves. Run one case with --gtest_filter. SHARDS splits
+# a long suite into n CTest tests (<name>.1 to <name>.n), each running every n-th case
+# (GoogleTest's sharding), so it no longer sets the length of a parallel run. The CTest names
+# are in the target's ZV_TESTS property.
 function(zv_add_test_suite name)
-  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SHARDS" "LIBS" ${ARGN})
   add_executable(${name} ${PROJECT_SOURCE_DIR}/testkit/TestMain.cpp)
   target_link_libraries(${name} PRIVATE zvTestKit ${ARG_LIBS} GTest::gtest GTest::gmock Qt6::Test)
   target_compile_options(${name} PRIVATE -include ${PROJECT_SOURCE_DIR}/testkit/QtPrinters.h)
-  add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
+  # Test files share fixtures and the test kit's headers, and build at -O0 where parsing is most
+  # of a compile: batches twice the libraries' size.
+  set_target_properties(${name} PROPERTIES UNITY_BUILD_BATCH_SIZE 32)
   set(environment QT_QPA_PLATFORM=offscreen ${ZV_SANITIZER_TEST_ENVIRONMENT})
-  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}" TIMEOUT ${ZV_TEST_TIMEOUT})
+  if(NOT ARG_SHARDS OR ARG_SHARDS LESS 2)
+    add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}" TIMEOUT ${ZV_TEST_TIMEOUT})
+    set_target_properties(${name} PROPERTIES ZV_TESTS ${name})
+    return()
+  endif()
+  set(tests)
+  foreach(shard RANGE 1 ${ARG_SHARDS})
+    math(EXPR index "${shard} - 1")
+    add_test(NAME ${name}.${shard} COMMAND ${name} --gtest_brief=1)
+    set_tests_properties(${name}.${shard} PROPERTIES TIMEOUT ${ZV_TEST_TIMEOUT}
+      ENVIRONMENT "${environment};GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${index}")
+    list(APPEND tests ${name}.${shard})
+  endforeach()
+  set_target_properties(${name} PROPERTIES ZV_TESTS "${tests}")
 endfunction()
 
 # zv_add_benchmark(<name> [WIDGET_MAIN] LIBS <libs...>)

@@ -27,7 +27,7 @@ case "$mode" in
     BUILD_DIR=build-tsan
     options="-DZV_TSAN=ON -DZV_BUILD_BENCH=OFF"
     targets=(brokerTests imagingTests testkitTests demoHostTests)
-    tests=(-R '^(brokerTests|imagingTests|testkitTests|demoHostTests)$')
+    tests=(-R '^(brokerTests|imagingTests|testkitTests|demoHostTests)(\.[0-9]+)?$')
     note="the four suites and what they link" ;;
   *)
     echo "usage: bash scripts/sanitize.sh [clang|gcc|thread]" >&2

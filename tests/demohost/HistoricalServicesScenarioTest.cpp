@@ -21,20 +21,20 @@
 namespace {
 
 const QString historyControl = QStringLiteral("KepTavProceduresViewer.tavProcView");
-constexpr int ColCode = 1, ColDescription = 2, ColFacility = 3;
+constexpr int HistoryColCode = 1, HistoryColDescription = 2, HistoryColFacility = 3;
 
 class HistoricalServicesScenario : public DemoScenario
 {
 protected:
     static int rowOf(const zv::grid::Grid *grid, const QString &code)
     {
-        return std::max(0, grid->findRow(code, ColCode));
+        return std::max(0, grid->findRow(code, HistoryColCode));
     }
     static QStringList codes(const zv::grid::Grid *grid)
     {
         QStringList out;
         for (int r = 1; r < grid->rows(); ++r)
-            out << grid->textMatrix(r, ColCode);
+            out << grid->textMatrix(r, HistoryColCode);
         return out;
     }
 };
@@ -91,15 +91,15 @@ TEST_F(HistoricalServicesScenario, PastServicesAreRecordedCopiedAndDeletedAndThe
     // "All" lists the saved service: the user's filter stays.
     EXPECT_EQ(type->currentText(), QStringLiteral("All"));
     ASSERT_TRUE(pollUntil([&] { return grid->rows() - 1 == 9; }));
-    const int outside = grid->findRow(QStringLiteral("Outside Lab"), ColFacility);
+    const int outside = grid->findRow(QStringLiteral("Outside Lab"), HistoryColFacility);
     ASSERT_GT(outside, 0);
-    EXPECT_EQ(grid->textMatrix(outside, ColDescription), QStringLiteral("Fingerstick Glucose"));
+    EXPECT_EQ(grid->textMatrix(outside, HistoryColDescription), QStringLiteral("Fingerstick Glucose"));
 
     // Copy the new one onto the open visit, which holds a glucose test already: the user is
     // asked first. The visit's services learn of it by their event.
     const int before = demo.services().services(456).size();
-    grid->setRow(grid->findRow(QStringLiteral("Outside Lab"), ColFacility));
-    const QString copied = grid->textMatrix(grid->row(), ColDescription);
+    grid->setRow(grid->findRow(QStringLiteral("Outside Lab"), HistoryColFacility));
+    const QString copied = grid->textMatrix(grid->row(), HistoryColDescription);
     prompts.answer(zv::ui::IDYES, QStringLiteral("82962 - Fingerstick Glucose is already on this visit. Add it again?"),
                    QStringLiteral("Procedure Already on the Visit"));
     QTest::keyClick(find<QPushButton>(QStringLiteral("cmdAddProcedure")), Qt::Key_Space);
@@ -108,7 +108,7 @@ TEST_F(HistoricalServicesScenario, PastServicesAreRecordedCopiedAndDeletedAndThe
     ASSERT_TRUE(pollUntil([&] { return grid->rows() - 1 == 10; })) << "the patient's event reloads";
 
     // Delete the test done elsewhere, after the question.
-    const int film = grid->findRow(QStringLiteral("Outside Lab"), ColFacility);
+    const int film = grid->findRow(QStringLiteral("Outside Lab"), HistoryColFacility);
     ASSERT_GT(film, 0);
     grid->setRow(film);
     prompts.answer(zv::ui::IDYES, QStringLiteral("Are you sure you want to delete the procedure entry?"));
@@ -165,7 +165,7 @@ TEST_F(HistoricalServicesScenario, AHistoricalOfficeVisitIsAddedAndListed)
     ASSERT_TRUE(pollUntil([&] { return grid->rows() - 1 == before + 1; })) << "listed under the filter";
     int listed = 0;
     for (int r = 1; r < grid->rows(); ++r)
-        listed += grid->textMatrix(r, 0) == day && grid->textMatrix(r, ColCode) == QLatin1String("99213")
-                  && grid->textMatrix(r, ColFacility) == QLatin1String("Heart Clinic");
+        listed += grid->textMatrix(r, 0) == day && grid->textMatrix(r, HistoryColCode) == QLatin1String("99213")
+                  && grid->textMatrix(r, HistoryColFacility) == QLatin1String("Heart Clinic");
     EXPECT_EQ(listed, 1);
 }

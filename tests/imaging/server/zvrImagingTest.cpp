@@ -1,38 +1,13 @@
 #include "imaging/server/zvrImaging.h"
 
 #include "tests/imaging/ImagingHost.h"
+#include "tests/imaging/RecordEntries.h"
 
 using namespace zvImaging70;
+using namespace capture;
 using zv::testkit::FakeReply;
 
 namespace {
-
-const QChar soh(1);
-
-QString entry(const QString &subscript, const QString &value)
-{
-    return QLatin1Char('"') + subscript + QLatin1Char('"') + soh + value;
-}
-
-QStringList common(const QString &proc, const QString &date, const QString &desc)
-{
-    return {soh + QStringLiteral(".X"),
-            entry(QStringLiteral("magDFN"), QStringLiteral("5^42")),
-            entry(QStringLiteral("DATETIME"), QStringLiteral("7^NOW")),
-            entry(QStringLiteral("DATETIMEPROC"), QStringLiteral("15^") + date),
-            entry(QStringLiteral("PROC"), QStringLiteral("6^") + proc),
-            entry(QStringLiteral("DESC"), QStringLiteral("10^") + desc),
-            entry(QStringLiteral("DUZ"), QStringLiteral("8^9"))};
-}
-
-QStringList single(const QString &ext, const QString &group = {})
-{
-    QStringList out;
-    if (!group.isEmpty())
-        out << entry(QStringLiteral("GROUP"), QStringLiteral("14^") + group);
-    return out << entry(QStringLiteral("OBJTYPE"), QStringLiteral("3^1")) << entry(QStringLiteral("FileExt"), QStringLiteral("EXT^") + ext)
-               << entry(QStringLiteral("NETLOCABS"), QStringLiteral("ABS^STUFFONLY"));
-}
 
 using ServerCalls = ImagingHost;
 
