@@ -11,7 +11,6 @@
 namespace zv {
 namespace {
 
-
 QString piece(const QString &text, QChar delimiter, int n)
 {
     qsizetype from = 0;

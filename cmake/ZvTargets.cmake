@@ -71,9 +71,6 @@ function(zv_add_test_suite name)
   add_executable(${name} ${PROJECT_SOURCE_DIR}/testkit/TestMain.cpp)
   target_link_libraries(${name} PRIVATE zvTestKit ${ARG_LIBS} GTest::gtest GTest::gmock Qt6::Test)
   target_compile_options(${name} PRIVATE -include ${PROJECT_SOURCE_DIR}/testkit/QtPrinters.h)
-  # Test files share fixtures and the test kit's headers, and build at -O0 where parsing is most
-  # of a compile: batches twice the libraries' size.
-  set_target_properties(${name} PROPERTIES UNITY_BUILD_BATCH_SIZE 32)
   set(environment QT_QPA_PLATFORM=offscreen ${ZV_SANITIZER_TEST_ENVIRONMENT})
   if(NOT ARG_SHARDS OR ARG_SHARDS LESS 2)
     add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)

@@ -38,7 +38,7 @@
 namespace zv {
 namespace {
 
-QString piece(const QString &text, QChar delimiter, int number)
+QString signonPiece(const QString &text, QChar delimiter, int number)
 {
     return text.section(delimiter, number - 1, number - 1);
 }
@@ -229,8 +229,8 @@ int TfrmSignon::DoSignOn(int mode)
         QString verify = edtPassword->text();
         // Both codes may be typed into the access edit, separated by ";".
         const QString codes = access + QLatin1Char(';') + verify;
-        access = piece(codes, QLatin1Char(';'), 1);
-        verify = piece(codes, QLatin1Char(';'), 2);
+        access = signonPiece(codes, QLatin1Char(';'), 1);
+        verify = signonPiece(codes, QLatin1Char(';'), 2);
         const bool noCodes = access.isEmpty() && verify.isEmpty();
         m_broker.CallRPC(QStringLiteral("XANNBRPC AUTH"),
                          {m_broker.AppID, m_workstation, mode == 2 ? m_accountIdentity : QString(),
@@ -242,10 +242,10 @@ int TfrmSignon::DoSignOn(int mode)
         QString sessionLine = lines.at(1);
         m_broker.SignonText = lines.mid(2);
         bool isNumber = false;
-        state = piece(first, QLatin1Char('^'), 1).trimmed().toInt(&isNumber);
+        state = signonPiece(first, QLatin1Char('^'), 1).trimmed().toInt(&isNumber);
         if (!isNumber)
             state = 4;
-        const QString message = piece(first, QLatin1Char('^'), 2);
+        const QString message = signonPiece(first, QLatin1Char('^'), 2);
 
         if (state == 0 || state == 1)
             m_broker.SetSessionInfo(sessionLine);
@@ -289,10 +289,10 @@ int TfrmSignon::DoSignOn(int mode)
         if (state != 0 && !message.isEmpty())
             ShowError(message);
         if (state == 4) {
-            setPane(m_captionServer, spServer, piece(sessionLine, QLatin1Char('^'), 1));
-            setPane(m_captionVolume, spVolume, piece(sessionLine, QLatin1Char('^'), 2));
-            setPane(m_captionUCI, spUCI, piece(sessionLine, QLatin1Char('^'), 3));
-            setPane(m_captionPort, spPort, piece(sessionLine, QLatin1Char('^'), 4));
+            setPane(m_captionServer, spServer, signonPiece(sessionLine, QLatin1Char('^'), 1));
+            setPane(m_captionVolume, spVolume, signonPiece(sessionLine, QLatin1Char('^'), 2));
+            setPane(m_captionUCI, spUCI, signonPiece(sessionLine, QLatin1Char('^'), 3));
+            setPane(m_captionPort, spPort, signonPiece(sessionLine, QLatin1Char('^'), 4));
         }
         if (state == 0 && mode == 1)
             SaveCredentials(m_broker, access + QLatin1Char(';') + verify);

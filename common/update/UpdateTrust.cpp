@@ -96,7 +96,7 @@ bool addressIsBelow(const Address &source, const QString &entry)
 }
 
 // A folder or file as the system finally names it, so links cannot lead out of a root.
-QString localPath(const QString &path)
+QString canonicalLocalPath(const QString &path)
 {
     const QFileInfo info(ExpandUpdatePath(path));
     const QString canonical = info.canonicalFilePath();
@@ -113,7 +113,7 @@ bool covers(const QString &entry, const QString &source, Transport transport)
     if (entry.isEmpty())
         return false;
     if (transport == Transport::Local)
-        return !isLocation(entry) && pathIsBelow(localPath(source), localPath(entry));
+        return !isLocation(entry) && pathIsBelow(canonicalLocalPath(source), canonicalLocalPath(entry));
     const QString address = startsWithNoCase(source, QLatin1StringView("ftp://")) ? FtpTransferUrl(source) : source;
     const std::optional<Address> parsed = parseAddress(address);
     return parsed && addressIsBelow(*parsed, entry);

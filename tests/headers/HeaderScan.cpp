@@ -84,8 +84,9 @@ int run(const Options &options)
     if (!readFlagFiles({options.flags}, "zvHeaderScan", flags))
         return 2;
     const std::vector<std::vector<std::string>> closures =
-        scanClosures(options.scanner, options.compiler, flags, options.sources, options.build, options.stamp + ".json",
-                     "zvHeaderScan");
+        scanClosures(options.scanner, options.compiler,
+                     std::vector<const std::vector<std::string> *>(options.sources.size(), &flags), options.sources,
+                     options.build, options.stamp + ".json", "zvHeaderScan");
     if (closures.empty())
         return 1;
 

@@ -1,19 +1,21 @@
-// Checks that each source of one target reaches, through its own includes, the header of every
-// Qt and standard name it and the project headers it includes use. Precompiled headers and
-// the batches of a unity build give a file what an earlier include supplied; a file that
+// Checks that each source of some targets reaches, through its own includes, the header of
+// every Qt and standard name it and the project headers it includes use. Precompiled headers
+// and the batches of a unity build give a file what an earlier include supplied; a file that
 // relies on that compiles here and fails where they are off (GCC, -DZV_PRECOMPILED_HEADERS=OFF,
 // -DZV_UNITY_BUILD=OFF) or batched otherwise. The include closure of each source comes from
-// one run of clang-scan-deps over the target's sources with the target's flags and no
+// one run of clang-scan-deps over all the sources, each with its target's flags and no
 // precompiled header: the preprocessor's dependency scan, far cheaper than a compile.
 //
 //   zvIncludeScan --scanner CLANG-SCAN-DEPS --compiler CLANG++ --flags FILE... --project DIR
-//                 --build DIR --names FILE --stamp FILE [--moc 0|1] SOURCE...
+//                 --build DIR --names FILE --stamp FILE
+//                 [--target FILE] [--moc 0|1] SOURCE... [--target FILE [--moc 0|1] SOURCE...]...
 //
-// Each --flags file holds compiler arguments, one a line. --names lists the standard headers
-// with the std:: names each declares. On success the stamp is touched; the dependency file
-// STAMP.d lists every project file read, so the build runs the check again when one changes.
-// --moc 0: the target runs no moc, so no source of it (nor the header of the same name) may
-// declare a meta-object.
+// Each --flags file holds compiler arguments, one a line, for every source; each --target
+// starts the sources of another target, with the arguments of its own FILE added. --moc 0:
+// that target runs no moc, so none of its sources (nor the header of the same name) may
+// declare a meta-object. --names lists the standard headers with the std:: names each
+// declares. On success the stamp is touched; the dependency file STAMP.d lists every project
+// file read, so the build runs the check again when one changes.
 
 #include "IncludeUse.h"
 #include "ScanDeps.h"
@@ -37,17 +39,24 @@ using namespace zv::includes;
 
 namespace {
 
+// The sources of one target, with the flags only it compiles with.
+struct Unit
+{
+    std::vector<std::string> flagFiles;
+    bool noMoc = false; // the target was configured without moc
+    std::vector<std::string> sources;
+};
+
 struct Options
 {
     std::string scanner;
     std::string compiler;
-    std::vector<std::string> flagFiles;
+    std::vector<std::string> flagFiles; // every unit's
     std::string project;
     std::string build;
     std::string names;
     std::string stamp;
-    bool noMoc = false; // the target was configured without moc
-    std::vector<std::string> sources;
+    std::vector<Unit> units;
 };
 
 // A file's text as the checks read it, once.
@@ -71,7 +80,6 @@ public:
     int run();
 
 private:
-    bool readFlags(std::vector<std::string> &flags);
     void readQtNames(const std::vector<std::string> &flags);
     bool readStandardNames();
     FileFacts &facts(const std::string &path);
@@ -89,11 +97,6 @@ private:
     std::set<std::pair<std::string, std::string>> m_reported;
     int m_findings = 0;
 };
-
-bool Checker::readFlags(std::vector<std::string> &flags)
-{
-    return readFlagFiles(m_options.flagFiles, "zvIncludeScan", flags);
-}
 
 // Qt's include folders hold a forwarding header for each class ("QPushButton", including
 // "qpushbutton.h"): the class's name and its real header.
@@ -290,23 +293,43 @@ void Checker::checkNoMetaObjects(const std::string &source)
 
 int Checker::run()
 {
-    std::vector<std::string> flags;
-    if (!readFlags(flags) || !readStandardNames())
+    std::vector<std::string> common;
+    if (!readFlagFiles(m_options.flagFiles, "zvIncludeScan", common) || !readStandardNames())
         return 2;
-    readQtNames(flags);
+    // Each unit's flags: the common ones, then its own.
+    std::vector<std::vector<std::string>> unitFlags;
+    std::vector<std::string> allFlags = common;
+    for (const Unit &unit : m_options.units) {
+        std::vector<std::string> flags = common;
+        if (!readFlagFiles(unit.flagFiles, "zvIncludeScan", flags))
+            return 2;
+        allFlags.insert(allFlags.end(), flags.begin() + std::ptrdiff_t(common.size()), flags.end());
+        unitFlags.push_back(std::move(flags));
+    }
+    readQtNames(allFlags);
 
-    const std::vector<std::vector<std::string>> rules =
-        scanClosures(m_options.scanner, m_options.compiler, flags, m_options.sources, m_options.build,
-                     m_options.stamp + ".json", "zvIncludeScan");
+    std::vector<std::string> sources;
+    std::vector<const std::vector<std::string> *> sourceFlags;
+    for (std::size_t u = 0; u < m_options.units.size(); ++u) {
+        for (const std::string &source : m_options.units[u].sources) {
+            sources.push_back(source);
+            sourceFlags.push_back(&unitFlags[u]);
+        }
+    }
+    const std::vector<std::vector<std::string>> rules = scanClosures(
+        m_options.scanner, m_options.compiler, sourceFlags, sources, m_options.build, m_options.stamp + ".json",
+        "zvIncludeScan");
     if (rules.empty())
         return 1;
     for (const std::vector<std::string> &closure : rules) {
         if (!closure.empty())
             check(closure);
     }
-    if (m_options.noMoc) {
-        for (const std::string &source : m_options.sources)
-            checkNoMetaObjects(source);
+    for (const Unit &unit : m_options.units) {
+        if (unit.noMoc) {
+            for (const std::string &source : unit.sources)
+                checkNoMetaObjects(source);
+        }
     }
 
     writeDepfile(m_options.stamp + ".d", m_options.stamp,
@@ -322,24 +345,34 @@ bool parse(int argc, char **argv, Options &options)
     const std::map<std::string, std::string *> single{{"--scanner", &options.scanner}, {"--compiler", &options.compiler},
                                                       {"--project", &options.project}, {"--build", &options.build},
                                                       {"--names", &options.names},     {"--stamp", &options.stamp}};
+    const auto unit = [&options]() -> Unit & {
+        if (options.units.empty())
+            options.units.emplace_back();
+        return options.units.back();
+    };
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (const auto it = single.find(arg); it != single.end() && i + 1 < argc) {
             *it->second = argv[++i];
-        } else if (arg == "--moc" && i + 1 < argc) {
-            options.noMoc = std::string(argv[++i]) == "0";
         } else if (arg == "--flags" && i + 1 < argc) {
             options.flagFiles.push_back(argv[++i]);
+        } else if (arg == "--target" && i + 1 < argc) {
+            options.units.emplace_back().flagFiles.push_back(argv[++i]);
+        } else if (arg == "--moc" && i + 1 < argc) {
+            unit().noMoc = std::string(argv[++i]) == "0";
         } else if (arg.rfind("--", 0) == 0) {
             return false;
         } else {
-            options.sources.push_back(normalPath(arg));
+            unit().sources.push_back(normalPath(arg));
         }
     }
     options.project = normalPath(options.project);
     options.build = normalPath(options.build);
+    bool anySource = false;
+    for (const Unit &u : options.units)
+        anySource = anySource || !u.sources.empty();
     return !options.scanner.empty() && !options.compiler.empty() && !options.project.empty() && !options.build.empty()
-           && !options.names.empty() && !options.stamp.empty() && !options.sources.empty();
+           && !options.names.empty() && !options.stamp.empty() && anySource;
 }
 
 } // namespace
@@ -349,7 +382,7 @@ int main(int argc, char **argv)
     Options options;
     if (!parse(argc, argv, options)) {
         std::cerr << "usage: zvIncludeScan --scanner PATH --compiler PATH --flags FILE... --project DIR --build DIR "
-                     "--names FILE --stamp FILE [--moc 0|1] SOURCE...\n";
+                     "--names FILE --stamp FILE [--target FILE] [--moc 0|1] SOURCE...\n";
         return 2;
     }
     return Checker(std::move(options)).run();

@@ -137,7 +137,7 @@ bool runProgram(const std::vector<std::string> &arguments, std::string *output)
 }
 
 std::vector<std::vector<std::string>> scanClosures(const std::string &scanner, const std::string &compiler,
-                                                   const std::vector<std::string> &flags,
+                                                   const std::vector<const std::vector<std::string> *> &flags,
                                                    const std::vector<std::string> &sources,
                                                    const std::string &directory, const std::string &database,
                                                    const char *program)
@@ -149,7 +149,7 @@ std::vector<std::vector<std::string>> scanClosures(const std::string &scanner, c
             const std::string &source = sources[i];
             out << "{\"directory\": " << jsonString(directory) << ", \"file\": " << jsonString(source)
                 << ", \"arguments\": [" << jsonString(compiler);
-            for (const std::string &flag : flags)
+            for (const std::string &flag : *flags[i])
                 out << ", " << jsonString(flag);
             out << ", \"-c\", " << jsonString(source) << "]}" << (i + 1 < sources.size() ? ",\n" : "\n");
         }

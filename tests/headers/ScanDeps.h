@@ -22,10 +22,11 @@ bool readFlagFiles(const std::vector<std::string> &files, const char *program, s
 bool runProgram(const std::vector<std::string> &arguments, std::string *output = nullptr);
 
 // The include closure of each source (the source first), from one clang-scan-deps run with
-// the compiler and flags; database is the compilation database file written for it. Empty,
-// with a message, when the scan failed or did not give every source.
+// the compiler and each source's flags (flags[i] for sources[i]); database is the compilation
+// database file written for it. Empty, with a message, when the scan failed or did not give
+// every source.
 std::vector<std::vector<std::string>> scanClosures(const std::string &scanner, const std::string &compiler,
-                                                   const std::vector<std::string> &flags,
+                                                   const std::vector<const std::vector<std::string> *> &flags,
                                                    const std::vector<std::string> &sources,
                                                    const std::string &directory, const std::string &database,
                                                    const char *program);
