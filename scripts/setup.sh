@@ -48,8 +48,9 @@ if [ ! -f "$BUILD_DIR/build.ninja" ]; then
   # shellcheck disable=SC2086 # the options are words
   cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release ${ZV_CONFIGURE_OPTIONS:-} >/dev/null
 fi
-jobs=()
-[ -n "${ZV_JOBS:-}" ] && jobs=(-j "$ZV_JOBS")
+# One compile a core: ninja's default of a job more made a two-core build slower (the
+# compiles then compete for the caches).
+jobs=(-j "${ZV_JOBS:-$(nproc)}")
 if [ $# -gt 0 ]; then
   what="$* and what they link"
   targets=(--target "$@")
