@@ -58,7 +58,7 @@ for arg in "$@"; do
 done
 
 if [ "$mode" = host ]; then
-  ZV_BUILD_NOTE="about 6 minutes on four cores, 9 on two; later runs only rebuild what changed" \
+  ZV_BUILD_NOTE="about 3 minutes on four cores, 6 on two; later runs only rebuild what changed" \
     bash scripts/setup.sh
 else
   ZV_BUILD_NOTE="about a minute on four cores, a minute and a half on two; later runs only rebuild what changed" \

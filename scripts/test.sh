@@ -7,6 +7,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR=${ZV_BUILD_DIR:-build}
-ZV_BUILD_NOTE="about 6 minutes on four cores, 9 on two; later runs only rebuild what changed" bash scripts/setup.sh
+ZV_BUILD_NOTE="about 3 minutes on four cores, 6 on two; later runs only rebuild what changed" bash scripts/setup.sh
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir "$BUILD_DIR" --output-on-failure -j "${ZV_JOBS:-$((2 * $(nproc)))}" --timeout 900
