@@ -215,9 +215,9 @@ function(zv_moc_project_includes folder)
   endforeach()
 endfunction()
 
-# The files moc would read for <target>: its sources, and the headers beside each source file
-# of the same name (and its _p.h). <result> is true when one of them names a meta-object macro or a moc
-# output, or when one is not there yet (generated: moc decides then).
+# The files moc would read for <target>: its sources, and the headers of the same name beside
+# each source file (and its _p.h). <result> is true when one of them names a meta-object macro
+# or a moc output, or when one is not there yet (generated: moc decides then).
 function(zv_declares_meta_objects target result)
   get_target_property(sources ${target} SOURCES)
   get_target_property(source_dir ${target} SOURCE_DIR)

@@ -2,15 +2,6 @@
 
 namespace zv::testkit {
 
-namespace {
-
-QString piece(const QString &text, int n)
-{
-    return text.section(QLatin1Char('^'), n - 1, n - 1);
-}
-
-} // namespace
-
 DiagnosisAnswers::DiagnosisAnswers(VisitFixture &visit)
     : m_visit(visit)
 {
@@ -18,11 +9,11 @@ DiagnosisAnswers::DiagnosisAnswers(VisitFixture &visit)
     const auto one = [](const QString &text) { return [text](const FakeCall &) { return FakeReply::text(text); }; };
 
     m_visit.on(QStringLiteral("TAVVPOV GET"), [this, argument](const FakeCall &call) {
-        const QString entry = piece(argument(call), 2);
+        const QString entry = VisitFixture::piece(argument(call), 2);
         if (entry.isEmpty())
             return FakeReply::list(diagnoses);
         for (const QString &line : diagnoses) {
-            if (piece(line, 1) == entry)
+            if (VisitFixture::piece(line, 1) == entry)
                 return FakeReply::list({line});
         }
         return FakeReply::text(QString());
@@ -39,10 +30,10 @@ DiagnosisAnswers::DiagnosisAnswers(VisitFixture &visit)
         return FakeReply::text(QStringLiteral("1"));
     });
     m_visit.on(QStringLiteral("TAVICDLK ICDLKUP"), [this, argument](const FakeCall &call) {
-        return FakeReply::list(lookups.value(piece(argument(call), 1)));
+        return FakeReply::list(lookups.value(VisitFixture::piece(argument(call), 1)));
     });
     m_visit.on(QStringLiteral("TAVVPRV SETVPRV"), [this, argument](const FakeCall &call) {
-        const bool forced = piece(argument(call), 5) == QLatin1String("1");
+        const bool forced = VisitFixture::piece(argument(call), 5) == QLatin1String("1");
         if (primaryTaken && !forced)
             return FakeReply::text(QStringLiteral("-1098^") + primaryTakenMessage);
         return FakeReply::text(QStringLiteral("1"));

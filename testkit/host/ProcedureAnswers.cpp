@@ -2,22 +2,13 @@
 
 namespace zv::testkit {
 
-namespace {
-
-QString answerPiece(const QString &text, int n)
-{
-    return text.section(QLatin1Char('^'), n - 1, n - 1);
-}
-
-} // namespace
-
 ProcedureAnswers::ProcedureAnswers(VisitFixture &visit)
     : m_visit(visit)
 {
     const auto argument = [](const FakeCall &call) { return VisitFixture::argumentText(call.params); };
 
     m_visit.on(QStringLiteral("TAVVCPT CPTLKUP"), [this, argument](const FakeCall &call) {
-        return FakeReply::list(cptLookups.value(answerPiece(argument(call), 1)));
+        return FakeReply::list(cptLookups.value(VisitFixture::piece(argument(call), 1)));
     });
     m_visit.on(QStringLiteral("TAVVCPT IMMCK"),
                [this, argument](const FakeCall &call) { return FakeReply::text(vaccines.value(argument(call))); });
@@ -29,7 +20,7 @@ ProcedureAnswers::ProcedureAnswers(VisitFixture &visit)
 
     const VisitFixture::Handler files = m_visit.handler(QStringLiteral("TAVUTL DICLKUP"));
     m_visit.on(QStringLiteral("TAVUTL DICLKUP"), [this, argument, files](const FakeCall &call) {
-        const QString file = answerPiece(argument(call), 1);
+        const QString file = VisitFixture::piece(argument(call), 1);
         if (file == QLatin1String("200"))
             return FakeReply::list(providers);
         if (file == QLatin1String("9999999.88"))

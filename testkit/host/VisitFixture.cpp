@@ -56,6 +56,11 @@ void VisitFixture::remove(const QString &name)
     m_handlers.remove(name);
 }
 
+QString VisitFixture::piece(const QString &text, int n)
+{
+    return text.section(QLatin1Char('^'), n - 1, n - 1);
+}
+
 QString VisitFixture::argumentText(const com::Variant &params)
 {
     if (params.isArray())

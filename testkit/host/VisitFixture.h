@@ -57,6 +57,8 @@ public:
     int countOf(const QString &name) const { return int(argumentsOf(name).size()); }
     void clearLog() { m_session.clearCalls(); }
     static QString argumentText(const com::Variant &params);
+    // The n-th "^" piece (from 1) of an argument text or a reply line.
+    static QString piece(const QString &text, int n);
 
     FakeSession &session() { return m_session; }
 
