@@ -13,6 +13,8 @@
 # The demo server's own options, anywhere on the line, go to the server:
 #   --lose-reply=RPC        runs RPC once, then closes the connection instead of replying
 #   --lose-every-reply=RPC  the same every time RPC is called
+#   --never-run=RPC         closes the connection once RPC's first request arrived, unread
+#   --never-run-every=RPC   the same every time RPC is called
 #   --refuse=RPC[=TEXT]     answers RPC's first call with an error reply (TEXT the reason)
 #   --refuse-every=RPC[=TEXT]  the same every time RPC is called
 #   --log-calls             prints "call NAME" for each remote procedure called
@@ -25,8 +27,9 @@ cd "$(dirname "$0")/.."
 usage() {
   echo "usage: bash scripts/run.sh [-tab=N] [-debug] [-uci=NAME] [SERVER-OPTION...]" >&2
   echo "       bash scripts/run.sh host [ProgID] [-debug] [SERVER-OPTION...]" >&2
-  echo "  SERVER-OPTION: --lose-reply=RPC, --lose-every-reply=RPC, --refuse=RPC[=TEXT]," >&2
-  echo "                 --refuse-every=RPC[=TEXT], --log-calls (the demo server's)" >&2
+  echo "  SERVER-OPTION: --lose-reply=RPC, --lose-every-reply=RPC, --never-run=RPC," >&2
+  echo "                 --never-run-every=RPC, --refuse=RPC[=TEXT], --refuse-every=RPC[=TEXT]," >&2
+  echo "                 --log-calls (the demo server's)" >&2
   exit 2
 }
 
@@ -40,9 +43,9 @@ server_options=()
 program_options=()
 for arg in "$@"; do
   case "$arg" in
-    --lose-reply=?*|--lose-every-reply=?*|--refuse=?*|--refuse-every=?*|--log-calls)
+    --lose-reply=?*|--lose-every-reply=?*|--never-run=?*|--never-run-every=?*|--refuse=?*|--refuse-every=?*|--log-calls)
       server_options+=("$arg") ;;
-    --lose-reply=|--lose-every-reply=|--refuse=|--refuse-every=)
+    --lose-reply=|--lose-every-reply=|--never-run=|--never-run-every=|--refuse=|--refuse-every=)
       echo "run: $arg: name the remote procedure (${arg}\"XANQMRPC SETPAR\")" >&2
       usage ;;
     [-/][Hh][Oo][Ss][Tt]*|[-/][Pp][Oo][Rr][Tt]*|[-/][Ss][Ee][Rr][Vv][Ee][Rr]*)

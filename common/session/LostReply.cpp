@@ -64,6 +64,24 @@ QString LostReplyUnclearWhileGone(const QString &What, const QString &Done, cons
         + QStringLiteral(" will show it: check it before you ") + Verb + QStringLiteral(" anything again.");
 }
 
+QString JoinNames(const QStringList &Names)
+{
+    QString text;
+    for (qsizetype i = 0; i < Names.size(); ++i) {
+        if (i > 0)
+            text += i + 1 == Names.size() ? QStringLiteral(" and ") : QStringLiteral(", ");
+        text += Names.at(i);
+    }
+    return text;
+}
+
+QString StepsNotSentText(const QStringList &Steps)
+{
+    if (Steps.isEmpty())
+        return {};
+    return QStringLiteral("Not sent until that is known: ") + JoinNames(Steps) + QLatin1Char('.');
+}
+
 QString SignOnAgainKey()
 {
     return QStringLiteral("zvSession.SignOnAgain");

@@ -65,6 +65,12 @@ ZV_COMMON_EXPORT QString LostSendText(const QString &What);
 ZV_COMMON_EXPORT QString LostStoreText(ReadBack Found, const QString &What, const QString &Shown = QStringLiteral("The list"),
                                        const QString &Verb = QStringLiteral("add"));
 ZV_COMMON_EXPORT QString LostDeleteText(ReadBack Found, const QString &What, const QString &Shown = QStringLiteral("The list"));
+// "a", "a and b", "a, b and c": the names in a sentence.
+ZV_COMMON_EXPORT QString JoinNames(const QStringList &Names);
+// The later steps of a command that were not sent because an earlier one's outcome is not
+// known ("the note", "the primary provider"): "Not sent until that is known: the note and the
+// primary provider." Empty when none.
+ZV_COMMON_EXPORT QString StepsNotSentText(const QStringList &Steps);
 // The title of every such box.
 ZV_COMMON_EXPORT QString LostReplyTitle();
 // The box: information when the step took, a warning otherwise.

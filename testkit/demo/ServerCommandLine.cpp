@@ -7,8 +7,9 @@ const ProgramDescription &DemoServerProgram()
     static const ProgramDescription program = [] {
         ProgramDescription p;
         p.name = QStringLiteral("zvDemoServer");
-        p.usage = QStringLiteral("zvDemoServer [PORT] [--lose-reply=RPC]... [--lose-every-reply=RPC]... [--refuse=RPC[=TEXT]]...\n"
-                                 "             [--refuse-every=RPC[=TEXT]]... [--log-calls]");
+        p.usage = QStringLiteral("zvDemoServer [PORT] [--lose-reply=RPC]... [--lose-every-reply=RPC]... [--never-run=RPC]...\n"
+                                 "             [--never-run-every=RPC]... [--refuse=RPC[=TEXT]]... [--refuse-every=RPC[=TEXT]]...\n"
+                                 "             [--log-calls]");
         p.summary = QStringLiteral("The demo server: the broker's protocol on the loopback address with the demo data set, on\n"
                                    "PORT (9000 when not given; 0 lets the system choose one, printed as \"listening on PORT\").");
         p.options = {
@@ -17,6 +18,11 @@ const ProgramDescription &DemoServerProgram()
                             "      network fault after the server did the work. RPC is a name the demo server serves, as\n"
                             "      --log-calls prints it (\"XANQMRPC SETPAR\"); another is refused.")},
             {QStringLiteral("--lose-every-reply=RPC"), QStringLiteral("The same, every time it is called.")},
+            {QStringLiteral("--never-run=RPC"),
+             QStringLiteral("Closes the connection once the first request of RPC arrived, before the server reads it:\n"
+                            "      nothing is run, and the client, whose request reached the server, cannot tell this\n"
+                            "      from a lost reply. The names as for --lose-reply.")},
+            {QStringLiteral("--never-run-every=RPC"), QStringLiteral("The same, every time it is called.")},
             {QStringLiteral("--refuse=RPC[=TEXT]"),
              QStringLiteral("Answers the first call of RPC with an error reply instead of running it, as a server that\n"
                             "      refuses the request (TEXT its reason; \"RPC=\" gives none). The clinical procedures,\n"

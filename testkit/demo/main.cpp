@@ -1,10 +1,13 @@
 // zvDemoServer: the loopback test server with the demo data set, for trying the management
 // utility and the demo host without a clinical server. Usage:
-//   zvDemoServer [port] [--lose-reply=RPC]... [--lose-every-reply=RPC]... [--refuse=RPC[=TEXT]]...
-//                [--refuse-every=RPC[=TEXT]]... [--log-calls]
+//   zvDemoServer [port] [--lose-reply=RPC]... [--lose-every-reply=RPC]... [--never-run=RPC]...
+//                [--never-run-every=RPC]... [--refuse=RPC[=TEXT]]... [--refuse-every=RPC[=TEXT]]...
+//                [--log-calls]
 // (port 9000 by default). --lose-reply runs the named remote procedure once and then closes the
 // connection instead of replying, as a network fault after the server did the work;
-// --lose-every-reply does so every time. --refuse answers the named remote procedure's first
+// --lose-every-reply does so every time. --never-run closes the connection once the request
+// arrived and before it is read, so the client cannot tell it from a lost reply although
+// nothing was run (--never-run-every: every time). --refuse answers the named remote procedure's first
 // call with an error reply instead of running it (--refuse-every: every call). --log-calls prints
 // "call NAME" for each remote procedure called. Beside it runs the demo images' WebDAV share
 // (lighttpd on loopback, stopped with the server, started again when it stops); its password is
@@ -77,12 +80,15 @@ int main(int argc, char **argv)
         return *answered;
     QCoreApplication app(argc, argv);
     quint16 port = 9000;
-    // Remote procedures whose reply is lost after they ran: once, or every time (-1).
+    // Remote procedures whose reply is lost after they ran, or that are never run: once, or
+    // every time (-1).
     QList<std::pair<QString, int>> losses;
+    QList<std::pair<QString, int>> neverRun;
     const QStringList arguments = QCoreApplication::arguments();
     QList<Refusal> refusals;
     const auto usage = [] {
         std::fprintf(stderr, "usage: zvDemoServer [port] [--lose-reply=RPC]... [--lose-every-reply=RPC]... "
+                             "[--never-run=RPC]... [--never-run-every=RPC]... "
                              "[--refuse=RPC[=TEXT]]... [--refuse-every=RPC[=TEXT]]... [--log-calls]\n");
         return 2;
     };
@@ -98,6 +104,16 @@ int main(int argc, char **argv)
         }
         if (argument.startsWith(every) && argument.size() > every.size()) {
             losses.append({argument.mid(every.size()), -1});
+            continue;
+        }
+        const QString neverOnce = QStringLiteral("--never-run=");
+        const QString neverEvery = QStringLiteral("--never-run-every=");
+        if (argument.startsWith(neverOnce) && argument.size() > neverOnce.size()) {
+            neverRun.append({argument.mid(neverOnce.size()), 1});
+            continue;
+        }
+        if (argument.startsWith(neverEvery) && argument.size() > neverEvery.size()) {
+            neverRun.append({argument.mid(neverEvery.size()), -1});
             continue;
         }
         const QString refuseOnce = QStringLiteral("--refuse=");
@@ -145,6 +161,10 @@ int main(int argc, char **argv)
         if (unserved((times < 0 ? QStringLiteral("--lose-every-reply=") : QStringLiteral("--lose-reply=")) + rpc, rpc))
             return 2;
     }
+    for (const auto &[rpc, times] : neverRun) {
+        if (unserved((times < 0 ? QStringLiteral("--never-run-every=") : QStringLiteral("--never-run=")) + rpc, rpc))
+            return 2;
+    }
     for (const Refusal &refusal : refusals) {
         if (unserved((refusal.every ? QStringLiteral("--refuse-every=") : QStringLiteral("--refuse=")) + refusal.rpc, refusal.rpc))
             return 2;
@@ -154,6 +174,12 @@ int main(int argc, char **argv)
                            zv::testkit::Fault::dropping(zv::testkit::Fault::Drop::CloseAfterRead),
                            times < 0 ? std::numeric_limits<int>::max() : times);
         std::printf(times < 0 ? "losing every reply of %s\n" : "losing the first reply of %s\n", qPrintable(rpc));
+    }
+    for (const auto &[rpc, times] : neverRun) {
+        server.injectFault(zv::testkit::RequestMatch('R', rpc),
+                           zv::testkit::Fault::dropping(zv::testkit::Fault::Drop::CloseBeforeRead),
+                           times < 0 ? std::numeric_limits<int>::max() : times);
+        std::printf(times < 0 ? "never running any call of %s\n" : "never running the first call of %s\n", qPrintable(rpc));
     }
     // The refused call never reaches its handler; after a first refusal the handler serves again.
     for (const Refusal &refusal : refusals) {

@@ -177,6 +177,8 @@ FakeReply FakeSession::call(const QString &method, const QString &name, const co
 {
     checkFailure(method);
     m_calls.append(FakeCall{method, name, params});
+    if (take(m_neverRun, name))
+        throw com::ComError(FakeReply::lostReplyText(), com::hresult::Fail, CallOutcome::Unknown);
     FakeReply reply = answer(method, name, params);
     if (!reply.isFailure() && takeLoss(name))
         reply = FakeReply::lost();
@@ -194,13 +196,21 @@ void FakeSession::loseReplies(const QString &name, int times)
         m_lose.insert(name, times);
 }
 
-bool FakeSession::takeLoss(const QString &name)
+void FakeSession::neverRun(const QString &name, int times)
 {
-    const auto it = m_lose.find(name);
-    if (it == m_lose.end())
+    if (times == 0)
+        m_neverRun.remove(name);
+    else
+        m_neverRun.insert(name, times);
+}
+
+bool FakeSession::take(QHash<QString, int> &faults, const QString &name)
+{
+    const auto it = faults.find(name);
+    if (it == faults.end())
         return false;
     if (*it > 0 && --*it == 0)
-        m_lose.erase(it);
+        faults.erase(it);
     return true;
 }
 
@@ -240,6 +250,8 @@ RpcHandle FakeSession::RPCAsync(const QString &Name, const com::Variant &Params,
     checkFailure(QStringLiteral("RPCAsync"));
     const RpcHandle handle = ++m_lastHandle;
     m_calls.append(FakeCall{QStringLiteral("RPCAsync"), Name, Params, handle, Flag});
+    if (take(m_neverRun, Name))
+        throw com::ComError(FakeReply::lostReplyText(), com::hresult::Fail, CallOutcome::Unknown);
     // The reply is taken now, from the table as it stands at the call.
     Pending pending{handle, Sink, answer(QStringLiteral("RPCAsync"), Name, Params)};
     // The server started it, and the handle never came back: nothing reaches the sink.

@@ -121,6 +121,10 @@ public:
     // answers, with whatever that handler changes), then their replies are lost: each call
     // fails as unknown. Times -1: every call from now; 0 ends it.
     void loseReplies(const QString &name, int times = 1);
+    // The next Times calls of Name reach the server's socket and are never run (the
+    // connection closes before the server reads them): nothing changes there, and each call
+    // fails as unknown all the same. Times -1: every call from now; 0 ends it.
+    void neverRun(const QString &name, int times = 1);
 
     // Makes the next call of the named session operation ("GetProperty", "FireEvent", ...)
     // raise a host error with the message.
@@ -180,7 +184,8 @@ private:
     FakeReply answer(const QString &method, const QString &name, const com::Variant &params);
     FakeReply call(const QString &method, const QString &name, const com::Variant &params);
     void checkFailure(const QString &operation);
-    bool takeLoss(const QString &name);
+    static bool take(QHash<QString, int> &faults, const QString &name);
+    bool takeLoss(const QString &name) { return take(m_lose, name); }
     void post(Pending pending);
     void deliver(const Pending &pending);
     void deliverEvent(const QString &name, const QString &stub);
@@ -210,6 +215,7 @@ private:
     QHash<QString, com::Variant> m_properties;
     QHash<QString, QString> m_failNext;
     QHash<QString, int> m_lose;
+    QHash<QString, int> m_neverRun;
 };
 
 } // namespace zv::testkit

@@ -19,4 +19,13 @@ protected:
         prompts.answer(zv::ui::IDYES, QStringLiteral("Do you wish to reconnect"), QStringLiteral("Connection Lost"));
         prompts.answer(zv::ui::IDOK, Told, QStringLiteral("No Reply from the Server"));
     }
+    // The next call of Rpc reaches the server's socket and is never run (the connection closes
+    // before the server reads it): the broker calls it unknown all the same, and the command's
+    // read-back must find nothing changed.
+    void neverRunNext(const QString &Rpc, const QString &Told)
+    {
+        server.injectFault({'R', Rpc}, zv::testkit::Fault::dropping(zv::testkit::Fault::Drop::CloseBeforeRead));
+        prompts.answer(zv::ui::IDYES, QStringLiteral("Do you wish to reconnect"), QStringLiteral("Connection Lost"));
+        prompts.answer(zv::ui::IDOK, Told, QStringLiteral("No Reply from the Server"));
+    }
 };

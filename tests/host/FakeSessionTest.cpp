@@ -133,6 +133,38 @@ TEST_F(FakeSessionTest, ALostReplyRunsTheCallThenFailsAsUnknown)
     EXPECT_EQ(outcomeOf(QStringLiteral("GONE")), zv::CallOutcome::Unknown);
 }
 
+TEST_F(FakeSessionTest, ANeverRunCallChangesNothingAndStillFailsAsUnknown)
+{
+    int stored = 0;
+    session->setFallback([&](const zv::testkit::FakeCall &) {
+        ++stored;
+        return FakeReply::text(QStringLiteral("5001"));
+    });
+    const auto outcomeOf = [&](const QString &name) {
+        try {
+            session->RPCStr(name, Variant());
+            return zv::CallOutcome::Done;
+        } catch (const ComError &e) {
+            return zv::CallOutcomeOf(e);
+        }
+    };
+    session->neverRun(QStringLiteral("SET"), 2);
+    EXPECT_EQ(outcomeOf(QStringLiteral("SET")), zv::CallOutcome::Unknown);
+    EXPECT_EQ(outcomeOf(QStringLiteral("SET")), zv::CallOutcome::Unknown);
+    EXPECT_EQ(stored, 0) << "the server never ran them";
+    EXPECT_EQ(session->callsOf(QStringLiteral("SET")).size(), 2) << "they were sent";
+    EXPECT_EQ(outcomeOf(QStringLiteral("SET")), zv::CallOutcome::Done);
+    EXPECT_EQ(stored, 1);
+    try {
+        session->neverRun(QStringLiteral("QUERY"));
+        session->RPCAsync(QStringLiteral("QUERY"), Variant(), sink, false);
+        FAIL() << "the never-run start returned a handle";
+    } catch (const ComError &e) {
+        EXPECT_EQ(zv::CallOutcomeOf(e), zv::CallOutcome::Unknown);
+    }
+    EXPECT_EQ(stored, 1);
+}
+
 TEST_F(FakeSessionTest, AnAsynchronousStartWhoseReplyIsLostFailsAndNothingReachesTheSink)
 {
     session->reply(QStringLiteral("QUERY"), FakeReply::text(QStringLiteral("done")));

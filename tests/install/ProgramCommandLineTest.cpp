@@ -26,7 +26,8 @@ const Program commandLines[] = {
     {"zvDemoHost", true, {QStringLiteral("-host="), QStringLiteral("-port="), QStringLiteral("-server=")}},
     {"zvAppletPanel", false, {QStringLiteral("-applet="), QStringLiteral("-open")}},
     {"zvDemoServer", false,
-     {QStringLiteral("--lose-reply="), QStringLiteral("--lose-every-reply="), QStringLiteral("--refuse="),
+     {QStringLiteral("--lose-reply="), QStringLiteral("--lose-every-reply="), QStringLiteral("--never-run="),
+      QStringLiteral("--never-run-every="), QStringLiteral("--refuse="),
       QStringLiteral("--refuse-every="), QStringLiteral("--log-calls")}},
 };
 

@@ -179,6 +179,55 @@ TEST(DemoServerProgram, ALostReplyIsRunOnTheServerAndTheCallFailsAsUnknown)
     }
 }
 
+TEST(DemoServerProgram, ANeverRunRequestFailsAsUnknownAndChangesNothing)
+{
+    const struct
+    {
+        const char *name;
+        const char *option;
+        const char *says;
+        bool secondNeverRun;
+    } rows[] = {
+        {"once", "--never-run=XANQMRPC SETPAR", "never running the first call of XANQMRPC SETPAR", false},
+        {"every time", "--never-run-every=XANQMRPC SETPAR", "never running any call of XANQMRPC SETPAR", true},
+    };
+    const QString siteName = QStringLiteral("XANQM SITE NAME");
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        DemoServerRun server({QString::fromLatin1(row.option)});
+        const int port = server.port();
+        ASSERT_GT(port, 0) << qPrintable(server.output() + server.errors());
+        EXPECT_TRUE(server.output().contains(QString::fromLatin1(row.says) + QLatin1Char('\n'))) << qPrintable(server.output());
+        zv::testkit::FakeClock clock;
+        zv::testkit::ScriptedPrompts prompts;
+        const std::unique_ptr<zv::TzvRPCBroker> broker = signedOnBroker(port);
+        ASSERT_TRUE(broker) << qPrintable(server.errors());
+        using Stored = std::variant<QString, zv::CallOutcome>;
+        const auto store = [&](const QString &value) -> Stored {
+            try {
+                return broker->CallRPCStr(QStringLiteral("XANQMRPC SETPAR"), {siteName, value, QStringLiteral("SYS")});
+            } catch (const zv::EBrokerError &e) {
+                return e.outcome();
+            }
+        };
+        const auto stored = [&] { return broker->CallRPCStr(QStringLiteral("XANQMRPC GETPAR"), {siteName, QStringLiteral("SYS")}); };
+        const QString before = stored();
+
+        prompts.answer(zv::ui::IDYES, reconnectQuestion, QStringLiteral("Connection Lost"));
+        EXPECT_EQ(store(QStringLiteral("Never Run Clinic")), Stored(zv::CallOutcome::Unknown));
+        ASSERT_TRUE(broker->Connected());
+        EXPECT_EQ(stored(), before) << "the request reached the server and was not run";
+
+        if (row.secondNeverRun)
+            prompts.answer(zv::ui::IDYES, reconnectQuestion, QStringLiteral("Connection Lost"));
+        EXPECT_EQ(store(QStringLiteral("Second Clinic")),
+                  row.secondNeverRun ? Stored(zv::CallOutcome::Unknown) : Stored(QStringLiteral("0")));
+        EXPECT_EQ(stored(), row.secondNeverRun ? before : QStringLiteral("Second Clinic"));
+        EXPECT_TRUE(prompts.unused().isEmpty()) << qPrintable(prompts.unused().join(u'|'));
+        broker->DisconnectBroker();
+    }
+}
+
 // A refused call is not run: the clinical procedures answer "-1^TEXT", the others the broker's
 // server error; after a first refusal the procedure is served again, with --refuse-every never.
 TEST(DemoServerProgram, ARefusedCallIsAnsweredWithItsFamilysErrorWithoutRunning)

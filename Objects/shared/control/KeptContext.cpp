@@ -111,6 +111,22 @@ QString KeptContext::changeMessage(const QString &While, const QString &Nothing)
     return QStringLiteral("The visit changed while %1; %2.").arg(While, Nothing);
 }
 
+QString KeptContext::standing(const QString &Stands) const
+{
+    QString words = Stands.trimmed();
+    while (words.endsWith(QLatin1Char('.')))
+        words.chop(1);
+    if (!HostPatient || holds())
+        return words + QLatin1Char('.');
+    if (HostDFN() != m_dfn) {
+        const QString was = m_patientName.isEmpty() ? QStringLiteral("the patient this began with") : m_patientName;
+        const QString now = HostPatientName();
+        return words + QStringLiteral(" for ") + was
+            + (now.isEmpty() ? QStringLiteral("; the patient has changed since.") : QStringLiteral("; the patient is now ") + now + QLatin1Char('.'));
+    }
+    return words + QStringLiteral(" for the visit this began with; the visit has changed since.");
+}
+
 bool KeptContext::goOn(const QString &While, const QString &Nothing) const
 {
     if (ownerGone() || !HostPatient)

@@ -53,6 +53,12 @@ public:
     // What the user is told about the change (empty while the host holds this context).
     QString changeMessage(const QString &While = QStringLiteral("this form was open"),
                           const QString &Nothing = QStringLiteral("nothing was saved")) const;
+    // A command's closing words once its outcome is read (Stands: "The INFLUENZA vaccination is
+    // on file"): as given, with a full stop, while the host holds this context; once the host
+    // committed another patient or visit, they name the one the command began with and the one
+    // now ("... is on file for DEMO,PATIENT ONE; the patient is now DEMO,CHILD TWO."), so that
+    // a change behind a box never turns what the server holds into "nothing was saved".
+    QString standing(const QString &Stands) const;
     // As goOn, after the command's own Prepare: a command that began with no visit takes the
     // one Prepare set up for the same patient as its own.
     bool goOnAfterPrepare(const QString &While = QStringLiteral("the visit was prepared"),

@@ -64,6 +64,32 @@ TEST_F(KeptContextTest, GoesOnOnlyWhileTheHostHoldsThePatientAndVisitItBeganWith
     }
 }
 
+TEST_F(KeptContextTest, ClosingWordsNameThePatientTheCommandBeganWithOnceAnotherIsCommitted)
+{
+    const struct
+    {
+        const char *name;
+        std::function<void(zv::testkit::FakeHost &)> change;
+        QString words;
+    } rows[] = {
+        {"nothing changed", [](zv::testkit::FakeHost &) {}, QStringLiteral("The INFLUENZA vaccination is on file.")},
+        {"another patient", [](zv::testkit::FakeHost &h) { h.changePatient(43, QStringLiteral("SECOND,PATIENT")); },
+         QStringLiteral("The INFLUENZA vaccination is on file for FIRST,PATIENT; the patient is now SECOND,PATIENT.")},
+        {"another visit", [](zv::testkit::FakeHost &h) { h.changeVisit(124); },
+         QStringLiteral("The INFLUENZA vaccination is on file for the visit this began with; the visit has changed since.")},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        host.patient()->setDFN(42);
+        host.patient()->setPatientName(QStringLiteral("FIRST,PATIENT"));
+        host.encounter()->setVisitIEN(123);
+        const KeptContext kept;
+        row.change(host);
+        EXPECT_EQ(kept.standing(QStringLiteral("The INFLUENZA vaccination is on file.")), row.words);
+        EXPECT_FALSE(kept.standing(QStringLiteral("The INFLUENZA vaccination is on file")).contains(QStringLiteral("nothing was saved")));
+    }
+}
+
 TEST_F(KeptContextTest, StopsQuietlyOnceItsFormClosedOrItsControlEnded)
 {
     auto control = std::make_unique<QWidget>();
