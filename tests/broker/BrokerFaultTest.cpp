@@ -367,56 +367,70 @@ TEST_F(BrokerFaultTest, FailedReconnectionSaysWhatHappenedAndTheCallerGetsTheSam
          false},
     };
     for (const Row &row : rows) {
-        SCOPED_TRACE(row.name);
-        testkit::FakeClock clock;
-        testkit::ScriptedPrompts prompts;
-        signonResult = true;
-        connectBroker();
-        int disconnects = 0;
-        broker->OnDisconnect = [&](TzvRPCB *) { ++disconnects; };
-        server->setRefuseConnections(row.refuse);
-        signonResult = row.refuse;
-        broker->SetSignonHandler([&](TzvRPCBroker &b, bool) {
-            b.setSignonEnd(row.signonEnd);
-            return false;
-        });
-        server->closeAllConnections();
-        ASSERT_TRUE(testkit::waitFor([&] { return server->openConnections() == 0; }));
-        prompts.answer(ui::IDYES, kReconnect);
-        if (row.told)
-            prompts.answer(ui::IDOK, QStringLiteral("The connection to the server was lost"), QStringLiteral("Connection Lost"));
-        try {
-            broker->CallRPCStr(QStringLiteral("ECHO"), {QStringLiteral("x")});
-            ADD_FAILURE() << "the call succeeded";
-        } catch (const EBrokerError &e) {
-            // The caller gets the error as it was raised, in its usual form; its request was
-            // never sent (the loss was found before it went out).
-            EXPECT_EQ(e.Code, row.code);
-            EXPECT_EQ(e.Action, QLatin1String(row.action));
-            EXPECT_EQ(e.message(), BrokerErrorMessage(e.Action, e.Error));
-            EXPECT_EQ(e.outcome(), CallOutcome::Refused);
-            EXPECT_EQ(broker->lastLoss().reason, row.reason);
-            EXPECT_EQ(broker->lastLoss().code, row.code);
-            // A failure is told in plain words, with that error's details below; the user's own
-            // Cancel is no server fault and is left to the caller.
-            ASSERT_EQ(prompts.messages().size(), row.told ? 2 : 1);
-            const QString text = ConnectionLossText(broker->lastLoss());
+        // The request never sent (the loss found before it went out), or read by the server
+        // before the connection dropped.
+        for (const bool requestSent : {false, true}) {
+            SCOPED_TRACE(row.name);
+            SCOPED_TRACE(requestSent ? "request read by the server" : "request never sent");
+            testkit::FakeClock clock;
+            testkit::ScriptedPrompts prompts;
+            signonResult = true;
+            connectBroker();
+            int disconnects = 0;
+            broker->OnDisconnect = [&](TzvRPCB *) { ++disconnects; };
+            server->setRefuseConnections(row.refuse);
+            signonResult = row.refuse;
+            broker->SetSignonHandler([&](TzvRPCBroker &b, bool) {
+                b.setSignonEnd(row.signonEnd);
+                return false;
+            });
+            if (requestSent) {
+                server->injectFault({'R', QStringLiteral("ECHO")}, {.drop = Fault::Drop::CloseAfterRead});
+            } else {
+                server->closeAllConnections();
+                ASSERT_TRUE(testkit::waitFor([&] { return server->openConnections() == 0; }));
+            }
+            prompts.answer(ui::IDYES, kReconnect);
             if (row.told)
-                EXPECT_EQ(prompts.messages().at(1), text);
-            EXPECT_EQ(text.contains(QLatin1String("Check that the server is running")), row.refuse);
-            EXPECT_EQ(text.endsWith(e.Error), row.reason == TConnectionLoss::AttemptsFailed || row.reason == TConnectionLoss::SignonFailed);
+                prompts.answer(ui::IDOK, QStringLiteral("The connection to the server was lost"), QStringLiteral("Connection Lost"));
+            try {
+                broker->CallRPCStr(QStringLiteral("ECHO"), {QStringLiteral("x")});
+                ADD_FAILURE() << "the call succeeded";
+            } catch (const EBrokerError &e) {
+                // The caller gets the error as it was raised, in its usual form, saying whether
+                // its request had reached the server before the loss.
+                EXPECT_EQ(e.Code, row.code);
+                EXPECT_EQ(e.Action, QLatin1String(row.action));
+                EXPECT_EQ(e.message(), BrokerErrorMessage(e.Action, e.Error));
+                EXPECT_EQ(e.outcome(), requestSent ? CallOutcome::Unknown : CallOutcome::Refused);
+                EXPECT_EQ(CallOutcomeOf(e), e.outcome());
+                EXPECT_EQ(broker->lastLoss().reason, row.reason);
+                EXPECT_EQ(broker->lastLoss().code, row.code);
+                // A failure is told in plain words, with that error's details below; the user's own
+                // Cancel is no server fault and is left to the caller.
+                ASSERT_EQ(prompts.messages().size(), row.told ? 2 : 1);
+                const QString text = ConnectionLossText(broker->lastLoss());
+                if (row.told)
+                    EXPECT_EQ(prompts.messages().at(1), text);
+                EXPECT_EQ(text.contains(QLatin1String("Check that the server is running")), row.refuse);
+                EXPECT_EQ(text.endsWith(e.Error), row.reason == TConnectionLoss::AttemptsFailed || row.reason == TConnectionLoss::SignonFailed);
+            }
+            // Disconnected, and the owner heard of it once.
+            EXPECT_FALSE(broker->Connected());
+            EXPECT_EQ(disconnects, 1);
+            broker->OnDisconnect = nullptr;
+            server->setRefuseConnections(false);
+            broker->SetSignonHandler([this](TzvRPCBroker &b, bool reconnection) {
+                ++signons;
+                lastSignonWasReconnection = reconnection;
+                b.SetSessionInfo(QStringLiteral("42^value^division"));
+                return signonResult;
+            });
+            // Read by the server before the drop, and never sent again.
+            EXPECT_EQ(echoed(QStringLiteral("x")), requestSent ? 1 : 0);
+            server->clearFaults();
+            server->clearLog();
         }
-        // Disconnected, and the owner heard of it once.
-        EXPECT_FALSE(broker->Connected());
-        EXPECT_EQ(disconnects, 1);
-        broker->OnDisconnect = nullptr;
-        server->setRefuseConnections(false);
-        broker->SetSignonHandler([this](TzvRPCBroker &b, bool reconnection) {
-            ++signons;
-            lastSignonWasReconnection = reconnection;
-            b.SetSessionInfo(QStringLiteral("42^value^division"));
-            return signonResult;
-        });
     }
 }
 
