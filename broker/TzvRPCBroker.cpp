@@ -79,6 +79,18 @@ private:
     bool &m_flag;
 };
 
+// Lists a name for as long as it lives.
+class Listed
+{
+public:
+    Listed(QStringList &list, const QString &name) : m_list(list), m_name(name) { m_list << m_name; }
+    ~Listed() { m_list.removeOne(m_name); }
+
+private:
+    QStringList &m_list;
+    QString m_name;
+};
+
 } // namespace
 
 TzvRPCBroker::TzvRPCBroker()
@@ -184,10 +196,42 @@ QString TzvRPCBroker::RemoteCall(int options)
 
 bool TzvRPCBroker::SetEventSubscription(const QString &eventName, bool subscribe)
 {
-    const QByteArray payload = EncodeRequest(subscribe ? rtSubscribe : rtUnsubscribe,
-                                             {QStringLiteral("UID"), QStringLiteral("EVT")},
-                                             {CanonicNumber(SessionID), eventName});
-    const bool accepted = StrToBool(Transact(payload, RPCTimeLimit()).text());
+    // While a connection is made (a host's patient change behind its question, its attempts or
+    // its sign-on) the server's subscriptions cannot change: the wish is kept, the last for a
+    // name winning, and made once the connection stands.
+    if (m_holdSubscriptions) {
+        m_heldSubscriptions.removeIf([&](const std::pair<QString, bool> &held) { return held.first == eventName; });
+        m_heldSubscriptions.append({eventName, subscribe});
+        m_lastHeldWish.insert(eventName, ++m_heldWishes);
+        return true;
+    }
+    return changeSubscription(eventName, subscribe);
+}
+
+bool TzvRPCBroker::changeSubscription(const QString &eventName, bool subscribe)
+{
+    const auto request = [&] {
+        // Built for each try: a new session has a number of its own.
+        const QByteArray payload = EncodeRequest(subscribe ? rtSubscribe : rtUnsubscribe,
+                                                 {QStringLiteral("UID"), QStringLiteral("EVT")},
+                                                 {CanonicNumber(SessionID), eventName});
+        return StrToBool(Transact(payload, RPCTimeLimit()).text());
+    };
+    const quint64 wishBefore = m_lastHeldWish.value(eventName);
+    bool accepted = false;
+    try {
+        // Until it is answered the server may hold the name whatever it held before.
+        const Listed changing(m_changingSubscriptions, eventName);
+        accepted = request();
+    } catch (const EBrokerError &e) {
+        if (!IsConnectionLoss(e.Code) || !GetConnected() || m_holdSubscriptions)
+            throw;
+        // Lost under the request and re-established: a wish for the name held meanwhile was
+        // made by the reconnection, and it is the later one.
+        if (m_lastHeldWish.value(eventName) != wishBefore)
+            return true;
+        accepted = request();
+    }
     // Only a subscription the server took is made again after a reconnection; one it refused
     // (now or on a new session) is forgotten, and so is one the caller ended.
     if (subscribe && accepted) {
@@ -197,6 +241,38 @@ bool TzvRPCBroker::SetEventSubscription(const QString &eventName, bool subscribe
         m_subscribed.removeAll(eventName);
     }
     return accepted;
+}
+
+void TzvRPCBroker::applySubscriptions(const QStringList &wanted)
+{
+    const auto lastWish = [this](const QString &name) -> std::optional<bool> {
+        for (const auto &held : m_heldSubscriptions) {
+            if (held.first == name)
+                return held.second;
+        }
+        return std::nullopt;
+    };
+    // A resumed session may still hold what the old one did, or what a request lost under the
+    // reconnection asked for: a held wish to drop such a name is sent, where a new session would
+    // only answer that it holds no such name.
+    QStringList dropped;
+    for (const QString &name : wanted) {
+        if (lastWish(name) == false)
+            dropped << name;
+        else
+            changeSubscription(name, true);
+    }
+    // Wishes a question of these requests lets come are held still, and made in their turn.
+    while (!m_heldSubscriptions.isEmpty()) {
+        const auto [name, subscribe] = m_heldSubscriptions.takeFirst();
+        if (subscribe) {
+            if (!m_subscribed.contains(name))
+                changeSubscription(name, true);
+        } else if (m_subscribed.contains(name) || dropped.contains(name) || m_changingSubscriptions.contains(name)) {
+            dropped.removeAll(name);
+            changeSubscription(name, false);
+        }
+    }
 }
 
 bool TzvRPCBroker::ConnectBroker()
@@ -257,6 +333,7 @@ bool TzvRPCBroker::DoConnect(bool reconnection)
                          QStringLiteral("The connection to the server is being re-established; the request was not sent"), 0);
     }
     m_connecting = true;
+    m_holdSubscriptions = true;
     m_cancelRequested = false;
     m_signonEnd = TSignonEnd::None;
     m_lastLoss = TConnectionLoss();
@@ -265,6 +342,9 @@ bool TzvRPCBroker::DoConnect(bool reconnection)
     QPointer<TfrmModelessDialog> notice;
     auto finish = [&] {
         m_connecting = false;
+        // Given up: what was held goes with the session; the owner subscribes at the next one.
+        m_holdSubscriptions = false;
+        m_heldSubscriptions.clear();
         if (notice)
             notice->close();
     };
@@ -359,14 +439,13 @@ bool TzvRPCBroker::DoConnect(bool reconnection)
         if (m_signon && !m_signon(*this, reconnection))
             RaiseBrokerError(QStringLiteral("Authentication"), ErrorText(XWB_BadSignOn), XWB_BadSignOn);
         stage = Stage::Resuming;
-        if (reconnection) {
-            // The new session knows none of the old subscriptions.
-            const QStringList names = m_subscribed;
-            for (const QString &name : names)
-                SetEventSubscription(name, true);
-        } else if (OnConnect) {
+        // A new session knows none of the old subscriptions; a new connection keeps none.
+        const QStringList wanted = reconnection ? m_subscribed : QStringList();
+        m_subscribed.clear();
+        applySubscriptions(wanted);
+        m_holdSubscriptions = false;
+        if (!reconnection && OnConnect)
             OnConnect(this);
-        }
         // The poller's first cycle polls at once, but only when the socket is free: held
         // here, that first look would find the broker busy and wait out a whole interval.
         lock.unlock();

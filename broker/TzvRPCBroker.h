@@ -5,7 +5,9 @@
 #include "common/update/FileVersion.h"
 #include "platform/Error.h"
 
+#include <QHash>
 #include <QImage>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -14,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <utility>
 
 namespace zv {
 
@@ -105,6 +108,10 @@ public:
 
     // The event names subscribed to, subscribed again after a reconnection.
     QStringList SubscribedEvents() const { return m_subscribed; }
+    // Subscription changes asked for while a connection is made (its question, its attempts,
+    // its sign-on), each name once with its last wish (true: subscribe), in the order the wishes
+    // came: made once the connection stands, dropped when it is given up.
+    QList<std::pair<QString, bool>> HeldSubscriptions() const { return m_heldSubscriptions; }
 
     // Main thread: an error the polling thread handed over; lost marks a connection loss.
     void HandlePollError(const EBrokerError &error, bool lost);
@@ -131,6 +138,13 @@ private:
     // Handles the program's events while the attempts run, so that the notice is drawn and
     // its Cancel can be pressed; true once it was.
     bool attemptsCancelled();
+    // One subscription change on the server, asked again once when the connection was lost
+    // under it and re-established (the change is safe to repeat) unless a later wish for the
+    // name came meanwhile.
+    bool changeSubscription(const QString &eventName, bool subscribe);
+    // The connection stands: the server is made to hold wanted (what the old session held),
+    // less the names a held wish drops, then every held wish in order.
+    void applySubscriptions(const QStringList &wanted);
 
     std::recursive_mutex m_lock;
     std::atomic<int> m_socket{kNoSocket};
@@ -144,6 +158,11 @@ private:
     std::unique_ptr<TPoll> m_poller;
     SignonFunction m_signon;
     QStringList m_subscribed;
+    bool m_holdSubscriptions = false; // main thread: a connection is being made
+    QList<std::pair<QString, bool>> m_heldSubscriptions;
+    quint64 m_heldWishes = 0;                // wishes held so far
+    QHash<QString, quint64> m_lastHeldWish; // by name: the number of its last held wish
+    QStringList m_changingSubscriptions;     // names whose change is on its way to the server
 };
 
 } // namespace zv

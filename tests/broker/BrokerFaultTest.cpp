@@ -23,6 +23,9 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <optional>
+#include <utility>
+#include <vector>
 
 using namespace zv;
 using namespace zv::brokertest;
@@ -294,6 +297,150 @@ TEST_F(BrokerFaultTest, ACallWhileTheReconnectQuestionIsOpenIsRefusedAndTheRecon
     EXPECT_EQ(echoed(QStringLiteral("outer")), 1);
     EXPECT_EQ(prompts.messages().size(), 1);
     broker->DisconnectBroker();
+}
+
+// A host commits another patient while the connection is being made again: its controls drop
+// the old patient's event names and take the new one's from the event loop the question, the
+// attempts or the sign-on run. Each change is held, the last for a name winning, and made once
+// the connection stands, so that the server ends holding what the controls registered.
+TEST_F(BrokerFaultTest, SubscriptionChangesAskedForWhileTheConnectionIsMadeAreMadeOnceItStands)
+{
+    enum class When { Question, Attempts, Signon };
+    using Wish = std::pair<const char *, bool>;
+    const struct
+    {
+        const char *name;
+        When when;
+        std::vector<Wish> wishes;
+        QStringList held; // what the server holds afterwards
+        QStringList neverAsked; // names no request went out for
+    } rows[] = {
+        {"patient change behind the question", When::Question, {{"TKC.7.IMM", false}, {"TKC.15.IMM", true}},
+         {QStringLiteral("REFRESH"), QStringLiteral("TKC.15.IMM")}, {}},
+        {"patient change during the attempts", When::Attempts, {{"TKC.7.IMM", false}, {"TKC.15.IMM", true}},
+         {QStringLiteral("REFRESH"), QStringLiteral("TKC.15.IMM")}, {}},
+        {"patient change during the sign-on", When::Signon, {{"TKC.7.IMM", false}, {"TKC.15.IMM", true}},
+         {QStringLiteral("REFRESH"), QStringLiteral("TKC.15.IMM")}, {}},
+        // Changed there and back: the last wish for each name wins.
+        {"there and back again", When::Question,
+         {{"TKC.7.IMM", false}, {"TKC.15.IMM", true}, {"TKC.15.IMM", false}, {"TKC.7.IMM", true}},
+         {QStringLiteral("REFRESH"), QStringLiteral("TKC.7.IMM")}, {QStringLiteral("TKC.15.IMM")}},
+        {"a name taken twice and dropped", When::Attempts, {{"TKC.15.IMM", true}, {"TKC.15.IMM", true}, {"REFRESH", false}},
+         {QStringLiteral("TKC.15.IMM"), QStringLiteral("TKC.7.IMM")}, {}},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        testkit::FakeClock clock;
+        HookedPrompts prompts;
+        connectBroker();
+        ASSERT_TRUE(broker->SetEventSubscription(QStringLiteral("REFRESH"), true));
+        ASSERT_TRUE(broker->SetEventSubscription(QStringLiteral("TKC.7.IMM"), true));
+        ASSERT_TRUE(testkit::waitFor([&] { return broker->Poller()->Cycles() >= 1; }));
+        server->closeAllConnections();
+        ASSERT_TRUE(testkit::waitFor([&] { return server->openConnections() == 0; }));
+
+        int made = 0;
+        const auto wish = [&] {
+            // Asked while the connection is made: taken, never refused.
+            EXPECT_TRUE(row.when == When::Signon || broker->Connecting());
+            for (const Wish &w : row.wishes) {
+                try {
+                    EXPECT_TRUE(broker->SetEventSubscription(QString::fromLatin1(w.first), w.second));
+                } catch (const EBrokerError &e) {
+                    ADD_FAILURE() << e.message().toStdString();
+                }
+            }
+            ++made;
+        };
+        QObject context;
+        prompts.hook = [&](const ui::MessageRequest &request) {
+            if (!request.text.contains(kReconnect))
+                return;
+            server->clearLog();
+            if (row.when == When::Question)
+                wish();
+            else if (row.when == When::Attempts)
+                QMetaObject::invokeMethod(&context, wish, Qt::QueuedConnection);
+        };
+        if (row.when == When::Signon) {
+            broker->SetSignonHandler([&](TzvRPCBroker &b, bool) {
+                wish();
+                b.SetSessionInfo(QStringLiteral("42^value^division"));
+                return true;
+            });
+        }
+        prompts.answer(ui::IDYES, kReconnect, QStringLiteral("Connection Lost"));
+        EXPECT_EQ(broker->CallRPCStr(QStringLiteral("ECHO"), {QStringLiteral("outer")}), QStringLiteral("outer"));
+        EXPECT_EQ(made, 1);
+        EXPECT_TRUE(broker->Connected());
+        EXPECT_TRUE(broker->HeldSubscriptions().isEmpty());
+        QStringList onServer = server->subscriptions(QStringLiteral("42"));
+        onServer.sort();
+        EXPECT_EQ(onServer, row.held) << qPrintable(onServer.join(u','));
+        QStringList kept = broker->SubscribedEvents();
+        kept.sort();
+        EXPECT_EQ(kept, row.held);
+        for (const auto &r : server->requests()) {
+            if (r.request.type == 'S' || r.request.type == 'U')
+                EXPECT_FALSE(row.neverAsked.contains(r.request.event())) << r.request.event().toStdString();
+        }
+        // Nothing was told but the question.
+        EXPECT_EQ(prompts.messages().size(), 1) << qPrintable(prompts.messages().join(u'|'));
+        broker->DisconnectBroker();
+        for (const QString &name : server->subscriptions(QStringLiteral("42")))
+            server->unsubscribe(QStringLiteral("42"), name);
+        broker->SetSignonHandler([this](TzvRPCBroker &b, bool reconnection) {
+            ++signons;
+            lastSignonWasReconnection = reconnection;
+            b.SetSessionInfo(QStringLiteral("42^value^division"));
+            return signonResult;
+        });
+    }
+}
+
+// The connection is lost under a subscription's own request and re-established: the change is
+// safe to ask for again and is, unless a later wish for the name came while it was made.
+TEST_F(BrokerFaultTest, ASubscriptionChangeLostUnderItsRequestIsAskedAgainOnTheNewConnection)
+{
+    const struct
+    {
+        const char *name;
+        bool subscribe;
+        std::optional<bool> laterWish; // asked behind the question, for the same name
+        bool held;                     // the server holds the name afterwards
+    } rows[] = {
+        {"subscribe", true, std::nullopt, true},
+        {"unsubscribe", false, std::nullopt, false},
+        {"subscribe, then dropped behind the question", true, false, false},
+        {"unsubscribe, then taken again behind the question", false, true, true},
+    };
+    const QString name = QStringLiteral("TKC.15.IMM");
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        testkit::FakeClock clock;
+        HookedPrompts prompts;
+        connectBroker();
+        if (!row.subscribe)
+            ASSERT_TRUE(broker->SetEventSubscription(name, true));
+        server->injectFault({row.subscribe ? 'S' : 'U', {}}, {.drop = Fault::Drop::CloseAfterRead});
+        prompts.hook = [&](const ui::MessageRequest &request) {
+            if (row.laterWish && request.text.contains(kReconnect))
+                EXPECT_TRUE(broker->SetEventSubscription(name, *row.laterWish));
+        };
+        prompts.answer(ui::IDYES, kReconnect, QStringLiteral("Connection Lost"));
+        try {
+            broker->SetEventSubscription(name, row.subscribe);
+        } catch (const EBrokerError &e) {
+            ADD_FAILURE() << e.message().toStdString();
+        }
+        EXPECT_TRUE(broker->Connected());
+        EXPECT_EQ(server->isSubscribed(QStringLiteral("42"), name), row.held);
+        EXPECT_EQ(broker->SubscribedEvents().contains(name), row.held);
+        EXPECT_EQ(prompts.messages().size(), 1) << qPrintable(prompts.messages().join(u'|'));
+        broker->DisconnectBroker();
+        server->clearFaults();
+        server->unsubscribe(QStringLiteral("42"), name);
+    }
 }
 
 TEST_F(BrokerFaultTest, DecliningReconnectionDisconnects)
