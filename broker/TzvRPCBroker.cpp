@@ -473,6 +473,8 @@ bool TzvRPCBroker::DoConnect(bool reconnection)
         throw;
     }
     finish();
+    if (reconnection && GetConnected() && OnReconnect)
+        OnReconnect(this);
     return GetConnected();
 }
 

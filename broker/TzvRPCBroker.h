@@ -106,6 +106,10 @@ public:
     using SignonFunction = std::function<bool(TzvRPCBroker &broker, bool reconnection)>;
     void SetSignonHandler(SignonFunction signon) { m_signon = std::move(signon); }
 
+    // A lost connection stands again (its sign-on done, its subscriptions made again), told
+    // from the end of the reconnection, before the request that met the loss goes on.
+    TNotifyEvent OnReconnect;
+
     // The event names subscribed to, subscribed again after a reconnection.
     QStringList SubscribedEvents() const { return m_subscribed; }
     // Subscription changes asked for while a connection is made (its question, its attempts,

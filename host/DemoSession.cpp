@@ -21,6 +21,8 @@
 #include <QApplication>
 #include <QRegularExpression>
 
+#include <utility>
+
 namespace zvDemoHost {
 namespace {
 
@@ -117,6 +119,10 @@ DemoSession::DemoSession(std::shared_ptr<zv::TzvRPCBroker> broker)
         onAsyncError(handle, code, text);
     };
     m_broker->OnEvent = [this](zv::TzvRPCB *, const QString &name, const QString &data) { onEvent(name, data); };
+    m_broker->OnReconnect = [this](zv::TzvRPCB *) {
+        if (std::exchange(m_refreshOwed, false))
+            refreshAfterSignOn();
+    };
 }
 
 DemoSession::~DemoSession()
@@ -124,6 +130,7 @@ DemoSession::~DemoSession()
     m_broker->OnAsync = nullptr;
     m_broker->OnAsyncError = nullptr;
     m_broker->OnEvent = nullptr;
+    m_broker->OnReconnect = nullptr;
 }
 
 QStringList DemoSession::registeredEvents() const
@@ -148,6 +155,12 @@ bool DemoSession::ConnectSession(const QString &)
 
 int DemoSession::ConnectionState()
 {
+    // While the connection is re-established nothing can be read or sent: a control's load
+    // asked for meanwhile is skipped as while the session is gone, and read once it stands.
+    if (m_broker->Connecting()) {
+        m_refreshOwed = true;
+        return 0;
+    }
     return m_broker->Connected() ? 1 : 0;
 }
 
@@ -192,6 +205,11 @@ void DemoSession::requireConnection() const
                                                "choose Session > Sign On Again... to sign on, then do it again."));
 }
 
+bool DemoSession::sessionGone() const
+{
+    return !m_broker->Connected() && !m_broker->Connecting();
+}
+
 void DemoSession::subscribeAgain()
 {
     QStringList refused;
@@ -211,6 +229,7 @@ void DemoSession::subscribeAgain()
 
 void DemoSession::refreshAfterSignOn()
 {
+    m_refreshOwed = false;
     QMetaObject::invokeMethod(
         qApp, [this, alive = std::weak_ptr<zv::com::IUnknown>(weak_from_this())] {
             if (alive.lock())
@@ -335,14 +354,8 @@ void DemoSession::RegisterEvent(const QString &Name, const std::shared_ptr<zv::I
             return;
         named = named || r.name == Name;
     }
-    if (!named) {
-        requireConnection();
-        try {
-            m_broker->SetEventSubscription(Name, true);
-        } catch (...) {
-            hostFailure();
-        }
-    }
+    if (!named)
+        changeSubscription(Name, true);
     m_registrations.append(Registration{Name, Sink});
 }
 
@@ -351,11 +364,24 @@ void DemoSession::UnregisterEvent(const QString &Name, const std::shared_ptr<zv:
     const qsizetype removed = m_registrations.removeIf([&](const Registration &r) { return r.name == Name && r.sink == Sink; });
     const bool stillNamed = std::any_of(m_registrations.cbegin(), m_registrations.cend(),
                                         [&](const Registration &r) { return r.name == Name; });
-    if (removed == 0 || stillNamed || !m_broker->Connected())
+    if (removed > 0 && !stillNamed)
+        changeSubscription(Name, false);
+}
+
+void DemoSession::changeSubscription(const QString &Name, bool Subscribe)
+{
+    // With the session gone the registrations are all there is: the next sign-on subscribes
+    // them (subscribeAgain). While the connection is re-established the broker holds the
+    // change and makes it once the connection stands.
+    if (sessionGone())
         return;
     try {
-        m_broker->SetEventSubscription(Name, false);
+        m_broker->SetEventSubscription(Name, Subscribe);
     } catch (...) {
+        // The connection went under the request and was not had back: the same as above, and
+        // the loss is the host's to tell.
+        if (sessionGone())
+            return;
         hostFailure();
     }
 }

@@ -54,7 +54,8 @@ public:
     void subscribeAgain();
     // After a new sign-on, from the event loop: every sink registered for "REFRESH" hears it
     // once, as from the server. What the controls show may have missed events while the
-    // connection was gone, and their loads then waited (nothing could be sent).
+    // connection was gone, and their loads then waited (nothing could be sent). Also after a
+    // reconnection in which a control was told there was no connection.
     void refreshAfterSignOn();
 
     bool ConnectSession(const QString &Param) override;
@@ -91,6 +92,9 @@ private:
 
     QString call(const QString &Name, const zv::com::Variant &Params);
     void requireConnection() const;
+    // No connection, and none being made: the user declined to reconnect, or it failed.
+    bool sessionGone() const;
+    void changeSubscription(const QString &Name, bool Subscribe);
     void setParams(const QString &Name, const zv::com::Variant &Params);
     void onAsync(int Handle, const QString &Data);
     void onAsyncError(int Handle, int Code, const QString &Text);
@@ -103,6 +107,7 @@ private:
     QList<Registration> m_registrations;
     QList<std::pair<std::shared_ptr<zv::ILYS_PatientEvents>, quint32>> m_contextSinks;
     QHash<QString, zv::com::Variant> m_properties;
+    bool m_refreshOwed = false; // a control was told there is no connection while it was re-established
 };
 
 } // namespace zvDemoHost
