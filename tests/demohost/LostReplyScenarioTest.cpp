@@ -3,6 +3,9 @@
 #include "platform/com/ComError.h"
 #include "platform/ui/MessageFlags.h"
 
+#include <functional>
+#include <utility>
+
 namespace {
 
 using LostReplyScenario = DemoScenario;
@@ -40,4 +43,82 @@ TEST_F(LostReplyScenario, TheHostSessionSaysWhetherTheServerMayHaveRunAFailedCal
     // The server's own refusal did nothing; the next call goes through.
     EXPECT_EQ(outcomeOf(session, QStringLiteral("ZZ REFUSE"), QString()), zv::CallOutcome::Refused);
     EXPECT_EQ(outcomeOf(session, QStringLiteral("ZZ ECHO"), QStringLiteral("after")), zv::CallOutcome::Done);
+}
+
+// Each typed call of the host's session turns the broker's error into its own: the outcome
+// goes with it, however the loss ends (reconnected, declined, every attempt failed).
+TEST_F(LostReplyScenario, EveryTypedCallOfTheHostSessionKeepsTheOutcomeOfItsFailure)
+{
+    using zv::testkit::Fault;
+    enum class Failure { ReplyLost, NeverSent, ServerError };
+    enum class Then { Reconnected, Declined, AttemptsFailed };
+    const struct
+    {
+        const char *name;
+        Failure failure;
+        Then then;
+        zv::CallOutcome outcome;
+    } rows[] = {
+        {"reply lost, reconnected", Failure::ReplyLost, Then::Reconnected, zv::CallOutcome::Unknown},
+        {"reply lost, reconnection declined", Failure::ReplyLost, Then::Declined, zv::CallOutcome::Unknown},
+        {"reply lost, every attempt failed", Failure::ReplyLost, Then::AttemptsFailed, zv::CallOutcome::Unknown},
+        {"never sent, reconnection declined", Failure::NeverSent, Then::Declined, zv::CallOutcome::Refused},
+        {"never sent, every attempt failed", Failure::NeverSent, Then::AttemptsFailed, zv::CallOutcome::Refused},
+        {"the server's error", Failure::ServerError, Then::Reconnected, zv::CallOutcome::Refused},
+    };
+    using Call = std::function<void(zvDemoHost::DemoSession &, const QString &)>;
+    const zv::com::Variant argument(QStringLiteral("1"));
+    const std::pair<const char *, Call> typedCalls[] = {
+        {"RPCStr", [&](zvDemoHost::DemoSession &s, const QString &rpc) { s.RPCStr(rpc, argument); }},
+        {"RPCText", [&](zvDemoHost::DemoSession &s, const QString &rpc) { s.RPCText(rpc, argument); }},
+        {"RPCList", [&](zvDemoHost::DemoSession &s, const QString &rpc) { s.RPCList(rpc, argument); }},
+        {"RPCInt", [&](zvDemoHost::DemoSession &s, const QString &rpc) { s.RPCInt(rpc, argument); }},
+        {"RPCBool", [&](zvDemoHost::DemoSession &s, const QString &rpc) { s.RPCBool(rpc, argument); }},
+        {"RPCDate", [&](zvDemoHost::DemoSession &s, const QString &rpc) { s.RPCDate(rpc, argument); }},
+        {"RPCAsync", [&](zvDemoHost::DemoSession &s, const QString &rpc) { s.RPCAsync(rpc, argument, nullptr, true); }},
+    };
+    server.setHandler(QStringLiteral("ZZ STORE"), [](const zv::testkit::RpcContext &) { return zv::testkit::RpcReply::text(QStringLiteral("1")); });
+    server.setHandler(QStringLiteral("ZZ REFUSE"), [](const zv::testkit::RpcContext &) {
+        return zv::testkit::RpcReply::error(3, QStringLiteral("refused"));
+    });
+    for (const auto &row : rows) {
+        for (const auto &[callName, call] : typedCalls) {
+            // The server's error of an asynchronous call reaches its sink later, by its handle.
+            if (row.failure == Failure::ServerError && QLatin1String(callName) == QLatin1String("RPCAsync"))
+                continue;
+            SCOPED_TRACE(row.name);
+            SCOPED_TRACE(callName);
+            zvDemoHost::DemoSession &session = *host->session();
+            ASSERT_TRUE(zv::testkit::waitFor([&] { return host->broker().Poller() && host->broker().Poller()->Cycles() >= 1; }));
+            QString rpc = QStringLiteral("ZZ STORE");
+            if (row.failure == Failure::ServerError) {
+                rpc = QStringLiteral("ZZ REFUSE");
+            } else if (row.failure == Failure::ReplyLost) {
+                server.injectFault({'R', rpc}, Fault::dropping(Fault::Drop::CloseAfterRead));
+            } else {
+                server.closeAllConnections();
+                ASSERT_TRUE(zv::testkit::waitFor([&] { return server.openConnections() == 0; }));
+            }
+            if (row.failure != Failure::ServerError) {
+                prompts.answer(row.then == Then::Declined ? zv::ui::IDNO : zv::ui::IDYES, QStringLiteral("Do you wish to reconnect"))
+                    .during([&] { server.setRefuseConnections(row.then == Then::AttemptsFailed); });
+            }
+            if (row.then != Then::Reconnected)
+                prompts.answer(zv::ui::IDNO, QStringLiteral("Sign on again now?"), QStringLiteral("zvDemoHost"));
+            zv::CallOutcome outcome = zv::CallOutcome::Done;
+            try {
+                call(session, rpc);
+            } catch (const zv::com::ComError &e) {
+                outcome = zv::CallOutcomeOf(e);
+            }
+            EXPECT_EQ(outcome, row.outcome);
+            ASSERT_TRUE(zv::testkit::waitFor([&] { return prompts.unused().isEmpty(); })) << qPrintable(prompts.unused().join(u'|'));
+            server.setRefuseConnections(false);
+            if (!host->broker().Connected()) {
+                host->setServer(server.address(), server.port(), zv::testkit::DemoDataSet::accessCode(),
+                                zv::testkit::DemoDataSet::verifyCode());
+                ASSERT_TRUE(host->signOnAgain());
+            }
+        }
+    }
 }
