@@ -199,7 +199,7 @@ bool TzvRPCBroker::SetEventSubscription(const QString &eventName, bool subscribe
     // While a connection is made (a host's patient change behind its question, its attempts or
     // its sign-on) the server's subscriptions cannot change: the wish is kept, the last for a
     // name winning, and made once the connection stands.
-    if (m_holdSubscriptions) {
+    if (m_connectionUnderWay) {
         m_heldSubscriptions.removeIf([&](const std::pair<QString, bool> &held) { return held.first == eventName; });
         m_heldSubscriptions.append({eventName, subscribe});
         m_lastHeldWish.insert(eventName, ++m_heldWishes);
@@ -224,7 +224,7 @@ bool TzvRPCBroker::changeSubscription(const QString &eventName, bool subscribe)
         const Listed changing(m_changingSubscriptions, eventName);
         accepted = request();
     } catch (const EBrokerError &e) {
-        if (!IsConnectionLoss(e.Code) || !GetConnected() || m_holdSubscriptions)
+        if (!IsConnectionLoss(e.Code) || !GetConnected() || m_connectionUnderWay)
             throw;
         // Lost under the request and re-established: a wish for the name held meanwhile was
         // made by the reconnection, and it is the later one.
@@ -333,7 +333,7 @@ bool TzvRPCBroker::DoConnect(bool reconnection)
                          QStringLiteral("The connection to the server is being re-established; the request was not sent"), 0);
     }
     m_connecting = true;
-    m_holdSubscriptions = true;
+    m_connectionUnderWay = true;
     m_cancelRequested = false;
     m_signonEnd = TSignonEnd::None;
     m_lastLoss = TConnectionLoss();
@@ -343,7 +343,7 @@ bool TzvRPCBroker::DoConnect(bool reconnection)
     auto finish = [&] {
         m_connecting = false;
         // Given up: what was held goes with the session; the owner subscribes at the next one.
-        m_holdSubscriptions = false;
+        m_connectionUnderWay = false;
         m_heldSubscriptions.clear();
         if (notice)
             notice->close();
@@ -443,7 +443,7 @@ bool TzvRPCBroker::DoConnect(bool reconnection)
         const QStringList wanted = reconnection ? m_subscribed : QStringList();
         m_subscribed.clear();
         applySubscriptions(wanted);
-        m_holdSubscriptions = false;
+        m_connectionUnderWay = false;
         if (!reconnection && OnConnect)
             OnConnect(this);
         // The poller's first cycle polls at once, but only when the socket is free: held

@@ -71,6 +71,10 @@ public:
     quint8 SignonMode = 0;
     bool CaseSensitive = false;
     bool Connecting() const { return m_connecting.load(); }
+    // Main thread: from the start of a connection or reconnection until it stands with its
+    // subscriptions made: its question, its attempts and its sign-on. Nothing but the
+    // connection's own requests can be sent meanwhile (a new socket is not signed on yet).
+    bool ConnectionUnderWay() const { return m_connectionUnderWay; }
     QString SessionValue;
     TVersion ServerVersion;
     int SessionID = 0;
@@ -162,7 +166,7 @@ private:
     std::unique_ptr<TPoll> m_poller;
     SignonFunction m_signon;
     QStringList m_subscribed;
-    bool m_holdSubscriptions = false; // main thread: a connection is being made
+    bool m_connectionUnderWay = false; // subscription changes are held meanwhile
     QList<std::pair<QString, bool>> m_heldSubscriptions;
     quint64 m_heldWishes = 0;                // wishes held so far
     QHash<QString, quint64> m_lastHeldWish; // by name: the number of its last held wish

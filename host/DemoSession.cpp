@@ -155,9 +155,10 @@ bool DemoSession::ConnectSession(const QString &)
 
 int DemoSession::ConnectionState()
 {
-    // While the connection is re-established nothing can be read or sent: a control's load
-    // asked for meanwhile is skipped as while the session is gone, and read once it stands.
-    if (m_broker->Connecting()) {
+    // While the connection is re-established (its question, its attempts, its sign-on) nothing
+    // can be read or sent: a control's load asked for meanwhile is skipped as while the session
+    // is gone, and read once it stands.
+    if (m_broker->ConnectionUnderWay()) {
         m_refreshOwed = true;
         return 0;
     }
@@ -194,7 +195,7 @@ void DemoSession::setParams(const QString &Name, const zv::com::Variant &Params)
 void DemoSession::requireConnection() const
 {
     // While the connection is re-established, nothing else goes out.
-    if (m_broker->Connecting())
+    if (m_broker->ConnectionUnderWay())
         throw zv::com::ComError(QStringLiteral("The connection to the server is being re-established, so nothing "
                                                "was sent."));
     // Once the connection was given up, the broker only knows it has none: say what that
@@ -207,7 +208,7 @@ void DemoSession::requireConnection() const
 
 bool DemoSession::sessionGone() const
 {
-    return !m_broker->Connected() && !m_broker->Connecting();
+    return !m_broker->Connected() && !m_broker->ConnectionUnderWay();
 }
 
 void DemoSession::subscribeAgain()

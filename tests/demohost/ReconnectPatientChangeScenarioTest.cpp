@@ -10,6 +10,10 @@
 
 #include "platform/ui/MessageFlags.h"
 
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
+
 #include <ostream>
 #include <string>
 #include <vector>
@@ -36,7 +40,7 @@ const ReconnectControl reconnectControls[] = {
 };
 
 // Where the patient changes.
-enum class ReconnectDoor { Question, ReconnectingWindow, Declined };
+enum class ReconnectDoor { Question, ReconnectingWindow, SignOnForm, Declined };
 
 struct ReconnectCase
 {
@@ -46,15 +50,16 @@ struct ReconnectCase
 
 void PrintTo(const ReconnectCase &row, std::ostream *os)
 {
-    *os << row.control.progId
-        << (row.door == ReconnectDoor::Question ? " question" : row.door == ReconnectDoor::Declined ? " declined" : " window");
+    const char *doors[] = {" question", " window", " sign-on form", " declined"};
+    *os << row.control.progId << doors[int(row.door)];
 }
 
 std::vector<ReconnectCase> reconnectCases()
 {
     std::vector<ReconnectCase> all;
     for (const ReconnectControl &c : reconnectControls) {
-        for (const ReconnectDoor door : {ReconnectDoor::Question, ReconnectDoor::ReconnectingWindow, ReconnectDoor::Declined})
+        for (const ReconnectDoor door :
+             {ReconnectDoor::Question, ReconnectDoor::ReconnectingWindow, ReconnectDoor::SignOnForm, ReconnectDoor::Declined})
             all.push_back({c, door});
     }
     return all;
@@ -112,16 +117,26 @@ TEST_P(ReconnectPatientChangeScenario, ThePatientsEventsFollowTheChangeOnceConne
     bool changed = false;
     QObject context;
     const auto change = [&] {
-        EXPECT_TRUE(host->broker().Connecting());
+        EXPECT_TRUE(host->broker().Connecting() || row.door == ReconnectDoor::SignOnForm);
         changed = window->changePatient(second);
     };
     const bool declined = row.door == ReconnectDoor::Declined;
     prompts.answer(declined ? zv::ui::IDNO : zv::ui::IDYES, reconnectQuestion, QStringLiteral("Connection Lost")).during([&] {
         if (row.door == ReconnectDoor::ReconnectingWindow)
             QMetaObject::invokeMethod(&context, change, Qt::QueuedConnection); // runs while the attempts do
-        else
+        else if (row.door != ReconnectDoor::SignOnForm)
             change();
     });
+    if (row.door == ReconnectDoor::SignOnForm) {
+        // The new session's sign-on asks for the codes.
+        host->broker().UserName.clear();
+        host->broker().Password.clear();
+        prompts.onForm(QStringLiteral("frmSignon"), [](QDialog &form) {
+            form.findChild<QLineEdit *>(QStringLiteral("edtUsername"))->setText(zv::testkit::DemoDataSet::accessCode());
+            form.findChild<QLineEdit *>(QStringLiteral("edtPassword"))->setText(zv::testkit::DemoDataSet::verifyCode());
+            form.findChild<QPushButton *>(QStringLiteral("btnOk"))->click();
+        }).during(change);
+    }
     if (declined)
         prompts.answer(zv::ui::IDNO, signOnAgainOffer, QStringLiteral("zvDemoHost"));
     // Every other box is looked at below.
@@ -161,6 +176,7 @@ INSTANTIATE_TEST_SUITE_P(Controls, ReconnectPatientChangeScenario, ::testing::Va
                              switch (info.param.door) {
                              case ReconnectDoor::Question: return name + "_BehindTheQuestion";
                              case ReconnectDoor::ReconnectingWindow: return name + "_WhileReconnecting";
+                             case ReconnectDoor::SignOnForm: return name + "_BehindTheSignOnForm";
                              case ReconnectDoor::Declined: return name + "_Declined";
                              }
                              return name;
