@@ -343,6 +343,7 @@ TEST_F(BrokerFaultTest, SubscriptionChangesAskedForWhileTheConnectionIsMadeAreMa
         const auto wish = [&] {
             // Asked while the connection is made: taken, never refused.
             EXPECT_TRUE(row.when == When::Signon || broker->Connecting());
+            EXPECT_TRUE(broker->ConnectionUnderWay());
             for (const Wish &w : row.wishes) {
                 try {
                     EXPECT_TRUE(broker->SetEventSubscription(QString::fromLatin1(w.first), w.second));
@@ -370,7 +371,14 @@ TEST_F(BrokerFaultTest, SubscriptionChangesAskedForWhileTheConnectionIsMadeAreMa
             });
         }
         prompts.answer(ui::IDYES, kReconnect, QStringLiteral("Connection Lost"));
+        // The owner hears once that the connection stands again, its subscriptions made.
+        QStringList heldWhenReconnected = {QStringLiteral("not told")};
+        broker->OnReconnect = [&](TzvRPCB *) { heldWhenReconnected = server->subscriptions(QStringLiteral("42")); };
         EXPECT_EQ(broker->CallRPCStr(QStringLiteral("ECHO"), {QStringLiteral("outer")}), QStringLiteral("outer"));
+        broker->OnReconnect = nullptr;
+        heldWhenReconnected.sort();
+        EXPECT_EQ(heldWhenReconnected, row.held);
+        EXPECT_FALSE(broker->ConnectionUnderWay());
         EXPECT_EQ(made, 1);
         EXPECT_TRUE(broker->Connected());
         EXPECT_TRUE(broker->HeldSubscriptions().isEmpty());
