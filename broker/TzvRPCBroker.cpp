@@ -342,7 +342,8 @@ bool TzvRPCBroker::DoConnect(bool reconnection)
     QPointer<TfrmModelessDialog> notice;
     auto finish = [&] {
         m_connecting = false;
-        // Given up: what was held goes with the session; the owner subscribes at the next one.
+        // Made, nothing is held any more; given up, what was held goes with the session (its
+        // owner subscribes at the next one).
         m_connectionUnderWay = false;
         m_heldSubscriptions.clear();
         if (notice)

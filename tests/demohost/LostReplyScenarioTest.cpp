@@ -77,7 +77,9 @@ TEST_F(LostReplyScenario, EveryTypedCallOfTheHostSessionKeepsTheOutcomeOfItsFail
         {"RPCDate", [&](zvDemoHost::DemoSession &s, const QString &rpc) { s.RPCDate(rpc, argument); }},
         {"RPCAsync", [&](zvDemoHost::DemoSession &s, const QString &rpc) { s.RPCAsync(rpc, argument, nullptr, true); }},
     };
-    server.setHandler(QStringLiteral("ZZ STORE"), [](const zv::testkit::RpcContext &) { return zv::testkit::RpcReply::text(QStringLiteral("1")); });
+    server.setHandler(QStringLiteral("ZZ STORE"), [](const zv::testkit::RpcContext &) {
+        return zv::testkit::RpcReply::text(QStringLiteral("1"));
+    });
     server.setHandler(QStringLiteral("ZZ REFUSE"), [](const zv::testkit::RpcContext &) {
         return zv::testkit::RpcReply::error(3, QStringLiteral("refused"));
     });
