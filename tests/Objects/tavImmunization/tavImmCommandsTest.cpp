@@ -369,22 +369,23 @@ TEST_F(ImmunizationCommands, AddContraindicationWhoseStepFailsSaysWhatStandsAndA
         QStringList told; // the boxes, in order, by a part of their texts
         bool staysOpen;
         int sent;   // the SETCONT calls, Add again included
-        int reads;  // the patient's list read: after a lost reply the read-back, then the list shown again
+        int reads;  // the patient's list read: before each store (on file already?), after a lost reply the
+                    // read-back, then the list shown again
         bool shown; // the list shows the new contraindication without the server's event
     } rows[] = {
-        {"no visit prepared", NoVisit, {}, false, 1, 0, false},
-        {"the store, no reply", NoReply, {"TAVVIMM SETCONT"}, true, 2, 0, false},
-        {"the store, error reply", ErrorReply, {"The record is locked"}, true, 2, 0, false},
+        {"no visit prepared", NoVisit, {}, false, 1, 1, false},
+        {"the store, no reply", NoReply, {"TAVVIMM SETCONT"}, true, 2, 2, false},
+        {"the store, error reply", ErrorReply, {"The record is locked"}, true, 2, 2, false},
         {"the store, error reply without a message",
-         BareErrorReply, {"The contraindication was refused by the server (error 1), which gave no reason. Nothing was changed."}, true, 2, 0,
+         BareErrorReply, {"The contraindication was refused by the server (error 1), which gave no reason. Nothing was changed."}, true, 2, 2,
          false},
-        {"the reply lost, stored", LostStored, {"The server did not answer, but the contraindication of FLU for Fever is on file."}, false, 1, 2,
+        {"the reply lost, stored", LostStored, {"The server did not answer, but the contraindication of FLU for Fever is on file."}, false, 1, 3,
          true},
         {"the reply lost, not stored", LostNotStored,
          {"The server did not answer, and the contraindication of FLU for Fever is not on file: nothing was stored. You can save "
           "it again."},
-         true, 2, 2, false},
-        {"the reply lost, the list unread", LostUnread, {"cannot be told whether the contraindication of FLU for Fever was stored"}, false, 1, 2,
+         true, 2, 4, false},
+        {"the reply lost, the list unread", LostUnread, {"cannot be told whether the contraindication of FLU for Fever was stored"}, false, 1, 3,
          true},
     };
     imm.reasons = {QStringLiteral("3^EGG ALLERGY"), QStringLiteral("4^FEVER")};
@@ -417,7 +418,8 @@ TEST_F(ImmunizationCommands, AddContraindicationWhoseStepFailsSaysWhatStandsAndA
             return store(call);
         });
         visit.on(QStringLiteral("TAVVIMM GET"), [&, row, reads = 0](const zv::testkit::FakeCall &call) mutable {
-            if (row.fault == LostUnread && ++reads == 1)
+            // The read after the lost reply fails (the first is the one before the store).
+            if (row.fault == LostUnread && ++reads == 2)
                 return FakeReply::failure(QStringLiteral("connection lost"));
             return records(call);
         });

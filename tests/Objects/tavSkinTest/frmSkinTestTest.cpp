@@ -473,7 +473,8 @@ TEST_F(SkinTestForm, ASaveWhoseReplyIsLostIsLookedForAndNeverSentTwice)
     int next = 8001;
     const auto keep = [&](const QString &rpc, const QStringList &a) {
         if (rpc == QLatin1String("TAVREF SET")) {
-            imm.skinTests << refusal({{2, QString::number(next++)}, {5, a.value(2)}, {6, "PPD"}, {9, a.value(4)}, {11, "REFUSED"}});
+            imm.skinTests << refusal({{2, QString::number(next++)}, {5, a.value(2)}, {6, "PPD"}, {7, a.value(6)}, {9, a.value(4)},
+                                      {11, "REFUSED"}});
             return;
         }
         const QString result = QHash<QString, QString>{{"P", "POSITIVE"}, {"N", "NEGATIVE"}, {"D", "DOUBTFUL"}, {"O", "NO TAKE"}}
@@ -482,9 +483,16 @@ TEST_F(SkinTestForm, ASaveWhoseReplyIsLostIsLookedForAndNeverSentTwice)
         const QString entry = a.value(4).isEmpty() ? QString::number(next++) : a.value(4);
         for (const QString &old : imm.skinTests.filter(QRegularExpression(QStringLiteral("^S\\^[^^]*\\^") + entry + QStringLiteral("\\^"))))
             imm.skinTests.removeAll(old);
-        imm.skinTests << skinTest({{2, historical ? a.value(5) : QStringLiteral("01/15/2024")}, {3, entry}, {5, result}, {6, a.value(9)},
-                                   {8, "PPD"}, {9, a.value(3)}, {13, historical ? QStringLiteral("98") : a.value(0)},
-                                   {14, historical ? "E" : "A"}});
+        // The day read as a date text; a historical event's own date in its place.
+        const QString day = a.value(10);
+        const QString read = day.size() == 7 ? day.mid(3, 2) + u'/' + day.mid(5, 2) + u'/' + QString::number(day.left(3).toInt() + 1700)
+                                             : QString();
+        const QString reading = a.value(9) == QLatin1String("@") ? QString() : a.value(9);
+        imm.skinTests << skinTest({{2, historical ? a.value(5) : QStringLiteral("01/15/2024")}, {3, entry}, {4, a.value(7)}, {5, result},
+                                   {6, reading}, {7, historical ? a.value(5) : read}, {8, "PPD"}, {9, a.value(3)},
+                                   {11, a.value(12) + QStringLiteral("~DR")}, {12, a.value(11).isEmpty() ? QString() : a.value(11) + QStringLiteral("~DR READER")},
+                                   {13, historical ? QStringLiteral("98") : a.value(0)}, {14, historical ? "E" : "A"},
+                                   {15, a.value(6).isEmpty() ? QString() : a.value(6) + QStringLiteral("~CLINIC")}});
     };
     const auto records = visit.handler(QStringLiteral("TAVVSK GET"));
     for (const auto &row : rows) {

@@ -563,9 +563,12 @@ TEST_F(SkinTestControl, ASaveWhoseReplyWasLostShowsTheListAsTheServerHoldsIt)
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
         imm.skinTests = standardRecords();
-        visit.on(QStringLiteral("TAVVSK SET"), [&](const testkit::FakeCall &) {
+        visit.on(QStringLiteral("TAVVSK SET"), [&](const testkit::FakeCall &call) {
+            // Pending, given by the provider the form sent.
+            const QString provider = testkit::VisitFixture::argumentText(call.params).section(u'^', 12, 12);
             if (row.ran)
-                imm.skinTests << skinTest({{2, "01/15/2024"}, {3, "8001"}, {8, "PPD"}, {9, "3"}, {13, "123"}, {14, "A"}});
+                imm.skinTests << skinTest({{2, "01/15/2024"}, {3, "8001"}, {8, "PPD"}, {9, "3"}, {11, provider + QStringLiteral("~DR")},
+                                           {13, "123"}, {14, "A"}});
             return FakeReply::lost();
         });
         bool unread = false;

@@ -138,14 +138,17 @@ private:
         record[1] = QStringLiteral("MMR");
         record[2] = historical ? listDate(a.value(8)) : QStringLiteral("03/01/2024");
         record[3] = entry;
+        record[4] = a.value(7);
         record[6] = a.value(3);
         record[7] = lot;
         record[8] = reaction;
+        record[9] = a.value(11);
         record[12] = a.value(5) + QStringLiteral("~NURSE");
         record[13] = QStringLiteral("~") + a.value(13);
         record[14] = a.value(14);
         record[15] = a.value(0);
         record[16] = historical ? QStringLiteral("E") : QStringLiteral("A");
+        record[18] = a.value(6) + QStringLiteral("~") + a.value(7);
         record[21] = a.value(12);
         const QString old = vaccination(entry);
         if (old.isEmpty())
@@ -189,6 +192,13 @@ protected:
                 return FakeReply::list({QStringLiteral("61^^CLINIC ANNEX")});
             return FakeReply::list(visit.reactions);
         });
+        // A contraindication is stored only after the patient's list is read: the patient has
+        // none unless a test gives them (StoredImmunizations).
+        visit.on(QStringLiteral("TAVVIMM GETCONT"), [](const FakeCall &) {
+            return FakeReply::list({QStringLiteral("1^ANAPHYLAXIS"), QStringLiteral("3^FEVER"), QStringLiteral("4^VOMITING"),
+                                    QStringLiteral("5^IRRITABILITY"), QStringLiteral("10^OTHER")});
+        });
+        visit.on(QStringLiteral("TAVVIMM GET"), [](const FakeCall &) { return FakeReply::list({}); });
     }
 
     // Runs Execute with the form scripted while it is on screen.
@@ -589,15 +599,17 @@ TEST_F(Vaccination, AStoreWhoseReplyIsLostIsLookedForAndNeverSentTwice)
         for (const QString &name : kinds)
             visit.on(name, handlers.value(name));
         const QString rpc = QString::fromLatin1(row.rpc);
-        visit.on(rpc, [store = handlers.value(rpc), ran = row.ran, calls = 0](const FakeCall &call) mutable {
+        // The reads after the lost reply fail so many times (the list read before a store is not one).
+        visit.on(rpc, [&, store = handlers.value(rpc), calls = 0](const FakeCall &call) mutable {
             if (++calls > 1)
                 return store(call);
-            if (ran)
+            if (row.ran)
                 store(call);
+            server.readFailures = row.readFailures;
             return FakeReply::lost();
         });
         server.records = row.type == Reaction ? QStringList{editedRecord()} : QStringList{};
-        server.readFailures = row.readFailures;
+        server.readFailures = 0;
         visit.clearLog();
         prompts.clearShown();
         answerTold(prompts, row.told);
@@ -668,12 +680,14 @@ TEST_F(Vaccination, OpenedWithoutAListANewEntryIsToldFromTheOnesBeforeAfterALost
     };
     StoredImmunizations server(visit);
     const testkit::VisitFixture::Handler store = visit.handler(QStringLiteral("TAVVIMM SET"));
-    // The MMR given at this visit earlier in the day.
+    // The MMR given at this visit earlier in the day, by the same provider with the same values:
+    // without the list before, it cannot be told from a new one.
     QStringList earlier(22);
     earlier[0] = QStringLiteral("I");
     earlier[1] = QStringLiteral("MMR");
     earlier[3] = QStringLiteral("3001");
     earlier[6] = QStringLiteral("12");
+    earlier[12] = QStringLiteral("42~DOCTOR,ONE");
     earlier[15] = QStringLiteral("900");
     earlier[16] = QStringLiteral("A");
     for (const auto &row : rows) {
