@@ -827,14 +827,17 @@ QString frmVaccination::contraindicationName(const QString &Reaction) const
 
 QString frmVaccination::storedReactionsText() const
 {
+    // Once the host holds another patient, "the patient" would read as the one on screen.
+    const QString whose = !m_kept.holds() && !m_kept.PatientName().isEmpty() ? m_kept.PatientName() : QStringLiteral("the patient");
     QStringList quoted;
     for (const QString &reaction : m_storedReactions)
         quoted << QLatin1Char('\'') + reaction + QLatin1Char('\'');
     if (quoted.size() == 1)
-        return QStringLiteral("the reaction ") + quoted.first() + QStringLiteral(" was stored as a contraindication of the patient and stays so");
+        return QStringLiteral("the reaction ") + quoted.first() + QStringLiteral(" was stored as a contraindication of ") + whose
+            + QStringLiteral(" and stays so");
     const QString last = quoted.takeLast();
     return QStringLiteral("the reactions ") + quoted.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last
-        + QStringLiteral(" were stored as contraindications of the patient and stay so");
+        + QStringLiteral(" were stored as contraindications of ") + whose + QStringLiteral(" and stay so");
 }
 
 QString frmVaccination::standingText() const

@@ -842,14 +842,15 @@ TEST_F(Vaccination, AnErrorReplyWithoutAMessageNamesWhatWasRefused)
 }
 
 // A contraindication stored, the vaccination refused, then another patient: the words say what
-// stands, not that nothing was saved.
+// stands, not that nothing was saved, and whose contraindication it is.
 TEST_F(Vaccination, APatientChangeAfterAStoredContraindicationSaysItStands)
 {
+    host.patient()->setPatientName(QStringLiteral("FIRST,PATIENT"));
     visit.onText(QStringLiteral("TAVVIMM SET"), QStringLiteral("-1^Lot is expired"));
     prompts.answer(ui::IDOK, QStringLiteral("Lot is expired"));
     prompts.answer(ui::IDOK,
                    QStringLiteral("The patient changed to OTHER,PATIENT while this form was open; the vaccination was not saved, "
-                                  "but the reaction 'FEVER' was stored as a contraindication of the patient and stays so."),
+                                  "but the reaction 'FEVER' was stored as a contraindication of FIRST,PATIENT and stays so."),
                    QStringLiteral("Patient Changed"));
     frmVaccination form;
     editOf(form);
