@@ -8,6 +8,9 @@
 #include "Objects/shared/forms/lookups/LookupBox.h"
 #include "Objects/shared/forms/lookups/frmLookup.h"
 #include "Objects/shared/modShared.h"
+#include "Objects/tavImmunization/CaseDataArgs.h"
+#include "Objects/tavImmunization/CaseDataRecord.h"
+#include "Objects/vaccination/StandingWords.h"
 #include "common/components/_tavZvDat.h"
 #include "platform/ui/Clock.h"
 #include "platform/ui/Guard.h"
@@ -280,52 +283,61 @@ void frmCase::Form_Activate()
     m_activating = false;
 }
 
-QString frmCase::registryArgument() const
+CaseDataArgs frmCase::registryArgs() const
 {
-    const int dfn = m_kept.DFN();
     const int reason = chosenIndex(cboReason);
     const int risk = chosenIndex(cboInflu);
     const int mother = chosenIndex(cboMother);
-    const QStringList pieces{
-        QString::number(dfn),
-        m_manager->key(),
-        txtParent->text(),
-        txtOther->text(),
-        opt[0]->isChecked() ? QStringLiteral("1") : QString(),
-        datInactive->value(),
-        reason < 0 ? QString() : cboReason->itemText(reason).left(1).toLower(),
-        txtMoved->text(),
-        risk < 0 ? QString() : QString::number(cboInflu->itemData(risk).toInt()),
-        mother < 0 ? QString() : cboMother->itemText(mother).left(1).toUpper(),
-    };
-    // Every piece is cleaned: no text can shift the pieces that follow it.
-    return JoinArgumentPieces(pieces, 10);
+    CaseDataArgs args;
+    args.dfn = QString::number(m_kept.DFN());
+    args.manager = m_manager->key();
+    args.parent = txtParent->text();
+    args.other = txtOther->text();
+    args.active = opt[0]->isChecked();
+    args.inactiveDate = datInactive->value();
+    args.reason = reason < 0 ? QString() : cboReason->itemText(reason).left(1).toLower();
+    args.moved = txtMoved->text();
+    args.risk = risk < 0 ? QString() : QString::number(cboInflu->itemData(risk).toInt());
+    args.mother = mother < 0 ? QString() : cboMother->itemText(mother).left(1).toUpper();
+    return args;
 }
 
-bool frmCase::holdsWhatIsShown(const QString &Reply) const
+QString frmCase::registryArgument() const
 {
-    const QStringList lines = Reply.split(QStringLiteral("\r\n"));
-    const auto line = [&lines](int n) { return lines.value(n - 1).trimmed(); };
-    const auto chosenText = [](const QComboBox *combo) {
-        const int index = chosenIndex(combo);
-        return index < 0 ? QString() : combo->itemText(index);
-    };
-    if (line(4) != txtParent->text().trimmed() || line(11) != txtOther->text().trimmed() || line(6) != m_manager->key())
-        return false;
-    if (!EqualsNoCase(line(13), chosenText(cboInflu)) || !EqualsNoCase(line(7).left(1), chosenText(cboMother).left(1)))
-        return false;
-    const bool active = opt[0]->isChecked();
-    if (line(1).isEmpty() != active)
-        return false;
-    return active || line(9) == txtMoved->text().trimmed();
+    // Every piece is cleaned: no text can shift the pieces that follow it.
+    return registryArgs().text();
 }
 
-ReadBack frmCase::readBack() const
+zv::SentFields::Comparison frmCase::readBack(const zv::SentFields &Sent) const
 {
     const RpcReply reply = RunQuietRPCText(QStringLiteral("TAVVIMM GETCASE"), QString::number(m_kept.DFN()));
-    if (reply.failed || RPCErrorCode(reply.text) != 0)
-        return ReadBack::Unreadable;
-    return holdsWhatIsShown(reply.text) ? ReadBack::Found : ReadBack::Missing;
+    if (reply.failed || RPCErrorCode(reply.text) != 0) {
+        zv::SentFields::Comparison unread;
+        unread.verdict = ReadBack::Unreadable;
+        return unread;
+    }
+    return Sent.compare(CaseDataRecord::fromReply(reply.text).held());
+}
+
+void frmCase::endLostStore(const zv::SentFields::Comparison &Found)
+{
+    const QString what = QStringLiteral("the patient's case data");
+    QString text = LostStoreText(Found.verdict, what);
+    if (Found.verdict == ReadBack::Unreadable) {
+        m_unsure = true;
+        text = Found.unshown.isEmpty() ? unclearText()
+                                       : zv::UnshownFieldsText(what, Found.unshown, QStringLiteral("the patient's case data"));
+    } else {
+        m_unsure = false;
+    }
+    const bool changed = zvVaccination::TellStanding(m_kept, text, Found.verdict == ReadBack::Found,
+                                                     zvVaccination::StoreStands(Found.verdict, what,
+                                                                                QStringLiteral("the patient's case data")));
+    // Stored, or nothing more can be stored for the patient the form was loaded for: it closes.
+    if (Found.verdict == ReadBack::Found)
+        accept();
+    else if (changed && isVisible())
+        reject();
 }
 
 void frmCase::cmdOk_Click()
@@ -339,34 +351,21 @@ void frmCase::cmdOk_Click()
                 reject();
             return;
         }
-        const QString what = QStringLiteral("the patient's case data");
+        const CaseDataArgs args = registryArgs();
+        const zv::SentFields sent = args.fields();
         // The last store's reply was lost and the server could not be read: what it holds
         // decides before the data is sent again.
         if (m_unsure) {
-            const ReadBack found = readBack();
-            if (found == ReadBack::Unreadable) {
-                WarningBox(unclearText(), LostReplyTitle());
+            const zv::SentFields::Comparison found = readBack(sent);
+            if (found.verdict != ReadBack::Missing) {
+                endLostStore(found);
                 return;
             }
             m_unsure = false;
-            if (found == ReadBack::Found) {
-                TellLostStore(found, what);
-                accept();
-                return;
-            }
         }
-        const RpcReply reply = RunStepRPC(QStringLiteral("TAVVIMM SETREG"), registryArgument());
+        const RpcReply reply = RunStepRPC(QStringLiteral("TAVVIMM SETREG"), args.text());
         if (reply.unknown()) {
-            const ReadBack found = readBack();
-            if (found == ReadBack::Unreadable) {
-                m_unsure = true;
-                WarningBox(unclearText(), LostReplyTitle());
-                return;
-            }
-            TellLostStore(found, what);
-            // Known not to be stored, the entries stay for another OK.
-            if (found == ReadBack::Found)
-                accept();
+            endLostStore(readBack(sent));
             return;
         }
         // A failed call stored nothing: the dialog stays open with the entries.

@@ -2,6 +2,8 @@
 
 #include "Objects/shared/LostReply.h"
 #include "Objects/shared/control/KeptContext.h"
+#include "Objects/tavImmunization/CaseDataArgs.h"
+#include "common/session/SentFields.h"
 
 #include <QDialog>
 #include <QList>
@@ -58,9 +60,12 @@ private:
     void opt_Click(int Index);
     void Form_Activate();
     void cmdOk_Click();
-    // After a lost reply: the stored case data read again holds what the form shows.
-    bool holdsWhatIsShown(const QString &Reply) const;
-    modShared::ReadBack readBack() const;
+    CaseDataArgs registryArgs() const;
+    // After a lost reply: whether the stored case data read again holds every field sent.
+    zv::SentFields::Comparison readBack(const zv::SentFields &Sent) const;
+    // The one place a store whose reply was lost ends: the words, for the patient the form was
+    // loaded for, and whether the form closes.
+    void endLostStore(const zv::SentFields::Comparison &Found);
     static QString unclearText();
 
     modShared::LookupBox *m_manager = nullptr;

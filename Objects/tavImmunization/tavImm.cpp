@@ -4,6 +4,7 @@
 #include "Objects/shared/control/GridListReply.h"
 #include "Objects/shared/control/GridRedrawPause.h"
 #include "Objects/shared/control/CommandStrip.h"
+#include "Objects/shared/control/KeptContext.h"
 #include "Objects/shared/control/KeyboardMenu.h"
 #include "Objects/shared/control/VisitRows.h"
 #include "Objects/shared/LostReply.h"
@@ -375,11 +376,17 @@ void tavImm::followPatient(int Dfn)
     m_refusalEvents.follow(Dfn);
     m_contraEvents.follow(Dfn);
     if (Dfn != 0) {
+        const KeptContext kept(this);
         const RpcReply reply = RunSettingRPC(QStringLiteral("TAVVIMM SETREG"), QString::number(Dfn));
         // Nothing tells whether it went; it is safe to send again, as every selection does.
+        // Another patient committed behind the reconnect question: "this patient" would read
+        // as the one on screen.
+        const bool other = dfn() != Dfn && !kept.PatientName().isEmpty();
         if (reply.unknown())
-            WarningBox(QStringLiteral("The server did not answer when this patient was marked for the immunization registry; "
-                                      "it may well have been done. It is sent again when the patient is next selected."),
+            WarningBox(QStringLiteral("The server did not answer when ") + (other ? kept.PatientName() : QStringLiteral("this patient"))
+                           + QStringLiteral(" was marked for the immunization registry; it may well have been done. It is sent "
+                                            "again when ")
+                           + (other ? QStringLiteral("that patient") : QStringLiteral("the patient")) + QStringLiteral(" is next selected."),
                        LostReplyTitle());
         else if (!reply.failed)
             CheckRPCError(reply.text, QString(), QStringLiteral("Marking the patient for the immunization registry"));

@@ -15,6 +15,7 @@
 #include "Objects/vaccination/ImmunizationReadBack.h"
 #include "Objects/vaccination/ImmunizationRecord.h"
 #include "Objects/vaccination/RefusedDelete.h"
+#include "Objects/vaccination/StandingWords.h"
 #include "Objects/vaccination/frmVaccination.h"
 #include "common/mstrings/Delimiters.h"
 #include "platform/com/OleDate.h"
@@ -24,6 +25,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
+
+#include <optional>
 
 namespace KepTavImmunization {
 
@@ -157,7 +160,10 @@ void tavImm::DeleteVaccination()
         return;
     if (deleted.unknown()) {
         // The server may have deleted it: the patient's list tells, and is shown again.
-        TellLostDelete(zvVaccination::ReadBackEntryNumber(kept.DFN(), refusal ? QStringLiteral("R") : QStringLiteral("I"), entry), what);
+        const ReadBack found =
+            zvVaccination::ReadBackEntryNumber(kept.DFN(), refusal ? QStringLiteral("R") : QStringLiteral("I"), entry);
+        zvVaccination::TellStanding(kept, LostDeleteText(found, what), found == ReadBack::Missing,
+                                    zvVaccination::DeleteStands(found, what, QStringLiteral("the patient's immunizations")));
         if (!kept.ownerGone())
             ReloadGrid();
         return;
@@ -260,24 +266,37 @@ bool tavImm::StoreContraindication(KeptContext &Kept, frmContra &Form)
         const QDate day = zv::com::fromOleDate(HostEncounter->VisitDate()).date();
         visitDate = DateToFMDate(day.toString(QStringLiteral("MM/dd/yyyy")), false);
     }
-    // What the list held before: a contraindication found after a lost reply must be a new one.
-    QList<int> before;
-    for (int i = 0; i < lstContra->count(); ++i)
-        before << lstContra->item(i)->data(Qt::UserRole).toInt();
     const QString vaccineName = Form.vaccineText();
     const QString reasonName = Form.chosenReasonText();
+    // One of the same vaccine and reason on the patient's list, as the server holds it now, is
+    // not stored again unasked; the ones listed are no sign of this store after a lost reply.
+    std::optional<QList<int>> before = QList<int>();
+    if (!SessionGone()) {
+        const bool store = zvVaccination::MayStoreContraindication(Kept.DFN(), vaccineName, reasonName, &before);
+        if (!Kept.goOn(QStringLiteral("the question was open")))
+            return true;
+        // Declined: the one on file stands, and the choice stays for another or Cancel.
+        if (!store)
+            return false;
+    }
+    const QString what = QStringLiteral("the contraindication of ") + vaccineName + QStringLiteral(" for ") + reasonName;
     const RpcReply reply = RunStepRPC(QStringLiteral("TAVVIMM SETCONT"),
                                       QString::number(Kept.DFN()) + caret + vaccine + caret + reason + caret + visitDate);
     if (Kept.ownerGone())
         return true;
     if (reply.unknown()) {
-        const ReadBack found = zvVaccination::ReadBackContraindication(Kept.DFN(), vaccineName, reasonName, before);
-        TellLostStore(found, QStringLiteral("the contraindication of ") + vaccineName + QStringLiteral(" for ") + reasonName);
+        ReadBack found = zvVaccination::ReadBackContraindication(Kept.DFN(), vaccineName, reasonName, before.value_or(QList<int>()));
+        // Not read before, one found may be an older one.
+        if (found == ReadBack::Found && !before)
+            found = ReadBack::Unreadable;
+        const bool changed = zvVaccination::TellStanding(
+            Kept, LostStoreText(found, what), found == ReadBack::Found,
+            zvVaccination::StoreStands(found, what, QStringLiteral("the patient's contraindications")));
         // The list shows what stands: the server's event may have been lost with the connection.
         if (!Kept.ownerGone())
             ReloadGrid();
-        // Known not to be stored, the choice stays for Add again.
-        return found != ReadBack::Missing;
+        // Known not to be stored, the choice stays for Add again, unless another patient came.
+        return changed || found != ReadBack::Missing;
     }
     // Not stored: the box said why, and the choice stays on screen for another try or Cancel.
     if (reply.failed)
@@ -313,7 +332,9 @@ void tavImm::DeleteContraindication()
     if (kept.ownerGone())
         return;
     if (reply.unknown()) {
-        TellLostDelete(zvVaccination::ReadBackEntryNumber(kept.DFN(), QStringLiteral("C"), QString::number(entry)), what);
+        const ReadBack found = zvVaccination::ReadBackEntryNumber(kept.DFN(), QStringLiteral("C"), QString::number(entry));
+        zvVaccination::TellStanding(kept, LostDeleteText(found, what), found == ReadBack::Missing,
+                                    zvVaccination::DeleteStands(found, what, QStringLiteral("the patient's contraindications")));
         if (!kept.ownerGone())
             ReloadGrid();
         return;

@@ -1,8 +1,12 @@
 #include "Objects/tavSkinTest/SkinTestReadBack.h"
 
-#include "Objects/shared/SharedText.h"
+#include "Objects/shared/SharedRpc.h"
+#include "Objects/shared/records/RefusalSaveArgs.h"
 #include "Objects/tavSkinTest/SkinTestRecord.h"
-#include "Objects/vaccination/EventDate.h"
+#include "Objects/tavSkinTest/SkinTestSaveArgs.h"
+#include "Objects/vaccination/VImmSaveArgs.h"
+
+#include <QRegularExpression>
 
 #include <functional>
 
@@ -20,32 +24,62 @@ ReadBack readBack(int Dfn, const std::function<bool(const SkinTestRecord &)> &Ma
 
 } // namespace
 
-bool HoldsSentSkinTest(const SkinTestRecord &Record, const SentSkinTest &Sent)
+bool IsSentSkinTest(const SkinTestRecord &Record, const SentSkinTest &Sent)
 {
     if (Sent.refusal) {
         if (Record.kind != QLatin1String("R"))
             return false;
         if (!Sent.entry.isEmpty())
-            return Record.piece(2).trimmed() == Sent.entry && zvVaccination::EventDateWithin(Record.piece(9), Sent.date);
-        return Record.piece(5) == Sent.test && !Sent.known.contains(QStringLiteral("R^") + Record.piece(2).trimmed())
-            && zvVaccination::EventDateWithin(Record.piece(9), Sent.date);
+            return Record.piece(2).trimmed() == Sent.entry;
+        return Record.piece(5).trimmed() == Sent.test && !Sent.known.contains(QStringLiteral("R^") + Record.piece(2).trimmed());
     }
     if (Record.kind != QLatin1String("S"))
         return false;
     if (!Sent.entry.isEmpty())
-        return Record.piece(3).trimmed() == Sent.entry && modShared::EqualsNoCase(Record.piece(5).trimmed(), Sent.result)
-            && (Sent.reading.isEmpty() || Record.piece(6).trimmed().toInt() == Sent.reading.trimmed().toInt());
-    if (Record.piece(9) != Sent.test || Sent.known.contains(QStringLiteral("S^") + Record.piece(3).trimmed()))
+        return Record.piece(3).trimmed() == Sent.entry;
+    if (Record.piece(9).trimmed() != Sent.test || Sent.known.contains(QStringLiteral("S^") + Record.piece(3).trimmed()))
         return false;
     const bool historical = Record.piece(14) == QLatin1String("E");
     if (Sent.historical)
-        return historical && zvVaccination::EventDateWithin(Record.piece(2), Sent.date);
-    return !historical && Record.piece(13) == Sent.visit;
+        return historical;
+    return !historical && Record.piece(13).trimmed() == Sent.visit;
 }
 
-ReadBack ReadBackSkinTest(int Dfn, const SentSkinTest &Sent)
+zv::SentFields SkinRefusalFields(const modShared::RefusalSaveArgs &Args)
 {
-    return readBack(Dfn, [&](const SkinTestRecord &r) { return HoldsSentSkinTest(r, Sent); });
+    zv::SentFields sent;
+    sent.add(skinfield::refusalDate, Args.refusedDate, zvVaccination::SameEventDate);
+    if (Args.provider)
+        sent.add(skinfield::provider, *Args.provider);
+    return sent;
+}
+
+zvVaccination::EntryFound ReadBackSkinTest(int Dfn, const SentSkinTest &Sent)
+{
+    const modShared::RpcReply reply = modShared::RunQuietRPCText(QStringLiteral("TAVVSK GET"), QString::number(Dfn));
+    if (reply.failed || modShared::RPCErrorCode(reply.text) != 0)
+        return {};
+    static const QRegularExpression breaks(QStringLiteral("\r\n|\r|\n"));
+    QList<ReadBack> verdicts;
+    QStringList unshown;
+    for (const QString &line : reply.text.split(breaks, Qt::SkipEmptyParts)) {
+        const SkinTestRecord r = SkinTestRecord::fromLine(line);
+        if (!IsSentSkinTest(r, Sent))
+            continue;
+        const zv::SentFields::Comparison c = Sent.fields.compare(r.held());
+        verdicts << c.verdict;
+        if (c.verdict != ReadBack::Unreadable)
+            continue;
+        for (const QString &name : c.unshown) {
+            if (!unshown.contains(name))
+                unshown << name;
+        }
+    }
+    zvVaccination::EntryFound out;
+    out.found = zv::BestOf(verdicts);
+    if (out.found == ReadBack::Unreadable)
+        out.unshown = unshown;
+    return out;
 }
 
 ReadBack ReadBackSkinTestEntry(int Dfn, bool Refusal, const QString &Entry)

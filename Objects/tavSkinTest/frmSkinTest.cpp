@@ -12,8 +12,11 @@
 #include "Objects/shared/forms/lookups/LookupBox.h"
 #include "Objects/shared/forms/lookups/frmLookup.h"
 #include "Objects/shared/modShared.h"
+#include "Objects/shared/records/RefusalSaveArgs.h"
 #include "Objects/tavSkinTest/SkinTestReadBack.h"
+#include "Objects/tavSkinTest/SkinTestSaveArgs.h"
 #include "Objects/vaccination/EventDate.h"
+#include "Objects/vaccination/StandingWords.h"
 #include "common/components/_tavZvDat.h"
 #include "common/mstrings/Delimiters.h"
 #include "platform/com/OleDate.h"
@@ -674,7 +677,6 @@ void frmSkinTest::cmdAdd_Click()
         sent.historical = type == Historical;
         sent.entry = m_sVFileIEN;
         sent.test = m_sTestIEN;
-        sent.date = zvDatEvent->value();
         sent.known = m_knownEntries;
         QString rpc;
         QString argument;
@@ -716,36 +718,40 @@ void frmSkinTest::cmdAdd_Click()
             }
             m_inReading = false;
             const bool historical = type == Historical;
-            QString reading = txtNumRead->text();
-            if (reading.isEmpty())
-                reading = historical ? QStringLiteral("0") : QStringLiteral("@");
+            SkinTestSaveArgs args;
+            args.visitIen = m_sVisitIEN;
+            args.historical = historical;
+            args.dfn = QString::number(dfn);
+            args.testIen = m_sTestIEN;
+            args.entryIen = m_sVFileIEN;
+            args.eventDate = zvDatEvent->value();
             // What the boxes show is what goes: a name typed over, or emptied, has no key.
-            const QString locationTag = m_locBox->key();
+            args.locationIen = m_locBox->key();
+            args.outside = args.locationIen.isEmpty() ? txtLocation->text() : QString();
+            args.result = code;
+            args.reading = txtNumRead->text();
+            if (args.reading.isEmpty())
+                args.reading = historical ? QStringLiteral("0") : QStringLiteral("@");
             // A partial event date travels as the FileMan date of its month or year.
-            const QString day = zvVaccination::EventDateToFMDate(historical ? zvDatEvent->value() : zvDatRead->value());
-            const QStringList pieces{m_sVisitIEN,
-                                     historical ? QStringLiteral("1") : QStringLiteral("0"),
-                                     QString::number(dfn),
-                                     m_sTestIEN,
-                                     m_sVFileIEN,
-                                     zvDatEvent->value(),
-                                     locationTag,
-                                     locationTag.isEmpty() ? txtLocation->text() : QString(),
-                                     code,
-                                     reading,
-                                     day,
-                                     m_readerBox->key(),
-                                     m_prvBox->key()};
+            args.day = zvVaccination::EventDateToFMDate(historical ? zvDatEvent->value() : zvDatRead->value());
+            args.reader = m_readerBox->key();
+            args.provider = m_prvBox->key();
             sent.visit = m_sVisitIEN;
-            sent.result = code == QLatin1String("@") ? QString() : r;
-            sent.reading = txtNumRead->text();
+            sent.fields = args.fields();
             rpc = QStringLiteral("TAVVSK SET");
-            argument = JoinArgumentPieces(pieces, 13);
+            argument = args.text();
         } else if (type == Refusal) {
-            const QStringList pieces{m_sVFileIEN,       QStringLiteral("SKIN TEST"), m_sTestIEN, QString::number(dfn),
-                                     zvDatEvent->value(), QString(),                 m_prvBox->key(), QStringLiteral("R")};
+            RefusalSaveArgs args;
+            args.refusalIen = m_sVFileIEN;
+            args.typeName = QStringLiteral("SKIN TEST");
+            args.itemIen = m_sTestIEN;
+            args.dfn = QString::number(dfn);
+            args.refusedDate = zvDatEvent->value();
+            args.provider = m_prvBox->key();
+            args.reason = QStringLiteral("R");
+            sent.fields = SkinRefusalFields(args);
             rpc = QStringLiteral("TAVREF SET");
-            argument = JoinArgumentPieces(pieces, 8);
+            argument = args.text();
         } else {
             return;
         }
@@ -757,33 +763,17 @@ void frmSkinTest::cmdAdd_Click()
         // The last save's reply was lost and the server could not be read: it is looked for
         // first, and sent again only when it is known not to be there.
         if (m_saveUnsure) {
-            const ReadBack found = ReadBackSkinTest(dfn, sent);
-            if (found == ReadBack::Unreadable) {
-                if (!closedWhileGone(*this, what))
-                    WarningBox(unclearText(what), LostReplyTitle());
+            const zvVaccination::EntryFound found = ReadBackSkinTest(dfn, sent);
+            if (found.found != ReadBack::Missing) {
+                endLostSave(found, what, true);
                 return;
             }
             m_saveUnsure = false;
-            if (found == ReadBack::Found) {
-                TellLostStore(found, what);
-                accept();
-                return;
-            }
         }
         const RpcReply reply = RunStepRPC(rpc, argument);
         if (reply.unknown()) {
             m_readAgain = true;
-            const ReadBack found = ReadBackSkinTest(dfn, sent);
-            if (found == ReadBack::Unreadable) {
-                m_saveUnsure = true;
-                if (!closedWhileGone(*this, what))
-                    WarningBox(unclearText(what), LostReplyTitle());
-                return;
-            }
-            TellLostStore(found, what);
-            // Known not to be stored, the entries stay for another try.
-            if (found == ReadBack::Found)
-                accept();
+            endLostSave(ReadBackSkinTest(dfn, sent), what, false);
             return;
         }
         // A failed call saved nothing, as an error reply did: the entries stay for another try.
@@ -796,6 +786,29 @@ void frmSkinTest::cmdAdd_Click()
     } catch (...) {
         ReportError(frmSkinTestModule, QStringLiteral("cmdAdd_Click"));
     }
+}
+
+void frmSkinTest::endLostSave(const zvVaccination::EntryFound &Found, const QString &What, bool Again)
+{
+    QString text = LostStoreText(Found.found, What);
+    if (Found.found == ReadBack::Unreadable) {
+        m_saveUnsure = true;
+        if (!Again && closedWhileGone(*this, What))
+            return;
+        const QString unshown = Found.unshown.isEmpty()
+            ? QString()
+            : zv::UnshownFieldsText(What, Found.unshown, QStringLiteral("the patient's skin tests"));
+        text = unshown.isEmpty() ? unclearText(What) : unshown;
+    } else {
+        m_saveUnsure = false;
+    }
+    const bool changed = zvVaccination::TellStanding(
+        m_kept, text, Found.found == ReadBack::Found, zvVaccination::StoreStands(Found.found, What, QStringLiteral("the patient's skin tests")));
+    // Stored, it closes as saved; with another patient nothing more can be saved here.
+    if (Found.found == ReadBack::Found)
+        accept();
+    else if (changed)
+        closeUnsaved();
 }
 
 QString frmSkinTest::unclearText(const QString &What)

@@ -20,6 +20,10 @@ class LookupBox;
 class UpDown;
 } // namespace modShared
 
+namespace zvVaccination {
+struct EntryFound;
+}
+
 namespace KepTavSkinTest {
 
 // "Add Skin Test": one current, historical or refused skin test of the patient, set up from
@@ -117,6 +121,9 @@ private:
     void opt_Click(int Index);
     void zvDatEvent_NewDateEntered();
     void cmdAdd_Click();
+    // The one place a save whose reply was lost ends, from what the read-back found (Again: found
+    // by the next Save): the words for the patient the form was opened for, and whether it closes.
+    void endLostSave(const zvVaccination::EntryFound &Found, const QString &What, bool Again);
     static QString unclearText(const QString &What);
     // False when the form must stop: it closed, its control ended, or the host holds another
     // patient or visit than it was opened for (the user is told); a shown form closes.

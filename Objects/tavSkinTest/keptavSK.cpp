@@ -15,6 +15,7 @@
 #include "Objects/tavSkinTest/SkinTestRecord.h"
 #include "Objects/tavSkinTest/frmSkinTest.h"
 #include "Objects/vaccination/RefusedDelete.h"
+#include "Objects/vaccination/StandingWords.h"
 #include "common/mstrings/Delimiters.h"
 #include "platform/grid/Grid.h"
 #include "platform/text/AsciiCase.h"
@@ -377,7 +378,9 @@ void keptavSK::Delete()
         return;
     if (reply.unknown()) {
         // The server may have deleted it: the patient's list tells, and is shown again.
-        TellLostDelete(ReadBackSkinTestEntry(kept.DFN(), !refusal.isEmpty(), refusal.isEmpty() ? vfile : refusal), what);
+        const ReadBack found = ReadBackSkinTestEntry(kept.DFN(), !refusal.isEmpty(), refusal.isEmpty() ? vfile : refusal);
+        zvVaccination::TellStanding(kept, LostDeleteText(found, what), found == ReadBack::Missing,
+                                    zvVaccination::DeleteStands(found, what, QStringLiteral("the patient's skin tests")));
         if (!kept.ownerGone())
             RefreshGrid();
         return;

@@ -22,6 +22,7 @@
 #include "Objects/vaccination/Contraindication.h"
 #include "Objects/vaccination/EventDate.h"
 #include "Objects/vaccination/ImmunizationReadBack.h"
+#include "Objects/vaccination/StandingWords.h"
 #include "Objects/vaccination/VImmSaveArgs.h"
 #include "Objects/vaccination/VolumeText.h"
 #include "common/components/_tavZvDat.h"
@@ -303,6 +304,7 @@ bool frmVaccination::Execute()
         m_shown = false;
         m_contraindicationsStored.clear();
         m_contraindicationsUnsure.clear();
+        m_contraindicationsBefore.clear();
         m_storedReactions.clear();
         m_saveUnsure = false;
         createDates();
@@ -825,14 +827,17 @@ QString frmVaccination::contraindicationName(const QString &Reaction) const
 
 QString frmVaccination::storedReactionsText() const
 {
+    // Once the host holds another patient, "the patient" would read as the one on screen.
+    const QString whose = !m_kept.holds() && !m_kept.PatientName().isEmpty() ? m_kept.PatientName() : QStringLiteral("the patient");
     QStringList quoted;
     for (const QString &reaction : m_storedReactions)
         quoted << QLatin1Char('\'') + reaction + QLatin1Char('\'');
     if (quoted.size() == 1)
-        return QStringLiteral("the reaction ") + quoted.first() + QStringLiteral(" was stored as a contraindication of the patient and stays so");
+        return QStringLiteral("the reaction ") + quoted.first() + QStringLiteral(" was stored as a contraindication of ") + whose
+            + QStringLiteral(" and stays so");
     const QString last = quoted.takeLast();
     return QStringLiteral("the reactions ") + quoted.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last
-        + QStringLiteral(" were stored as contraindications of the patient and stay so");
+        + QStringLiteral(" were stored as contraindications of ") + whose + QStringLiteral(" and stay so");
 }
 
 QString frmVaccination::standingText() const
@@ -877,15 +882,38 @@ QString frmVaccination::unclearText(const QString &What) const
                          "or Cancel and check the patient's immunizations.");
 }
 
-void frmVaccination::tell(const QString &Text, bool Done)
+QString frmVaccination::contraindicationUnclearText(const QString &Contraindication) const
+{
+    return QStringLiteral("The server did not answer, and it cannot be told whether ") + Contraindication
+        + QStringLiteral(" was stored. ") + zv::StepsNotSentText({entryName()})
+        + QStringLiteral(" OK looks for the contraindication on the server first and sends only what is missing, or Cancel "
+                         "and check the patient's immunizations.");
+}
+
+QString frmVaccination::stands(ReadBack Found, const QString &What) const
+{
+    if (Found == ReadBack::Found || m_storedReactions.isEmpty())
+        return StoreStands(Found, What, QStringLiteral("the patient's immunizations"));
+    // What stands besides: a contraindication stored before stays so.
+    return StoreStands(Found, What, QStringLiteral("the patient's immunizations")) + QStringLiteral("; ") + storedReactionsText();
+}
+
+QString frmVaccination::contraindicationStands(ReadBack Found, const QString &Contraindication) const
+{
+    return stands(Found, Contraindication) + QStringLiteral("; ") + entryName() + QStringLiteral(" was not sent");
+}
+
+bool frmVaccination::tell(const QString &Text, bool Done, const QString &Stands)
 {
     QString text = Text;
     if (!Done && !m_storedReactions.isEmpty())
         text += QStringLiteral("\r\n\r\n") + standingText();
-    if (Done)
-        InfoBox(text, LostReplyTitle());
-    else
-        WarningBox(text, LostReplyTitle());
+    // Another patient behind the reconnection or the box: the words name the one the form was
+    // opened for, and nothing more can be sent for either.
+    if (!TellStanding(m_kept, text, Done, Stands))
+        return false;
+    m_contextLost = true;
+    return true;
 }
 
 void frmVaccination::closeWhileGone(const QString &What, const QString &More)
@@ -908,12 +936,16 @@ bool frmVaccination::reactionChanged() const
     return !isEdit() || !EqualsNoCase(cboReaction->currentText(), m_sReaction);
 }
 
-ReadBack frmVaccination::readBackContraindication(int Reason) const
+ReadBack frmVaccination::readBackContraindication(int Reason, const QString &Key) const
 {
     const QString name = ContraindicationReasonName(Reason);
     if (name.isEmpty())
         return ReadBack::Unreadable;
-    return ReadBackContraindication(m_kept.DFN(), m_sImmName, name);
+    // The ones the server listed before the store are no sign of it; not read then, one found
+    // may be such an older one.
+    const std::optional<QList<int>> before = m_contraindicationsBefore.value(Key);
+    const ReadBack found = ReadBackContraindication(m_kept.DFN(), m_sImmName, name, before.value_or(QList<int>()));
+    return found == ReadBack::Found && !before ? ReadBack::Unreadable : found;
 }
 
 void frmVaccination::markStored(const QString &Key, const QString &Reaction)
@@ -929,18 +961,20 @@ bool frmVaccination::saveContraindication()
     const int reason = ContraindicationReason(cboReaction->currentData().toInt());
     const QString key = m_sImmIEN + caret + QString::number(reason);
     const QString reaction = cboReaction->currentText();
+    const QString contraindication = contraindicationName(reaction);
     // Stored by an earlier press of OK whose save then failed: once is enough.
     if (m_contraindicationsStored.contains(key))
         return true;
     // Its reply was lost before and the server could not be read: it is looked for first.
     if (m_contraindicationsUnsure.contains(key)) {
-        const ReadBack found = readBackContraindication(reason);
+        const ReadBack found = readBackContraindication(reason, key);
         if (found == ReadBack::Found) {
             markStored(key, reaction);
             return true;
         }
         if (found == ReadBack::Unreadable) {
-            tell(unclearText(contraindicationName(reaction)) + QStringLiteral(" The vaccination was not sent."), false);
+            if (tell(contraindicationUnclearText(contraindication), false, contraindicationStands(found, contraindication)))
+                cancelWhileLoading();
             return false;
         }
         m_contraindicationsUnsure.removeAll(key);
@@ -952,25 +986,52 @@ bool frmVaccination::saveContraindication()
         return keepsContext();
     if (!keepsContext())
         return false;
+    // One of the same vaccine and reason on the patient's list, as the server holds it now, is
+    // not stored again unasked. Declined, the one on file stands and the vaccination goes on.
+    std::optional<QList<int>> listed = QList<int>();
+    if (!SessionGone()) {
+        const QString reasonName = ContraindicationReasonName(reason);
+        bool store = false;
+        if (reasonName.isEmpty()) {
+            listed.reset();
+            store = ConfirmContraindicationAgain(reaction + QStringLiteral(" for ") + m_sImmName, true);
+        } else {
+            store = MayStoreContraindication(m_kept.DFN(), m_sImmName, reasonName, &listed);
+        }
+        if (!keepsContext())
+            return false;
+        if (!store)
+            return true;
+    }
+    m_contraindicationsBefore.insert(key, listed);
     const RpcReply reply =
         RunStepRPC(QStringLiteral("TAVVIMM SETCONT"), zv::com::Variant(patientText() + caret + m_sImmIEN + caret + QString::number(reason)));
     if (reply.unknown()) {
-        const ReadBack found = readBackContraindication(reason);
+        const ReadBack found = readBackContraindication(reason, key);
         Q_EMIT entriesMayHaveChanged();
         if (found == ReadBack::Found) {
+            // On file: it counts as stored, so that a second OK never sends it again.
             markStored(key, reaction);
-            tell(LostStoreText(found, contraindicationName(reaction)), true);
-            return keepsContext();
+            if (tell(LostStoreText(found, contraindication), true, contraindicationStands(found, contraindication)))
+                cancelWhileLoading();
+            else if (m_kept.ownerGone())
+                return false;
+            return !m_contextLost;
         }
         if (found == ReadBack::Missing) {
-            tell(LostStoreText(found, contraindicationName(reaction)) + QStringLiteral(" The vaccination was not sent."), false);
+            if (tell(LostStoreText(found, contraindication) + QStringLiteral(" The vaccination was not sent."), false,
+                     contraindicationStands(found, contraindication)))
+                cancelWhileLoading();
             return false;
         }
         m_contraindicationsUnsure << key;
-        if (SessionGone())
-            closeWhileGone(contraindicationName(reaction), QStringLiteral(" The vaccination was not sent."));
-        else
-            tell(unclearText(contraindicationName(reaction)) + QStringLiteral(" The vaccination was not sent."), false);
+        if (SessionGone()) {
+            closeWhileGone(contraindication, QLatin1Char(' ') + zv::StepsNotSentText({entryName()})
+                                                 + QStringLiteral(" Enter it again after you sign on: a contraindication on "
+                                                                  "file by then is not stored again without asking."));
+        } else if (tell(contraindicationUnclearText(contraindication), false, contraindicationStands(found, contraindication))) {
+            cancelWhileLoading();
+        }
         return false;
     }
     if (reply.failed) {
@@ -979,7 +1040,7 @@ bool frmVaccination::saveContraindication()
         return false;
     }
     if (RPCErrorCode(reply.text) != 0) {
-        QString command = contraindicationName(reaction);
+        QString command = contraindication;
         command[0] = command[0].toUpper();
         const QString refused = RPCErrorText(reply.text, command);
         ErrorBox(m_storedReactions.isEmpty() ? refused : refused + QStringLiteral("\r\n\r\n") + standingText(), QString());
@@ -989,28 +1050,16 @@ bool frmVaccination::saveContraindication()
     return true;
 }
 
-SentEntry frmVaccination::sentEntry(int Type, bool EditFrame) const
+SentEntry frmVaccination::sentEntry(int Type, const zv::SentFields &Fields) const
 {
     SentEntry sent;
     sent.kind = Type == 0 ? SentEntry::Current : Type == 1 ? SentEntry::Historical : SentEntry::Refusal;
     sent.entry = m_sVIMMIEN;
     sent.vaccine = m_sImmIEN;
     sent.visit = m_sVisitIEN;
-    sent.date = zvDatEvent->value();
-    sent.provider = providerTag();
+    sent.fields = Fields;
     sent.known = m_knownEntries;
     sent.knownUnread = !m_knownEntriesRead;
-    if (Type == 0 && isEdit()) {
-        if (cboLot->currentIndex() >= 0)
-            sent.lotNumber = cboLot->currentData().toLongLong() == 0 ? QString() : cboLot->currentText().section(QStringLiteral("   "), 0, 0);
-        if (cboSite->currentIndex() >= 0)
-            sent.site = cboSite->currentText();
-        sent.volume = txtNumVol->text();
-        if (EditFrame && cboReaction->currentIndex() >= 0)
-            sent.reaction = cboReaction->currentIndex() == 0 ? QString() : cboReaction->currentText();
-        if (EditFrame && cboOverride->currentIndex() >= 0)
-            sent.doseOverride = QString::number(cboOverride->currentData().toLongLong());
-    }
     return sent;
 }
 
@@ -1019,6 +1068,40 @@ void frmVaccination::closeSaved()
     m_saveUnsure = false;
     m_bCancelled = false;
     accept();
+}
+
+void frmVaccination::endLostSave(const EntryFound &Found, const QString &What, bool Again)
+{
+    const QString standing = stands(Found.found, What);
+    if (Found.found == ReadBack::Found) {
+        m_saveUnsure = false;
+        tell(LostStoreText(Found.found, What), true, standing);
+        // Let go behind the box: nothing is left to close or to tell.
+        if (!m_contextLost && m_kept.ownerGone()) {
+            cancelWhileLoading();
+            return;
+        }
+        closeSaved();
+        return;
+    }
+    QString text;
+    if (Found.found == ReadBack::Missing) {
+        m_saveUnsure = false;
+        text = m_storedReactions.isEmpty() ? LostStoreText(Found.found, What)
+                                           : QStringLiteral("The server did not answer, and ") + What
+                                                 + QStringLiteral(" is not on file: it was not stored.");
+    } else {
+        m_saveUnsure = true;
+        if (!Again && SessionGone()) {
+            closeWhileGone(What);
+            return;
+        }
+        const QString unshown = UnshownEntryText(Found, What);
+        text = unshown.isEmpty() ? unclearText(What) : unshown;
+    }
+    // With another patient the entries can no longer be saved: the form closes.
+    if (tell(text, false, standing))
+        cancelWhileLoading();
 }
 
 void frmVaccination::saveEntry(int Type, bool EditFrame)
@@ -1032,28 +1115,9 @@ void frmVaccination::saveEntry(int Type, bool EditFrame)
             m_knownEntriesRead = true;
         }
     }
-    const SentEntry sent = sentEntry(Type, EditFrame);
-    const QString what = entryName();
-    // The last save's reply was lost and the server could not be read: it is looked for first,
-    // and sent again only when it is known not to be there.
-    if (m_saveUnsure) {
-        const ReadBack found = ReadBackEntry(m_kept.DFN(), sent);
-        if (found == ReadBack::Unreadable) {
-            tell(unclearText(what), false);
-            return;
-        }
-        if (found == ReadBack::Found) {
-            Q_EMIT entriesMayHaveChanged();
-            tell(LostStoreText(found, what), true);
-            if (keepsContext())
-                closeSaved();
-            return;
-        }
-        m_saveUnsure = false;
-    }
-
     QString rpc;
     QString argument;
+    zv::SentFields fields;
     if (Type == 2) {
         modShared::RefusalSaveArgs args;
         args.refusalIen = m_sVIMMIEN;
@@ -1065,6 +1129,7 @@ void frmVaccination::saveEntry(int Type, bool EditFrame)
         args.reason = QStringLiteral("R");
         rpc = QStringLiteral("TAVREF SET");
         argument = args.text();
+        fields = RefusalFields(args);
     } else {
         VImmSaveArgs args;
         args.visitIen = m_sVisitIEN;
@@ -1077,42 +1142,46 @@ void frmVaccination::saveEntry(int Type, bool EditFrame)
         args.locationText = txtLocation->text();
         args.eventDate = EventDateToFMDate(zvDatEvent->value());
         if (Type == 0) {
-            if (cboLot->currentIndex() >= 0)
+            if (cboLot->currentIndex() >= 0) {
                 args.lot = QString::number(cboLot->currentData().toLongLong());
+                args.lotNumber = args.lot == QLatin1String("0") ? QString()
+                                                                : cboLot->currentText().section(QStringLiteral("   "), 0, 0);
+            }
             args.visDate = EventDateToFMDate(zvDatVis->value());
             args.injectionSite = cboSite->currentIndex() >= 0 ? cboSite->currentText() : QString();
             args.volume = txtNumVol->text();
         }
-        if (EditFrame && cboReaction->currentIndex() >= 0)
+        if (EditFrame && cboReaction->currentIndex() >= 0) {
             args.reaction = QString::number(cboReaction->currentData().toLongLong());
+            args.reactionName = cboReaction->currentIndex() == 0 ? QString() : cboReaction->currentText();
+        }
         if (EditFrame && cboOverride->currentIndex() >= 0)
             args.doseOverride = QString::number(cboOverride->currentData().toLongLong());
         rpc = QStringLiteral("TAVVIMM SET");
         argument = args.text();
+        fields = args.fields();
     }
+    const SentEntry sent = sentEntry(Type, fields);
+    const QString what = entryName();
+    // The last save's reply was lost and the server could not be read: it is looked for first,
+    // and sent again only when it is known not to be there.
+    if (m_saveUnsure) {
+        const EntryFound found = ReadBackEntry(m_kept.DFN(), sent);
+        if (found.found != ReadBack::Missing) {
+            if (found.found == ReadBack::Found)
+                Q_EMIT entriesMayHaveChanged();
+            endLostSave(found, what, true);
+            return;
+        }
+        m_saveUnsure = false;
+    }
+
     const RpcReply reply = RunStepRPC(rpc, zv::com::Variant(argument));
     if (reply.unknown()) {
         // The server may have stored it: what it holds decides, and nothing is sent twice.
-        const ReadBack found = ReadBackEntry(m_kept.DFN(), sent);
+        const EntryFound found = ReadBackEntry(m_kept.DFN(), sent);
         Q_EMIT entriesMayHaveChanged();
-        if (found == ReadBack::Found) {
-            tell(LostStoreText(found, what), true);
-            if (keepsContext())
-                closeSaved();
-            return;
-        }
-        if (found == ReadBack::Missing) {
-            tell(m_storedReactions.isEmpty() ? LostStoreText(found, what)
-                                             : QStringLiteral("The server did not answer, and ") + what
-                                                   + QStringLiteral(" is not on file: it was not stored."),
-                 false);
-            return;
-        }
-        m_saveUnsure = true;
-        if (SessionGone())
-            closeWhileGone(what);
-        else
-            tell(unclearText(what), false);
+        endLostSave(found, what, false);
         return;
     }
     // A call that never reached the server saved nothing: the form stays for another try.

@@ -4,9 +4,12 @@
 #include "Objects/shared/control/KeptContext.h"
 
 #include <QDialog>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 class QComboBox;
 class QGroupBox;
@@ -20,9 +23,13 @@ namespace modShared {
 class HostedDate;
 class LookupBox;
 }
+namespace zv {
+class SentFields;
+}
 
 namespace zvVaccination {
 
+struct EntryFound;
 struct SentEntry;
 
 // "Add Vaccination": one current, historical or refused vaccination of the patient, set up
@@ -165,10 +172,14 @@ private:
     bool reactionChanged() const;
     bool saveContraindication();
     void saveEntry(int Type, bool EditFrame);
-    SentEntry sentEntry(int Type, bool EditFrame) const;
+    SentEntry sentEntry(int Type, const zv::SentFields &Fields) const;
     void markStored(const QString &Key, const QString &Reaction);
-    modShared::ReadBack readBackContraindication(int Reason) const;
+    modShared::ReadBack readBackContraindication(int Reason, const QString &Key) const;
     void closeSaved();
+    // The one place a save whose reply was lost ends, from what the read-back found (Again:
+    // found by the next OK): the words for the patient the form was opened for, and whether
+    // the form closes as saved, stays for OK, or closes because the host holds another patient.
+    void endLostSave(const EntryFound &Found, const QString &What, bool Again);
     // The words: the entry ("the MMR vaccination"), a contraindication, what stands after a
     // failure, and what the user is told when the host took another patient.
     QString entryName() const;
@@ -177,10 +188,17 @@ private:
     QString standingText() const;
     QString nothingSaved() const;
     QString unclearText(const QString &What) const;
+    QString contraindicationUnclearText(const QString &Contraindication) const;
+    // What stands after a lost reply of What, as one sentence (KeptContext::standing): with the
+    // contraindications stored before, and for a contraindication, the vaccination not sent.
+    QString stands(modShared::ReadBack Found, const QString &What) const;
+    QString contraindicationStands(modShared::ReadBack Found, const QString &Contraindication) const;
     // After Cancel: what an earlier, failed OK left stored.
     void tellCancelLeaves();
-    // A box after a lost reply; Done: what was sent is on file.
-    void tell(const QString &Text, bool Done);
+    // A box after a lost reply; Done: what was sent is on file. Stands names what the server
+    // holds should the host hold another patient before or behind the box; true then (the form
+    // can send nothing more).
+    bool tell(const QString &Text, bool Done, const QString &Stands);
     // After a lost reply of What while the session is gone: nothing can be read back or sent
     // until the next sign-on, which this modal form would keep the user from. It closes,
     // saying once what stands (More, what was not sent).
@@ -195,6 +213,9 @@ private:
     bool m_lookupOpen = false;     // a lookup form is up; leaving the box is no edit
     QStringList m_contraindicationsStored; // "<vaccine>^<reason>" stored by this Execute
     QStringList m_contraindicationsUnsure; // "<vaccine>^<reason>" whose reply was lost, not found out
+    // The entries of the same vaccine and reason the server listed before each was sent; none
+    // when the list could not be read.
+    QHash<QString, std::optional<QList<int>>> m_contraindicationsBefore;
     QStringList m_storedReactions;         // the reactions stored, to name them
     bool m_saveUnsure = false;             // the entry's reply was lost, not found out
     QStringList m_knownEntries;

@@ -98,7 +98,7 @@ QList<DemoVaccinationModule::Immunization> DemoVaccinationModule::immunizations(
 {
     using vaccination::Vaccination;
     return demo::selectLocked(m_state->mutex, m_state->vaccinations, [visit](const Vaccination &v) { return v.visit == visit; },
-                              [](const Vaccination &v) { return Immunization{v.ien, v.visit, v.vaccine, v.lot, v.reaction}; });
+                              [](const Vaccination &v) { return Immunization{v.ien, v.visit, v.vaccine, v.lot, v.reaction, v.informationSheet}; });
 }
 
 QList<DemoVaccinationModule::Contraindicated> DemoVaccinationModule::contraindications(int dfn) const
@@ -106,6 +106,12 @@ QList<DemoVaccinationModule::Contraindicated> DemoVaccinationModule::contraindic
     using vaccination::Contraindication;
     return demo::selectLocked(m_state->mutex, m_state->contraindications, [dfn](const Contraindication &c) { return c.dfn == dfn; },
                               [](const Contraindication &c) { return Contraindicated{c.ien, c.vaccine, c.reason}; });
+}
+
+QString DemoVaccinationModule::caseReason(int dfn) const
+{
+    std::lock_guard lock(m_state->mutex);
+    return m_state->caseData.value(dfn).reason;
 }
 
 QList<std::pair<int, int>> DemoVaccinationModule::skinTests(int visit) const

@@ -2,7 +2,9 @@
 
 #include "testkit/broker/LoopbackBrokerServer.h"
 
+#include <QDate>
 #include <QList>
+#include <QString>
 
 #include <memory>
 #include <utility>
@@ -41,6 +43,7 @@ public:
         int vaccine = 0;
         QString lot;      // the lot's entry, "0" for none specified
         QString reaction; // the reaction's entry
+        QDate informationSheet; // the date of the information sheet given
     };
     QList<Immunization> immunizations(int visit) const;
     // The patient's contraindications: entry, vaccine and reason.
@@ -51,6 +54,8 @@ public:
         int reason = 0;
     };
     QList<Contraindicated> contraindications(int dfn) const;
+    // The inactive reason of the patient's case data ("m", "t", "d", "p", "n", "i"; "" while active).
+    QString caseReason(int dfn) const;
     // The visit's skin tests: entry and skin test IENs.
     QList<std::pair<int, int>> skinTests(int visit) const;
 

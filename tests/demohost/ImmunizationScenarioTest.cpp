@@ -136,7 +136,8 @@ TEST_F(ImmunizationScenarioTest, VaccinationsAndContraindicationsAreAddedEditedA
         QTest::keyClick(child<QPushButton>(&form, "cmdOK"), Qt::Key_Space);
         EXPECT_FALSE(form.isVisible());
     });
-    gets = calls(QStringLiteral("TAVVIMM GET"));
+    // The patient's list read before the store (is it on file already?) is no reload.
+    gets = calls(QStringLiteral("TAVVIMM GET")) + 1;
     push(control, "cmdContra(0)");
     EXPECT_EQ(argumentsOf(QStringLiteral("TAVVIMM SETCONT")).value(0).section(QLatin1Char('^'), 0, 2), QStringLiteral("7^1^1"));
     ASSERT_TRUE(reloaded(QStringLiteral("TAVVIMM GET"), gets));

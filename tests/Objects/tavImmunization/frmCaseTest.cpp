@@ -284,3 +284,126 @@ TEST_F(CaseDataForm, EachAccessKeyReachesOneControl)
         f.reject();
     });
 }
+
+// A store that reached the server and was never run: the case data read back holds what it held.
+// Every piece the store sends is compared, so an edit of any one field alone is known not to be
+// on file (the inactive reason Moved Elsewhere to Deceased among them), and the form stays for OK;
+// a field the reply cannot show (too few lines) cannot be told, and the words name it.
+TEST_F(CaseDataForm, ANeverRunEditOfAnyOneFieldIsNotTakenForOnFile)
+{
+    const QString what = QStringLiteral("the patient's case data");
+    const struct
+    {
+        const char *name;
+        std::function<void(frmCase &)> change;
+        QString told;
+        int lines = 15; // of the reply read back
+    } rows[] = {
+        {"nothing changed", [](frmCase &) {}, LostReplyStored(what)},
+        {"the inactive reason, Moved Elsewhere to Deceased",
+         [](frmCase &f) { f.cboReason->setCurrentIndex(f.cboReason->findText(QStringLiteral("Deceased"))); }, LostReplyNotStored(what)},
+        {"the inactive date", [](frmCase &f) { f.datInactive->setValue(QStringLiteral("03/05/2023")); }, LostReplyNotStored(what)},
+        {"the place moved to", [](frmCase &f) { f.txtMoved->setText(QStringLiteral("HAWAII")); }, LostReplyNotStored(what)},
+        {"the registry status", [](frmCase &f) { f.opt[0]->click(); }, LostReplyNotStored(what)},
+        {"the parent", [](frmCase &f) { f.txtParent->setText(QStringLiteral("FATHER,FRED")); }, LostReplyNotStored(what)},
+        {"the other information", [](frmCase &f) { f.txtOther->setText(QStringLiteral("Evenings")); }, LostReplyNotStored(what)},
+        {"the forecast risk", [](frmCase &f) { f.cboInflu->setCurrentIndex(1); }, LostReplyNotStored(what)},
+        {"the mother's status", [](frmCase &f) { f.cboMother->setCurrentIndex(1); }, LostReplyNotStored(what)},
+        {"the case manager",
+         [this](frmCase &f) {
+             visit.dicLookups.insert(QStringLiteral("200^SMI^^^250^^I $D(~QOMGR(Y)),$$ACTPRV(Y)^^.01"), {QStringLiteral("88^^SMITH,CASE")});
+             prompts.onForm(QStringLiteral("frmLookup"), [](QDialog &lookup) { click(lookup, "cmdSelect"); });
+             testkit::typeInto(f.txtPrv, QStringLiteral("smi"));
+         },
+         LostReplyNotStored(what)},
+        {"the reason's line not in the reply", [](frmCase &) {},
+         QStringLiteral("The server did not answer, and it cannot be told whether the patient's case data was stored: the "
+                        "server's list does not show the inactive reason. Check the patient's case data before you save it again."),
+         14},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        QStringList lines = inactiveCase();
+        lines[14] = QStringLiteral("Moved Elsewhere");
+        imm.caseLines = lines;
+        const QStringList held = lines;
+        session().neverRun(QStringLiteral("TAVVIMM SETREG"));
+        visit.clearLog();
+        prompts.clearShown();
+        prompts.answer(ui::IDOK, row.told, modShared::LostReplyTitle());
+        frmCase form;
+        bool stayed = false;
+        run(form, [&](frmCase &f) {
+            EXPECT_EQ(f.cboReason->currentText(), QStringLiteral("Moved Elsewhere"));
+            if (row.lines < 15)
+                imm.caseLines = held.mid(0, row.lines);
+            row.change(f);
+            click(f, "cmdOk");
+            stayed = f.isVisible();
+            if (stayed)
+                f.reject();
+        });
+        EXPECT_EQ(stayed, row.told != LostReplyStored(what));
+        EXPECT_EQ(visit.countOf(QStringLiteral("TAVVIMM SETREG")), 1);
+        EXPECT_EQ(prompts.messages().size(), 1) << prompts.messages().join(u'|').toStdString();
+        session().neverRun(QStringLiteral("TAVVIMM SETREG"), 0);
+    }
+}
+
+// The case data's reply lost, and another patient committed during the call or behind the box:
+// the words name the patient the form was loaded for, and the form closes.
+TEST_F(CaseDataForm, APatientChangeAfterALostStoreNamesThePatientBegunWith)
+{
+    const QString now = QStringLiteral(" for FIRST,PATIENT; the patient is now OTHER,PATIENT.");
+    const struct
+    {
+        const char *name;
+        bool ran;
+        bool duringTheCall;
+        QStringList told;
+        bool saved;
+    } rows[] = {
+        {"stored, changed during the call", true, true,
+         {QStringLiteral("The server did not answer. The patient's case data is on file") + now}, true},
+        {"stored, changed behind the box", true, false,
+         {QStringLiteral("The server did not answer, but the patient's case data is on file."),
+          QStringLiteral("The patient's case data is on file") + now},
+         true},
+        {"not stored, changed behind the box", false, false,
+         {LostReplyNotStored(QStringLiteral("the patient's case data")),
+          QStringLiteral("The patient's case data is not on file: nothing was stored") + now},
+         false},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        host.patient()->setDFN(7);
+        host.patient()->setPatientName(QStringLiteral("FIRST,PATIENT"));
+        imm.caseLines = inactiveCase();
+        visit.on(QStringLiteral("TAVVIMM SETREG"), [&](const testkit::FakeCall &call) {
+            if (row.ran)
+                imm.caseLines[3] = testkit::VisitFixture::argumentText(call.params).section(u'^', 2, 2);
+            if (row.duringTheCall)
+                host.changePatient(8, QStringLiteral("OTHER,PATIENT"));
+            return testkit::FakeReply::lost();
+        });
+        prompts.clearShown();
+        prompts.answer(ui::IDOK, row.told.first(), modShared::LostReplyTitle()).during([&] {
+            if (!row.duringTheCall)
+                host.changePatient(8, QStringLiteral("OTHER,PATIENT"));
+        });
+        if (row.told.size() > 1)
+            prompts.answer(ui::IDOK, row.told.last(), QStringLiteral("Patient Changed"));
+        frmCase form;
+        bool closed = false;
+        run(form, [&](frmCase &f) {
+            f.txtParent->setText(QStringLiteral("FATHER,FRED"));
+            click(f, "cmdOk");
+            closed = !f.isVisible();
+            if (!closed)
+                f.reject();
+        });
+        EXPECT_TRUE(closed);
+        EXPECT_EQ(form.result() == QDialog::Accepted, row.saved);
+        EXPECT_EQ(prompts.messages(), row.told);
+    }
+}

@@ -369,22 +369,23 @@ TEST_F(ImmunizationCommands, AddContraindicationWhoseStepFailsSaysWhatStandsAndA
         QStringList told; // the boxes, in order, by a part of their texts
         bool staysOpen;
         int sent;   // the SETCONT calls, Add again included
-        int reads;  // the patient's list read: after a lost reply the read-back, then the list shown again
+        int reads;  // the patient's list read: before each store (on file already?), after a lost reply the
+                    // read-back, then the list shown again
         bool shown; // the list shows the new contraindication without the server's event
     } rows[] = {
-        {"no visit prepared", NoVisit, {}, false, 1, 0, false},
-        {"the store, no reply", NoReply, {"TAVVIMM SETCONT"}, true, 2, 0, false},
-        {"the store, error reply", ErrorReply, {"The record is locked"}, true, 2, 0, false},
+        {"no visit prepared", NoVisit, {}, false, 1, 1, false},
+        {"the store, no reply", NoReply, {"TAVVIMM SETCONT"}, true, 2, 2, false},
+        {"the store, error reply", ErrorReply, {"The record is locked"}, true, 2, 2, false},
         {"the store, error reply without a message",
-         BareErrorReply, {"The contraindication was refused by the server (error 1), which gave no reason. Nothing was changed."}, true, 2, 0,
+         BareErrorReply, {"The contraindication was refused by the server (error 1), which gave no reason. Nothing was changed."}, true, 2, 2,
          false},
-        {"the reply lost, stored", LostStored, {"The server did not answer, but the contraindication of FLU for Fever is on file."}, false, 1, 2,
+        {"the reply lost, stored", LostStored, {"The server did not answer, but the contraindication of FLU for Fever is on file."}, false, 1, 3,
          true},
         {"the reply lost, not stored", LostNotStored,
          {"The server did not answer, and the contraindication of FLU for Fever is not on file: nothing was stored. You can save "
           "it again."},
-         true, 2, 2, false},
-        {"the reply lost, the list unread", LostUnread, {"cannot be told whether the contraindication of FLU for Fever was stored"}, false, 1, 2,
+         true, 2, 4, false},
+        {"the reply lost, the list unread", LostUnread, {"cannot be told whether the contraindication of FLU for Fever was stored"}, false, 1, 3,
          true},
     };
     imm.reasons = {QStringLiteral("3^EGG ALLERGY"), QStringLiteral("4^FEVER")};
@@ -417,7 +418,8 @@ TEST_F(ImmunizationCommands, AddContraindicationWhoseStepFailsSaysWhatStandsAndA
             return store(call);
         });
         visit.on(QStringLiteral("TAVVIMM GET"), [&, row, reads = 0](const zv::testkit::FakeCall &call) mutable {
-            if (row.fault == LostUnread && ++reads == 1)
+            // The read after the lost reply fails (the first is the one before the store).
+            if (row.fault == LostUnread && ++reads == 2)
                 return FakeReply::failure(QStringLiteral("connection lost"));
             return records(call);
         });
@@ -735,6 +737,118 @@ TEST_F(ImmunizationCommands, ACommandStoresNothingWhenThePatientOrVisitChangedBe
             command.run(c, [&] { change.commit(host); });
             EXPECT_EQ(sent(), change.changes() ? QStringList() : command.stores);
             EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+            control->Terminate();
+            control.reset();
+        }
+    }
+}
+
+// A contraindication of the same vaccine and reason already on the patient's list, as the server
+// holds it now, is asked about before it is added again, No the default: No keeps the choice on
+// screen and stores nothing; Yes stores it as the user chose.
+TEST_F(ImmunizationCommands, AContraindicationOnThePatientsListIsAskedAboutBeforeItIsAddedAgain)
+{
+    imm.reasons = {QStringLiteral("3^EGG ALLERGY"), QStringLiteral("4^FEVER")};
+    visit.dicLookups.insert(QStringLiteral("9999999.14^FLU^^^^^.07'=1^^.01;1.14"), {QStringLiteral("7^FLU^FLU^INFLUENZA")});
+    for (const int answer : {ui::IDNO, ui::IDYES}) {
+        SCOPED_TRACE(answer == ui::IDNO ? "No" : "Yes");
+        imm.records = standardRecords() << QStringLiteral("C^32^01/12/2024^FEVER^FLU");
+        tavImm &c = makeControl();
+        visit.clearLog();
+        prompts.clearShown();
+        bool stayed = false;
+        prompts.onForm(QStringLiteral("frmContra"), [&](QDialog &form) {
+            auto &contra = static_cast<KepTavImmunization::frmContra &>(form);
+            contra.txtImm->setText(QStringLiteral("FLU"));
+            contra.txtImm->setModified(true);
+            contra.fg->setRow(contra.fg->findRow(QStringLiteral("4"), 0));
+            click(form, "cmdOK");
+            stayed = form.isVisible();
+            if (stayed)
+                click(form, "cmdCancel");
+        });
+        prompts.answer(answer, QStringLiteral("Fever for FLU is already a contraindication of this patient. Add it again?"),
+                       QStringLiteral("Contraindication on File"));
+        c.mnuContra_Click(0);
+        EXPECT_EQ(stayed, answer == ui::IDNO);
+        EXPECT_EQ(visit.countOf(QStringLiteral("TAVVIMM SETCONT")), answer == ui::IDNO ? 0 : 1);
+        ASSERT_FALSE(prompts.shown().isEmpty());
+        EXPECT_TRUE(prompts.shown().last().flags & ui::MB_DEFBUTTON2) << "No is the default";
+        control->Terminate();
+        control.reset();
+    }
+}
+
+// A store or a delete whose reply was lost, and the host commits another patient while the call
+// is out (behind the reconnection) or behind the box that tells what stands: the words say what
+// the server holds for the patient the command began with, and which patient is on screen now.
+TEST_F(ImmunizationCommands, APatientChangeAfterALostStoreOrDeleteNamesThePatientBegunWith)
+{
+    enum Door { DuringTheCall, BehindTheBox };
+    struct Command
+    {
+        const char *name;
+        const char *rpc;
+        std::function<void()> done; // what the server does before the reply is lost
+        std::function<void(tavImm &)> run;
+        QString lost;  // the box while the patient holds
+        QString stands;
+    };
+    imm.primaryProvider = QStringLiteral("12^DEMO,USER");
+    const QString now = QStringLiteral(" for FIRST,PATIENT; the patient is now OTHER,PATIENT.");
+    const Command commands[] = {
+        {"delete a vaccination", "TAVVIMM DEL", [this] { imm.records.removeAt(0); },
+         [this](tavImm &c) {
+             c.fgData->setRow(rowOf("I^123^7"));
+             prompts.answer(ui::IDYES, QStringLiteral("FLU Vaccination?"));
+             c.mnuCmd_Click(2);
+         },
+         QStringLiteral("The server did not answer, but the FLU vaccination was deleted."), QStringLiteral("The FLU vaccination was deleted")},
+        {"add a contraindication", "TAVVIMM SETCONT", [this] { imm.records << QStringLiteral("C^33^01/15/2024^FEVER^FLU"); },
+         [this](tavImm &c) {
+             chooseContraindication("4");
+             c.mnuContra_Click(0);
+         },
+         QStringLiteral("The server did not answer, but the contraindication of FLU for Fever is on file."),
+         QStringLiteral("The contraindication of FLU for Fever is on file")},
+        {"delete a contraindication", "TAVVIMM DELCONT", [this] { imm.records.removeAll(QStringLiteral("C^31^01/10/2024^EGG ALLERGY^INFLUENZA")); },
+         [this](tavImm &c) {
+             c.lstContra->item(0)->setSelected(true);
+             prompts.answer(ui::IDYES, QStringLiteral("contraindication of INFLUENZA"));
+             c.mnuContra_Click(2);
+         },
+         QStringLiteral("The server did not answer, but the contraindication of INFLUENZA with EGG ALLERGY was deleted."),
+         QStringLiteral("The contraindication of INFLUENZA with EGG ALLERGY was deleted")},
+    };
+    for (const Command &command : commands) {
+        for (const Door door : {DuringTheCall, BehindTheBox}) {
+            SCOPED_TRACE(std::string(command.name) + (door == DuringTheCall ? ", changed during the call" : ", changed behind the box"));
+            host.patient()->setDFN(7);
+            host.patient()->setPatientName(QStringLiteral("FIRST,PATIENT"));
+            imm.records = standardRecords();
+            tavImm &c = makeControl();
+            visit.on(QString::fromLatin1(command.rpc), [&](const testkit::FakeCall &) {
+                command.done();
+                if (door == DuringTheCall)
+                    host.changePatient(8, QStringLiteral("OTHER,PATIENT"));
+                return FakeReply::lost();
+            });
+            visit.clearLog();
+            prompts.clearShown();
+            const QStringList told = door == DuringTheCall
+                ? QStringList{QStringLiteral("The server did not answer. ") + command.stands + now}
+                : QStringList{command.lost, command.stands + now};
+            prompts.answer(ui::IDOK, told.first(), modShared::LostReplyTitle()).during([&] {
+                if (door == BehindTheBox)
+                    host.changePatient(8, QStringLiteral("OTHER,PATIENT"));
+            });
+            if (told.size() > 1)
+                prompts.answer(ui::IDOK, told.last(), QStringLiteral("Patient Changed"));
+            command.run(c);
+            QStringList shown = prompts.messages();
+            shown.removeIf([](const QString &text) { return text.endsWith(u'?'); });
+            EXPECT_EQ(shown, told);
+            EXPECT_EQ(visit.countOf(QString::fromLatin1(command.rpc)), 1);
             control->Terminate();
             control.reset();
         }

@@ -345,6 +345,31 @@ TEST_F(ImmunizationControl, TheRegistryFlagAtAPatientChangeSaysWhatStandsWhenItF
     }
 }
 
+// The registry flag's reply lost while the host took another patient (the reconnect question is
+// a door): the box names the patient it was sent for, not "this patient" on screen now.
+TEST_F(ImmunizationControl, ALostRegistryFlagNamesThePatientItWasSentForAfterAChange)
+{
+    makeControl();
+    host.patient()->setPatientName(QStringLiteral("FIRST,PATIENT"));
+    bool changed = false;
+    visit.on(QStringLiteral("TAVVIMM SETREG"), [&](const testkit::FakeCall &) {
+        if (!changed) {
+            changed = true;
+            host.patient()->setDFN(9);
+            host.patient()->setPatientName(QStringLiteral("OTHER,PATIENT"));
+        }
+        return FakeReply::text(QStringLiteral("1"));
+    });
+    session().loseReplies(QStringLiteral("TAVVIMM SETREG"));
+    prompts.answer(ui::IDOK,
+                   QStringLiteral("The server did not answer when FIRST,PATIENT was marked for the immunization registry; it may well "
+                                  "have been done. It is sent again when that patient is next selected."),
+                   QStringLiteral("No Reply from the Server"));
+    host.patient()->setDFN(8);
+    host.patient()->fireCommitted();
+    EXPECT_EQ(prompts.messages().size(), 1);
+}
+
 TEST_F(ImmunizationControl, NothingLoadsBeforeShowAndNoPatientCallsNothing)
 {
     tavImm &c = makeControl(false);

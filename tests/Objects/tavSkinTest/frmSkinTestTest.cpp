@@ -473,7 +473,8 @@ TEST_F(SkinTestForm, ASaveWhoseReplyIsLostIsLookedForAndNeverSentTwice)
     int next = 8001;
     const auto keep = [&](const QString &rpc, const QStringList &a) {
         if (rpc == QLatin1String("TAVREF SET")) {
-            imm.skinTests << refusal({{2, QString::number(next++)}, {5, a.value(2)}, {6, "PPD"}, {9, a.value(4)}, {11, "REFUSED"}});
+            imm.skinTests << refusal({{2, QString::number(next++)}, {5, a.value(2)}, {6, "PPD"}, {7, a.value(6)}, {9, a.value(4)},
+                                      {11, "REFUSED"}});
             return;
         }
         const QString result = QHash<QString, QString>{{"P", "POSITIVE"}, {"N", "NEGATIVE"}, {"D", "DOUBTFUL"}, {"O", "NO TAKE"}}
@@ -482,9 +483,16 @@ TEST_F(SkinTestForm, ASaveWhoseReplyIsLostIsLookedForAndNeverSentTwice)
         const QString entry = a.value(4).isEmpty() ? QString::number(next++) : a.value(4);
         for (const QString &old : imm.skinTests.filter(QRegularExpression(QStringLiteral("^S\\^[^^]*\\^") + entry + QStringLiteral("\\^"))))
             imm.skinTests.removeAll(old);
-        imm.skinTests << skinTest({{2, historical ? a.value(5) : QStringLiteral("01/15/2024")}, {3, entry}, {5, result}, {6, a.value(9)},
-                                   {8, "PPD"}, {9, a.value(3)}, {13, historical ? QStringLiteral("98") : a.value(0)},
-                                   {14, historical ? "E" : "A"}});
+        // The day read as a date text; a historical event's own date in its place.
+        const QString day = a.value(10);
+        const QString read = day.size() == 7 ? day.mid(3, 2) + u'/' + day.mid(5, 2) + u'/' + QString::number(day.left(3).toInt() + 1700)
+                                             : QString();
+        const QString reading = a.value(9) == QLatin1String("@") ? QString() : a.value(9);
+        imm.skinTests << skinTest({{2, historical ? a.value(5) : QStringLiteral("01/15/2024")}, {3, entry}, {4, a.value(7)}, {5, result},
+                                   {6, reading}, {7, historical ? a.value(5) : read}, {8, "PPD"}, {9, a.value(3)},
+                                   {11, a.value(12) + QStringLiteral("~DR")}, {12, a.value(11).isEmpty() ? QString() : a.value(11) + QStringLiteral("~DR READER")},
+                                   {13, historical ? QStringLiteral("98") : a.value(0)}, {14, historical ? "E" : "A"},
+                                   {15, a.value(6).isEmpty() ? QString() : a.value(6) + QStringLiteral("~CLINIC")}});
     };
     const auto records = visit.handler(QStringLiteral("TAVVSK GET"));
     for (const auto &row : rows) {
@@ -655,4 +663,139 @@ TEST_F(SkinTestForm, EachLabelShowsItsWholeCaptionWhateverTheEventType)
     });
     c.mnuCmd_Click(0);
     EXPECT_EQ(cut, QStringList());
+}
+
+// A save that reached the server and was never run: the skin tests read back hold what they held.
+// Every field the save sends is compared, so an edit of any one of them alone (the date read
+// among them) is known not to be on file, and the form stays for Save; unchanged, it is on file.
+TEST_F(SkinTestForm, ANeverRunEditOfAnyOneFieldIsNotTakenForOnFile)
+{
+    enum Kind { Read, Historical, Refused };
+    const auto lookUp = [this](QLineEdit *box) {
+        prompts.onForm(QStringLiteral("frmLookup"), [](QDialog &lookup) { click(lookup, "cmdSelect"); });
+        testkit::typeInto(box, QStringLiteral("dr"));
+    };
+    const struct
+    {
+        const char *name;
+        Kind kind;
+        std::function<void(frmSkinTest &)> change;
+        bool onFile;
+    } rows[] = {
+        {"a reading, nothing changed", Read, [](frmSkinTest &) {}, true},
+        {"the result", Read, [](frmSkinTest &f) { selectResult(f, "POSITIVE"); }, false},
+        {"the reading", Read, [](frmSkinTest &f) { f.txtNumRead->setText(QStringLiteral("5")); }, false},
+        {"the date read", Read, [](frmSkinTest &f) { f.zvDatRead->setValue(QStringLiteral("06/04/2023")); }, false},
+        {"the reader", Read, [&](frmSkinTest &f) { lookUp(f.txtReader); }, false},
+        {"the provider", Read, [&](frmSkinTest &f) { lookUp(f.txtPrv); }, false},
+        {"a historical one, nothing changed", Historical, [](frmSkinTest &) {}, true},
+        {"a historical one's event date", Historical, [](frmSkinTest &f) { f.zvDatEvent->setValue(QStringLiteral("06/2000")); }, false},
+        {"a historical one's place", Historical, [](frmSkinTest &f) { f.txtLocation->setText(QStringLiteral("TOWN CLINIC")); }, false},
+        {"a refusal, nothing changed", Refused, [](frmSkinTest &) {}, true},
+        {"a refusal's date", Refused, [](frmSkinTest &f) { f.zvDatEvent->setValue(QStringLiteral("01/14/2024")); }, false},
+        {"a refusal's provider", Refused, [&](frmSkinTest &f) { lookUp(f.txtPrv); }, false},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        imm.skinTests = {
+            skinTest({{2, "06/01/2023"}, {3, "72"}, {5, "NEGATIVE"}, {6, "4"}, {7, "06/03/2023"}, {8, "PPD"}, {9, "3"},
+                      {11, "30~DR X"}, {12, "42~DR OTHER"}, {13, "99"}, {14, "A"}, {15, "5~CLINIC"}}),
+            skinTest({{2, "05/2000"}, {3, "73"}, {4, "SCHOOL CLINIC"}, {5, "POSITIVE"}, {6, "0"}, {8, "TINE"}, {9, "4"},
+                      {11, "30~DR X"}, {13, "98"}, {14, "E"}}),
+            refusal({{2, "81"}, {5, "3"}, {6, "PPD"}, {7, "30"}, {8, "DR X"}, {9, "01/15/2024"}, {11, "REFUSED"}}),
+        };
+        const QStringList before = imm.skinTests;
+        const QString rpc = row.kind == Refused ? QStringLiteral("TAVREF SET") : QStringLiteral("TAVVSK SET");
+        session().neverRun(rpc);
+        visit.clearLog();
+        prompts.clearShown();
+        const QString what = row.kind == Refused ? QStringLiteral("the refusal of the PPD skin test")
+            : row.kind == Historical             ? QStringLiteral("the TINE skin test")
+                                                 : QStringLiteral("the PPD skin test");
+        prompts.answer(ui::IDOK, row.onFile ? LostReplyStored(what) : LostReplyNotStored(what), modShared::LostReplyTitle());
+        frmSkinTest form;
+        if (row.kind == Read) {
+            editOf(form, "72", "99", "A", "NEGATIVE", "4", "06/03/2023");
+            form.m_sReaderName = QStringLiteral("DR OTHER");
+            form.m_sReaderIEN = QStringLiteral("42");
+        } else if (row.kind == Historical) {
+            editOf(form, "73", "98", "E", "POSITIVE", "", "05/2000");
+            form.m_sTestIEN = QStringLiteral("4");
+            form.m_sTestName = QStringLiteral("TINE");
+            form.m_sLocName = QStringLiteral("SCHOOL CLINIC");
+            form.m_sOtherLocation = QStringLiteral("SCHOOL CLINIC");
+        } else {
+            editOf(form, "81", "", "", "REFUSED");
+            form.m_sVisitDate = QStringLiteral("01/15/2024");
+        }
+        bool stayed = false;
+        execute(form, [&](frmSkinTest &f) {
+            row.change(f);
+            click(f, "cmdAdd");
+            stayed = f.isVisible();
+            if (stayed)
+                click(f, "cmdCancel");
+        });
+        EXPECT_EQ(stayed, !row.onFile);
+        EXPECT_EQ(visit.countOf(rpc), 1);
+        EXPECT_EQ(imm.skinTests, before);
+        EXPECT_EQ(prompts.messages().size(), 1) << prompts.messages().join(u'|').toStdString();
+        session().neverRun(rpc, 0);
+    }
+}
+
+// A new skin test whose reply was lost, another patient committed during the call or behind the
+// box that tells what stands: the words name the patient the form was opened for, and it closes.
+TEST_F(SkinTestForm, APatientChangeAfterALostSaveNamesThePatientBegunWith)
+{
+    const QString now = QStringLiteral(" for FIRST,PATIENT; the patient is now OTHER,PATIENT.");
+    const struct
+    {
+        const char *name;
+        bool ran;
+        bool duringTheCall;
+        QStringList told;
+    } rows[] = {
+        {"stored, changed during the call", true, true, {QStringLiteral("The server did not answer. The PPD skin test is on file") + now}},
+        {"stored, changed behind the box", true, false,
+         {LostReplyStored(QStringLiteral("the PPD skin test")), QStringLiteral("The PPD skin test is on file") + now}},
+        {"not stored, changed during the call", false, true,
+         {QStringLiteral("The server did not answer. The PPD skin test is not on file: nothing was stored") + now}},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        host.patient()->setDFN(7);
+        host.patient()->setPatientName(QStringLiteral("FIRST,PATIENT"));
+        imm.skinTests = standardRecords();
+        visit.on(QStringLiteral("TAVVSK SET"), [&](const testkit::FakeCall &call) {
+            const QStringList a = testkit::VisitFixture::argumentText(call.params).split(u'^');
+            if (row.ran)
+                imm.skinTests << skinTest({{2, "01/15/2024"}, {3, "8001"}, {8, "PPD"}, {9, a.value(3)}, {11, a.value(12) + "~DR"},
+                                           {13, a.value(0)}, {14, "A"}});
+            if (row.duringTheCall)
+                host.changePatient(8, QStringLiteral("OTHER,PATIENT"));
+            return FakeReply::lost();
+        });
+        visit.clearLog();
+        prompts.clearShown();
+        prompts.answer(ui::IDOK, row.told.first(), modShared::LostReplyTitle()).during([&] {
+            if (!row.duringTheCall)
+                host.changePatient(8, QStringLiteral("OTHER,PATIENT"));
+        });
+        if (row.told.size() > 1)
+            prompts.answer(ui::IDOK, row.told.last(), QStringLiteral("Patient Changed"));
+        frmSkinTest form;
+        form.setKnownEntries({"S^71", "S^72", "S^73", "R^81"});
+        pickTest();
+        bool closed = false;
+        execute(form, [&](frmSkinTest &f) {
+            click(f, "cmdAdd");
+            closed = !f.isVisible();
+            if (!closed)
+                click(f, "cmdCancel");
+        });
+        EXPECT_TRUE(closed);
+        EXPECT_EQ(prompts.messages(), row.told);
+        EXPECT_EQ(visit.countOf(QStringLiteral("TAVVSK SET")), 1);
+    }
 }

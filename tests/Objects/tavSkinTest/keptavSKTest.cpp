@@ -563,9 +563,12 @@ TEST_F(SkinTestControl, ASaveWhoseReplyWasLostShowsTheListAsTheServerHoldsIt)
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
         imm.skinTests = standardRecords();
-        visit.on(QStringLiteral("TAVVSK SET"), [&](const testkit::FakeCall &) {
+        visit.on(QStringLiteral("TAVVSK SET"), [&](const testkit::FakeCall &call) {
+            // Pending, given by the provider the form sent.
+            const QString provider = testkit::VisitFixture::argumentText(call.params).section(u'^', 12, 12);
             if (row.ran)
-                imm.skinTests << skinTest({{2, "01/15/2024"}, {3, "8001"}, {8, "PPD"}, {9, "3"}, {13, "123"}, {14, "A"}});
+                imm.skinTests << skinTest({{2, "01/15/2024"}, {3, "8001"}, {8, "PPD"}, {9, "3"}, {11, provider + QStringLiteral("~DR")},
+                                           {13, "123"}, {14, "A"}});
             return FakeReply::lost();
         });
         bool unread = false;
@@ -700,4 +703,43 @@ TEST_F(SkinTestControl, TheFocusAPatientChangeOrAClosingDialogChooseNoRow)
     expectFocusChoosesNoRow(
         *c.fgData, [&] { host.changePatient(dfn = 15 - dfn, QStringLiteral("OTHER,PATIENT")); },
         [&] { return !c.cmd[1]->isEnabled() && !c.cmd[2]->isEnabled() && !c.mnuVisitDetail->isEnabled(); });
+}
+
+// A delete whose reply was lost, another patient committed during the call or behind the box:
+// the words say what the server holds for the patient the delete began with.
+TEST_F(SkinTestControl, APatientChangeAfterALostDeleteNamesThePatientBegunWith)
+{
+    const QString now = QStringLiteral(" for FIRST,PATIENT; the patient is now OTHER,PATIENT.");
+    host.user()->setHandle(40); // the skin test's own provider
+    for (const bool duringTheCall : {true, false}) {
+        SCOPED_TRACE(duringTheCall ? "changed during the call" : "changed behind the box");
+        host.patient()->setDFN(7);
+        host.patient()->setPatientName(QStringLiteral("FIRST,PATIENT"));
+        imm.skinTests = standardRecords();
+        const QString record = imm.skinTests.value(1);
+        visit.on(QStringLiteral("TAVVSK DEL"), [&](const testkit::FakeCall &) {
+            imm.skinTests.removeAll(record);
+            if (duringTheCall)
+                host.changePatient(8, QStringLiteral("OTHER,PATIENT"));
+            return FakeReply::lost();
+        });
+        keptavSK &c = makeControl();
+        c.fgData->setRow(rowOf("S^99^3"));
+        prompts.clearShown();
+        const QStringList told = duringTheCall
+            ? QStringList{QStringLiteral("The server did not answer. The PPD skin test was deleted") + now}
+            : QStringList{QStringLiteral("The server did not answer, but the PPD skin test was deleted."),
+                          QStringLiteral("The PPD skin test was deleted") + now};
+        prompts.answer(ui::IDYES, QStringLiteral("skin test?"), QStringLiteral("Remove Skin Test?"));
+        prompts.answer(ui::IDOK, told.first(), modShared::LostReplyTitle()).during([&] {
+            if (!duringTheCall)
+                host.changePatient(8, QStringLiteral("OTHER,PATIENT"));
+        });
+        if (told.size() > 1)
+            prompts.answer(ui::IDOK, told.last(), QStringLiteral("Patient Changed"));
+        c.mnuCmd_Click(2);
+        EXPECT_EQ(prompts.messages().mid(1), told);
+        control->Terminate();
+        control.reset();
+    }
 }

@@ -138,14 +138,17 @@ private:
         record[1] = QStringLiteral("MMR");
         record[2] = historical ? listDate(a.value(8)) : QStringLiteral("03/01/2024");
         record[3] = entry;
+        record[4] = a.value(7);
         record[6] = a.value(3);
         record[7] = lot;
         record[8] = reaction;
+        record[9] = a.value(11);
         record[12] = a.value(5) + QStringLiteral("~NURSE");
         record[13] = QStringLiteral("~") + a.value(13);
         record[14] = a.value(14);
         record[15] = a.value(0);
         record[16] = historical ? QStringLiteral("E") : QStringLiteral("A");
+        record[18] = a.value(6) + QStringLiteral("~") + a.value(7);
         record[21] = a.value(12);
         const QString old = vaccination(entry);
         if (old.isEmpty())
@@ -189,6 +192,13 @@ protected:
                 return FakeReply::list({QStringLiteral("61^^CLINIC ANNEX")});
             return FakeReply::list(visit.reactions);
         });
+        // A contraindication is stored only after the patient's list is read: the patient has
+        // none unless a test gives them (StoredImmunizations).
+        visit.on(QStringLiteral("TAVVIMM GETCONT"), [](const FakeCall &) {
+            return FakeReply::list({QStringLiteral("1^ANAPHYLAXIS"), QStringLiteral("3^FEVER"), QStringLiteral("4^VOMITING"),
+                                    QStringLiteral("5^IRRITABILITY"), QStringLiteral("10^OTHER")});
+        });
+        visit.on(QStringLiteral("TAVVIMM GET"), [](const FakeCall &) { return FakeReply::list({}); });
     }
 
     // Runs Execute with the form scripted while it is on screen.
@@ -589,15 +599,17 @@ TEST_F(Vaccination, AStoreWhoseReplyIsLostIsLookedForAndNeverSentTwice)
         for (const QString &name : kinds)
             visit.on(name, handlers.value(name));
         const QString rpc = QString::fromLatin1(row.rpc);
-        visit.on(rpc, [store = handlers.value(rpc), ran = row.ran, calls = 0](const FakeCall &call) mutable {
+        // The reads after the lost reply fail so many times (the list read before a store is not one).
+        visit.on(rpc, [&, store = handlers.value(rpc), calls = 0](const FakeCall &call) mutable {
             if (++calls > 1)
                 return store(call);
-            if (ran)
+            if (row.ran)
                 store(call);
+            server.readFailures = row.readFailures;
             return FakeReply::lost();
         });
         server.records = row.type == Reaction ? QStringList{editedRecord()} : QStringList{};
-        server.readFailures = row.readFailures;
+        server.readFailures = 0;
         visit.clearLog();
         prompts.clearShown();
         answerTold(prompts, row.told);
@@ -668,12 +680,14 @@ TEST_F(Vaccination, OpenedWithoutAListANewEntryIsToldFromTheOnesBeforeAfterALost
     };
     StoredImmunizations server(visit);
     const testkit::VisitFixture::Handler store = visit.handler(QStringLiteral("TAVVIMM SET"));
-    // The MMR given at this visit earlier in the day.
+    // The MMR given at this visit earlier in the day, by the same provider with the same values:
+    // without the list before, it cannot be told from a new one.
     QStringList earlier(22);
     earlier[0] = QStringLiteral("I");
     earlier[1] = QStringLiteral("MMR");
     earlier[3] = QStringLiteral("3001");
     earlier[6] = QStringLiteral("12");
+    earlier[12] = QStringLiteral("42~DOCTOR,ONE");
     earlier[15] = QStringLiteral("900");
     earlier[16] = QStringLiteral("A");
     for (const auto &row : rows) {
@@ -828,14 +842,15 @@ TEST_F(Vaccination, AnErrorReplyWithoutAMessageNamesWhatWasRefused)
 }
 
 // A contraindication stored, the vaccination refused, then another patient: the words say what
-// stands, not that nothing was saved.
+// stands, not that nothing was saved, and whose contraindication it is.
 TEST_F(Vaccination, APatientChangeAfterAStoredContraindicationSaysItStands)
 {
+    host.patient()->setPatientName(QStringLiteral("FIRST,PATIENT"));
     visit.onText(QStringLiteral("TAVVIMM SET"), QStringLiteral("-1^Lot is expired"));
     prompts.answer(ui::IDOK, QStringLiteral("Lot is expired"));
     prompts.answer(ui::IDOK,
                    QStringLiteral("The patient changed to OTHER,PATIENT while this form was open; the vaccination was not saved, "
-                                  "but the reaction 'FEVER' was stored as a contraindication of the patient and stays so."),
+                                  "but the reaction 'FEVER' was stored as a contraindication of FIRST,PATIENT and stays so."),
                    QStringLiteral("Patient Changed"));
     frmVaccination form;
     editOf(form);
@@ -1508,4 +1523,310 @@ TEST_F(Vaccination, EachAccessKeyReachesOneControlWhateverTheEventType)
         EXPECT_EQ(testkit::duplicateMnemonics(f), QStringList());
         f.cmdCancel->click();
     });
+}
+
+// A change that reached the server and was never run (the connection closed before the server
+// read it) is a lost reply to the form; the patient's immunizations read back hold the entry as
+// it was. Every field the save sends is compared: an edit of any one of them alone is known not
+// to be on file, and the form stays for OK. With nothing changed the entry is on file as sent.
+TEST_F(Vaccination, ANeverRunChangeOfAnyOneFieldIsNotTakenForOnFile)
+{
+    enum Kind { Current, Historical, Refusal };
+    const auto provider = [this](frmVaccination &f) {
+        prompts.onForm(QStringLiteral("frmLookup"), [](QDialog &d) { d.findChild<QPushButton *>(QStringLiteral("cmdSelect"))->click(); });
+        testkit::typeInto(f.txtPrv, QStringLiteral("nurse"));
+    };
+    const struct
+    {
+        const char *name;
+        Kind kind;
+        std::function<void(frmVaccination &)> change;
+        bool onFile;
+    } rows[] = {
+        {"nothing changed", Current, [](frmVaccination &) {}, true},
+        {"the VIS date", Current, [this](frmVaccination &) { sheetDate().enter(QStringLiteral("02/21/2024")); }, false},
+        {"the lot", Current, [](frmVaccination &f) { choose(f.cboLot, QStringLiteral("C300   exp 2027")); }, false},
+        {"the injection site", Current, [](frmVaccination &f) { choose(f.cboSite, QStringLiteral("Right Deltoid IM")); }, false},
+        {"the volume", Current, [](frmVaccination &f) { f.txtNumVol->setText(QStringLiteral("1")); }, false},
+        {"the reaction", Current, [](frmVaccination &f) { choose(f.cboReaction, QStringLiteral("None")); }, false},
+        {"the dose override", Current, [](frmVaccination &f) { choose(f.cboOverride, QStringLiteral("No Override")); }, false},
+        {"the provider", Current, provider, false},
+        {"a historical one, nothing changed", Historical, [](frmVaccination &) {}, true},
+        {"a historical one's event date, 05/20/2021 to 06/2021", Historical,
+         [this](frmVaccination &) { eventDate().enter(QStringLiteral("06/2021")); }, false},
+        {"a historical one's location", Historical, [](frmVaccination &f) { f.txtLocation->setText(QStringLiteral("TOWN CLINIC")); }, false},
+        {"a refusal, nothing changed", Refusal, [](frmVaccination &) {}, true},
+        {"a refusal's date", Refusal, [this](frmVaccination &) { eventDate().enter(QStringLiteral("06/15/2023")); }, false},
+        {"a refusal's provider", Refusal, provider, false},
+    };
+    StoredImmunizations server(visit);
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString rpc = row.kind == Refusal ? QStringLiteral("TAVREF SET") : QStringLiteral("TAVVIMM SET");
+        server.records = {
+            QStringLiteral("I^MMR^03/01/2024^3003^^^12^B200^FEVER^3240220^^^43~NURSE,TWO^~Left Deltoid IM^0.5^800^A^^^^^4"),
+            QStringLiteral("I^MMR^05/20/2021^3004^CITY CLINIC^^12^^^^^^43~NURSE,TWO^~^^810^E^^~CITY CLINIC^^^"),
+            QStringLiteral("R^3005^^^12^MMR^43^NURSE,TWO^05/15/2023^^REFUSED^"),
+        };
+        const QStringList before = server.records;
+        session().neverRun(rpc);
+        visit.clearLog();
+        prompts.clearShown();
+        const QString what = row.kind == Refusal ? QStringLiteral("the change to the refusal of MMR")
+                                                 : QStringLiteral("the change to the MMR vaccination");
+        prompts.answer(ui::IDOK, row.onFile ? LostReplyStored(what) : LostReplyNotStored(what), LostReplyTitle());
+        frmVaccination form;
+        editOf(form);
+        form.m_sReaction = QStringLiteral("FEVER");
+        form.m_sVISDt = QStringLiteral("02/20/2024");
+        if (row.kind == Historical) {
+            form.m_sVIMMIEN = QStringLiteral("3004");
+            form.m_sVisitIEN = QStringLiteral("810");
+            form.m_sVisitCat = QStringLiteral("E");
+            form.m_sEventDate = QStringLiteral("05/20/2021");
+            form.m_sLocName = QStringLiteral("CITY CLINIC");
+        } else if (row.kind == Refusal) {
+            form.m_sVIMMIEN = QStringLiteral("3005");
+            form.m_sVisitIEN.clear();
+            form.m_sEventDate = QStringLiteral("05/15/2023");
+        }
+        bool stayed = false;
+        const bool saved = execute(form, [&](frmVaccination &f) {
+            row.change(f);
+            f.cmdAdd->click();
+            stayed = f.isVisible();
+            if (stayed)
+                f.cmdCancel->click();
+        });
+        EXPECT_EQ(saved, row.onFile);
+        EXPECT_EQ(stayed, !row.onFile) << "known not to be on file, the entries stay for OK";
+        EXPECT_EQ(visit.countOf(rpc), 1);
+        EXPECT_EQ(server.records, before) << "never run: the server holds what it held";
+        EXPECT_EQ(prompts.messages().size(), 1) << prompts.messages().join(u'|').toStdString();
+        session().neverRun(rpc, 0);
+    }
+}
+
+// A new vaccination whose reply is lost, and the host commits another patient while the call is
+// out (behind the reconnection) or behind the box that tells what stands: the words say what the
+// server holds for the patient the form was opened for, and which patient is on screen now; never
+// "nothing was saved" of a vaccination on file. Nothing more is sent for either patient.
+TEST_F(Vaccination, APatientChangeAfterALostSaveNamesWhatTheServerHoldsForThePatientBegunWith)
+{
+    enum Door { DuringTheCall, BehindTheBox };
+    enum Outcome { Stored, NotStored, Unread };
+    const QString now = QStringLiteral(" for FIRST,PATIENT; the patient is now OTHER,PATIENT.");
+    const QString onFile = QStringLiteral("The MMR vaccination is on file") + now;
+    const QString notOnFile = QStringLiteral("The MMR vaccination is not on file: nothing was stored") + now;
+    const QString unread = QStringLiteral("It cannot be told whether the MMR vaccination was stored: check the patient's immunizations") + now;
+    const struct
+    {
+        const char *name;
+        Door door;
+        Outcome outcome;
+        QStringList told; // the whole texts, in order
+        bool saved;
+    } rows[] = {
+        {"stored, changed during the call", DuringTheCall, Stored, {"The server did not answer. " + onFile}, true},
+        {"not stored, changed during the call", DuringTheCall, NotStored, {"The server did not answer. " + notOnFile}, false},
+        {"unread, changed during the call", DuringTheCall, Unread, {"The server did not answer. " + unread}, false},
+        {"stored, changed behind the box", BehindTheBox, Stored,
+         {LostReplyStored(QStringLiteral("the MMR vaccination")), onFile}, true},
+        {"not stored, changed behind the box", BehindTheBox, NotStored,
+         {LostReplyNotStored(QStringLiteral("the MMR vaccination")), notOnFile}, false},
+        {"unread, changed behind the box", BehindTheBox, Unread,
+         {QStringLiteral("The server did not answer, and it cannot be told whether the MMR vaccination was stored. Nothing more "
+                         "is sent until that is known: OK looks for it on the server first, or Cancel and check the patient's "
+                         "immunizations."),
+          unread},
+         false},
+    };
+    StoredImmunizations server(visit);
+    const testkit::VisitFixture::Handler store = visit.handler(QStringLiteral("TAVVIMM SET"));
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        host.patient()->setDFN(77);
+        host.patient()->setPatientName(QStringLiteral("FIRST,PATIENT"));
+        server.records.clear();
+        visit.on(QStringLiteral("TAVVIMM SET"), [&](const FakeCall &call) {
+            if (row.outcome != NotStored)
+                store(call);
+            if (row.outcome == Unread)
+                server.readFailures = 1;
+            if (row.door == DuringTheCall)
+                host.changePatient(8, QStringLiteral("OTHER,PATIENT"));
+            return FakeReply::lost();
+        });
+        visit.clearLog();
+        prompts.clearShown();
+        prompts.answer(ui::IDOK, row.told.first(), LostReplyTitle()).during([&] {
+            if (row.door == BehindTheBox)
+                host.changePatient(8, QStringLiteral("OTHER,PATIENT"));
+        });
+        if (row.told.size() > 1)
+            prompts.answer(ui::IDOK, row.told.at(1), QStringLiteral("Patient Changed"));
+        frmVaccination form;
+        form.setKnownEntries({});
+        addOf(form);
+        bool closed = false;
+        const bool saved = execute(form, [&](frmVaccination &f) {
+            f.cmdAdd->click();
+            closed = !f.isVisible();
+            if (!closed)
+                f.cmdCancel->click();
+        });
+        EXPECT_TRUE(closed) << "nothing more can be saved for the patient the form was opened for";
+        EXPECT_EQ(saved, row.saved);
+        EXPECT_TRUE(form.contextLost());
+        EXPECT_EQ(prompts.messages(), row.told);
+        EXPECT_EQ(visit.countOf(QStringLiteral("TAVVIMM SET")), 1);
+        EXPECT_EQ(server.count("I"), row.outcome == NotStored ? 0 : 1);
+        server.readFailures = 0;
+    }
+}
+
+// The contraindication goes before the vaccination. Its reply lost and the server unread too (two
+// replies lost in a row), the box names the vaccination not sent and the form keeps the entries;
+// the next OK finds the contraindication and sends only the vaccination. With the connection
+// given up instead, the form closes naming what was not sent; entered again after the sign-on,
+// the contraindication the server holds by then is asked about, never stored twice unasked.
+TEST_F(Vaccination, ALaterStepNotSentIsNamedAndOnlyWhatIsMissingIsSentAfterwards)
+{
+    StoredImmunizations server(visit);
+    const testkit::VisitFixture::Handler storeContraindication = visit.handler(QStringLiteral("TAVVIMM SETCONT"));
+    const QString contraindication = QStringLiteral("the contraindication of MMR for the reaction 'FEVER'");
+    const QString notSent = QStringLiteral("Not sent until that is known: the change to the MMR vaccination.");
+
+    // Two replies lost in a row: the store's, then the read-back's.
+    server.records = {editedRecord()};
+    visit.on(QStringLiteral("TAVVIMM SETCONT"), [&, calls = 0](const FakeCall &call) mutable {
+        const FakeReply stored = storeContraindication(call);
+        if (++calls > 1)
+            return stored;
+        server.readFailures = 1;
+        return FakeReply::lost();
+    });
+    prompts.answer(ui::IDOK, QStringLiteral("The server did not answer, and it cannot be told whether ") + contraindication
+                                 + QStringLiteral(" was stored. ") + notSent,
+                   LostReplyTitle());
+    frmVaccination form;
+    editOf(form);
+    form.m_sReaction.clear();
+    EXPECT_TRUE(execute(form, [&](frmVaccination &f) {
+        choose(f.cboReaction, QStringLiteral("FEVER"));
+        f.cmdAdd->click();
+        ASSERT_TRUE(f.isVisible());
+        EXPECT_EQ(f.cboReaction->currentText(), QStringLiteral("FEVER")) << "the entries are kept";
+        EXPECT_EQ(visit.countOf(QStringLiteral("TAVVIMM SET")), 0);
+        f.cmdAdd->click();
+    }));
+    EXPECT_EQ(visit.countOf(QStringLiteral("TAVVIMM SETCONT")), 1);
+    EXPECT_EQ(visit.countOf(QStringLiteral("TAVVIMM SET")), 1);
+    EXPECT_EQ(server.count("C"), 1);
+    EXPECT_EQ(server.vaccination(QStringLiteral("3003")).section(caret, 8, 8), QStringLiteral("FEVER"));
+
+    // No to reconnecting: the form closes naming the vaccination not sent.
+    server.records = {editedRecord()};
+    visit.clearLog();
+    prompts.clearShown();
+    visit.on(QStringLiteral("TAVVIMM SETCONT"), [&](const FakeCall &call) {
+        storeContraindication(call);
+        session().setConnectionState(0);
+        return FakeReply::lost();
+    });
+    prompts.answer(ui::IDOK, notSent, LostReplyTitle());
+    frmVaccination gone;
+    editOf(gone);
+    gone.m_sReaction.clear();
+    EXPECT_FALSE(execute(gone, [&](frmVaccination &f) {
+        choose(f.cboReaction, QStringLiteral("FEVER"));
+        f.cmdAdd->click();
+        EXPECT_FALSE(f.isVisible()) << "an open form would keep the user from signing on again";
+    }));
+    EXPECT_TRUE(prompts.messages().first().contains(QStringLiteral("connection to it is gone"))) << prompts.messages().first().toStdString();
+    EXPECT_EQ(visit.countOf(QStringLiteral("TAVVIMM GET")), 1) << "only the list before the store: nothing is read while gone";
+    EXPECT_EQ(visit.countOf(QStringLiteral("TAVVIMM SET")), 0);
+
+    // Signed on again, the change entered again: the server holds the contraindication, and the
+    // user keeps it once.
+    session().setConnectionState(1);
+    visit.on(QStringLiteral("TAVVIMM SETCONT"), storeContraindication);
+    prompts.clearShown();
+    prompts.answer(ui::IDNO, QStringLiteral("FEVER for MMR is already a contraindication of this patient. Add it again?"),
+                   QStringLiteral("Contraindication on File"));
+    frmVaccination again;
+    editOf(again);
+    again.m_sReaction.clear();
+    EXPECT_TRUE(execute(again, [&](frmVaccination &f) {
+        choose(f.cboReaction, QStringLiteral("FEVER"));
+        f.cmdAdd->click();
+    }));
+    EXPECT_EQ(server.count("C"), 1);
+    EXPECT_EQ(server.vaccination(QStringLiteral("3003")).section(caret, 8, 8), QStringLiteral("FEVER"));
+}
+
+// With no fault at all: the reaction FEVER stored with an edit, cleared by the next, and chosen
+// again by the one after. Whether FEVER for MMR is on the patient's list is read from the server,
+// not from what an earlier form did: the user is asked, No the default, and No stores nothing more.
+TEST_F(Vaccination, AContraindicationOnThePatientsListIsNotStoredAgainUnasked)
+{
+    for (const int answer : {ui::IDNO, ui::IDYES}) {
+        SCOPED_TRACE(answer == ui::IDNO ? "kept once" : "added again, as the user chose");
+        StoredImmunizations server(visit);
+        server.records = {editedRecord()};
+        visit.clearLog();
+        prompts.clearShown();
+        const char *const reactions[] = {"FEVER", "None", "FEVER"};
+        QString shown; // the reaction the list shows for the vaccination
+        for (const char *reaction : reactions) {
+            if (QByteArray(reaction) == "FEVER" && server.count("C") > 0)
+                prompts.answer(answer, QStringLiteral("FEVER for MMR is already a contraindication of this patient. Add it again?"),
+                               QStringLiteral("Contraindication on File"));
+            frmVaccination form;
+            editOf(form);
+            form.m_sReaction = shown;
+            EXPECT_TRUE(execute(form, [&](frmVaccination &f) {
+                choose(f.cboReaction, QString::fromLatin1(reaction));
+                f.cmdAdd->click();
+            }));
+            shown = server.vaccination(QStringLiteral("3003")).section(caret, 8, 8);
+        }
+        EXPECT_EQ(server.count("C"), answer == ui::IDNO ? 1 : 2);
+        EXPECT_EQ(visit.countOf(QStringLiteral("TAVVIMM SET")), 3);
+        for (const auto &box : prompts.shown()) {
+            if (box.caption == QLatin1String("Contraindication on File"))
+                EXPECT_TRUE(box.flags & ui::MB_DEFBUTTON2) << "No is the default";
+        }
+        EXPECT_EQ(shown, QStringLiteral("FEVER"));
+    }
+}
+
+// A contraindication whose reply was lost and that the read-back found counts as stored: the
+// vaccination refused after it, a second OK sends the vaccination alone, asking nothing about a
+// contraindication that this form stored.
+TEST_F(Vaccination, AContraindicationFoundAfterALostReplyIsMarkedStored)
+{
+    StoredImmunizations server(visit);
+    server.records = {editedRecord()};
+    FailingStep::lostReply(QStringLiteral("TAVVIMM SETCONT")).install(visit);
+    const testkit::VisitFixture::Handler store = visit.handler(QStringLiteral("TAVVIMM SET"));
+    visit.on(QStringLiteral("TAVVIMM SET"), [&, calls = 0](const FakeCall &call) mutable {
+        return ++calls == 1 ? FakeReply::text(QStringLiteral("-1^Lot is expired")) : store(call);
+    });
+    prompts.answer(ui::IDOK, QStringLiteral("The server did not answer, but the contraindication of MMR for the reaction 'FEVER' is on file."),
+                   LostReplyTitle());
+    prompts.answer(ui::IDOK, QStringLiteral("Lot is expired"), QStringLiteral("Error"));
+    frmVaccination form;
+    editOf(form);
+    form.m_sReaction.clear();
+    EXPECT_TRUE(execute(form, [&](frmVaccination &f) {
+        choose(f.cboReaction, QStringLiteral("FEVER"));
+        f.cmdAdd->click();
+        ASSERT_TRUE(f.isVisible());
+        f.cmdAdd->click();
+    }));
+    EXPECT_EQ(visit.countOf(QStringLiteral("TAVVIMM SETCONT")), 1);
+    EXPECT_EQ(visit.countOf(QStringLiteral("TAVVIMM SET")), 2);
+    EXPECT_EQ(server.count("C"), 1);
+    EXPECT_EQ(prompts.messages().size(), 2) << prompts.messages().join(u'|').toStdString();
 }
