@@ -375,22 +375,32 @@ void tavImm::followPatient(int Dfn)
     m_patientEvents.follow(Dfn);
     m_refusalEvents.follow(Dfn);
     m_contraEvents.follow(Dfn);
-    if (Dfn != 0) {
-        const KeptContext kept(this);
-        const RpcReply reply = RunSettingRPC(QStringLiteral("TAVVIMM SETREG"), QString::number(Dfn));
-        // Nothing tells whether it went; it is safe to send again, as every selection does.
-        // Another patient committed behind the reconnect question: "this patient" would read
-        // as the one on screen.
-        const bool other = dfn() != Dfn && !kept.PatientName().isEmpty();
-        if (reply.unknown())
-            WarningBox(QStringLiteral("The server did not answer when ") + (other ? kept.PatientName() : QStringLiteral("this patient"))
-                           + QStringLiteral(" was marked for the immunization registry; it may well have been done. It is sent "
-                                            "again when ")
-                           + (other ? QStringLiteral("that patient") : QStringLiteral("the patient")) + QStringLiteral(" is next selected."),
-                       LostReplyTitle());
-        else if (!reply.failed)
-            CheckRPCError(reply.text, QString(), QStringLiteral("Marking the patient for the immunization registry"));
+    markForRegistry(Dfn);
+}
+
+void tavImm::markForRegistry(int Dfn)
+{
+    m_registryOwed = 0;
+    if (Dfn == 0)
+        return;
+    if (SessionGone()) {
+        m_registryOwed = Dfn;
+        return;
     }
+    const KeptContext kept(this);
+    const RpcReply reply = RunSettingRPC(QStringLiteral("TAVVIMM SETREG"), QString::number(Dfn));
+    // Nothing tells whether it went; it is safe to send again, as every selection does.
+    // Another patient committed behind the reconnect question: "this patient" would read
+    // as the one on screen.
+    const bool other = dfn() != Dfn && !kept.PatientName().isEmpty();
+    if (reply.unknown())
+        WarningBox(QStringLiteral("The server did not answer when ") + (other ? kept.PatientName() : QStringLiteral("this patient"))
+                       + QStringLiteral(" was marked for the immunization registry; it may well have been done. It is sent "
+                                        "again when ")
+                       + (other ? QStringLiteral("that patient") : QStringLiteral("the patient")) + QStringLiteral(" is next selected."),
+                   LostReplyTitle());
+    else if (!reply.failed)
+        CheckRPCError(reply.text, QString(), QStringLiteral("Marking the patient for the immunization registry"));
 }
 
 bool tavImm::isOwnEvent(const QString &EventType) const
@@ -402,6 +412,8 @@ void tavImm::LoadGrid()
 {
     RunReported(tavImmModule, QStringLiteral("LoadGrid"), [&] {
         const int patient = dfn();
+        if (m_registryOwed != 0 && m_registryOwed == patient && !SessionGone())
+            markForRegistry(patient);
         const ShownRows::Load load = m_shownRows.before(patient);
         if (load == ShownRows::Keep)
             return;

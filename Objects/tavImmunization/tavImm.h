@@ -130,6 +130,9 @@ private:
     // The list reloads when a vaccination form could not find out what its save did.
     void followStores(zvVaccination::frmVaccination &Form);
     void ShowCaseData();
+    // Marks the patient for the immunization registry; while the session is gone (or being
+    // had back) it is owed, and sent by the first load once connected.
+    void markForRegistry(int Dfn);
 
     bool m_bUseTKCPlus = false;
     bool m_bIsManager = false;
@@ -137,6 +140,7 @@ private:
     zv::ui::Timer *m_forecastRetry = nullptr;
     int m_tipRow = -1;
     int m_tipCol = -1;
+    int m_registryOwed = 0; // the patient whose registry mark waits for the connection
 
     // "TKC.<DFN>.IMM", "REFUSAL.<DFN>.IMMUNIZATION", "CONTRAINDICATION.<DFN>.IMMUNIZATION".
     modShared::ContextEventNames m_patientEvents;

@@ -9,7 +9,6 @@
 #include "Objects/shared/LostReply.h"
 #include "platform/grid/Grid.h"
 #include "platform/ui/MessageFlags.h"
-#include "platform/ui/Prompts.h"
 #include "testkit/demo/DemoRecords.h"
 
 #include <QComboBox>
@@ -21,7 +20,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <optional>
 
 namespace {
 
@@ -32,33 +30,6 @@ const QString readBackControl = QStringLiteral("KepTavImmunization.tavImm");
 constexpr int ReadBackInfluenza = 1;
 constexpr int ReadBackPneumococcal = 2;
 constexpr int ReadBackFever = 3;
-
-// Passes every prompt to the scripted ones except the subscription layer's "Unsubscribe" error
-// box, which a patient change during a reconnection may show (a fault mended in the broker and
-// host, not here): it is answered OK, so the test judges the vaccination's own words alone.
-class UnsubscribeBoxPassed : public zv::ui::PromptHandler
-{
-public:
-    UnsubscribeBoxPassed() : m_next(zv::ui::setPromptHandler(this)) {}
-    ~UnsubscribeBoxPassed() override { zv::ui::setPromptHandler(m_next); }
-    UnsubscribeBoxPassed(const UnsubscribeBoxPassed &) = delete;
-    UnsubscribeBoxPassed &operator=(const UnsubscribeBoxPassed &) = delete;
-
-    int message(const zv::ui::MessageRequest &request) override
-    {
-        if (request.text.contains(QLatin1String("Action:  Unsubscribe")))
-            return zv::ui::IDOK;
-        return m_next->message(request);
-    }
-    int runModal(QDialog &dialog) override { return m_next->runModal(dialog); }
-    QStringList chooseFiles(const zv::ui::FileRequest &request) override { return m_next->chooseFiles(request); }
-    void showModeless(QWidget &window) override { m_next->showModeless(window); }
-    zv::ui::PrintRange choosePrint(const zv::ui::PrintRequest &request) override { return m_next->choosePrint(request); }
-    void beep() override { m_next->beep(); }
-
-private:
-    zv::ui::PromptHandler *m_next;
-};
 
 class ImmunizationReadBackScenario : public LostReplyDemo
 {
@@ -161,9 +132,6 @@ void ImmunizationReadBackScenario::foundOnFileThenChange(bool behindTheQuestion)
             EXPECT_FALSE(form.isVisible());
         });
         const qsizetype shown = prompts.messages().size();
-        std::optional<UnsubscribeBoxPassed> passed;
-        if (behindTheQuestion)
-            passed.emplace();
         push(control, "cmd(0)");
         ASSERT_TRUE(zv::testkit::waitFor([&] { return prompts.unused().isEmpty(); })) << qPrintable(prompts.unused().join(u'|'));
         for (const QString &text : prompts.messages().mid(shown))

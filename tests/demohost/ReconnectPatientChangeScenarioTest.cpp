@@ -27,16 +27,11 @@ struct ReconnectControl
     const char *progId;
     const char *reads;             // the call its load makes, with the patient's DFN
     std::vector<const char *> own; // its patient's event names, "%1" for the DFN
-    // A box of the control's own step on a patient change (not an event registration): the
-    // immunization control marks the new patient for the registry even while nothing can be
-    // sent, and says so. That step is the control's to skip while the session is gone.
-    const char *ownStepBox;
 };
 
 const ReconnectControl reconnectControls[] = {
-    {"KepTavImmunization.tavImm", "TAVVIMM GET", {"TKC.%1.IMM", "REFUSAL.%1.IMMUNIZATION", "CONTRAINDICATION.%1.IMMUNIZATION"},
-     "Error in remote procedure call: TAVVIMM SETREG"},
-    {"KepTavPatientED.tavPatEd", "TAVVPED GET", {"TKC.%1.PED"}, nullptr},
+    {"KepTavImmunization.tavImm", "TAVVIMM GET", {"TKC.%1.IMM", "REFUSAL.%1.IMMUNIZATION", "CONTRAINDICATION.%1.IMMUNIZATION"}},
+    {"KepTavPatientED.tavPatEd", "TAVVPED GET", {"TKC.%1.PED"}},
 };
 
 // Where the patient changes.
@@ -88,10 +83,8 @@ protected:
     QStringList errorBoxes() const
     {
         QStringList out;
-        const char *own = GetParam().control.ownStepBox;
         for (const QString &text : prompts.messages()) {
-            if (!text.contains(reconnectQuestion) && !text.contains(signOnAgainOffer)
-                && !(own && text.startsWith(QLatin1String(own))))
+            if (!text.contains(reconnectQuestion) && !text.contains(signOnAgainOffer))
                 out << text;
         }
         return out;
@@ -168,6 +161,11 @@ TEST_P(ReconnectPatientChangeScenario, ThePatientsEventsFollowTheChangeOnceConne
     ASSERT_TRUE(pollUntil([&] { return readsFor(second) > reads; }));
     EXPECT_TRUE(errorBoxes().isEmpty()) << qPrintable(errorBoxes().join(u'|'));
     EXPECT_EQ(prompts.messages().filter(reconnectQuestion).size(), 1);
+    // The immunization control's registry mark, owed while nothing could be sent, goes once
+    // the connection stands, for the new patient.
+    if (QByteArray(row.control.progId).startsWith("KepTavImmunization"))
+        EXPECT_TRUE(argumentsOf(QStringLiteral("TAVVIMM SETREG")).contains(QString::number(second)))
+            << qPrintable(argumentsOf(QStringLiteral("TAVVIMM SETREG")).join(u'|'));
 }
 
 INSTANTIATE_TEST_SUITE_P(Controls, ReconnectPatientChangeScenario, ::testing::ValuesIn(reconnectCases()),
