@@ -180,6 +180,7 @@ private:
         QString name;
         QString flags;
         QString version; // the one the registry lists; empty when none
+        bool required = false; // a line of Required Files, not the object's own file
     };
 
     void createLeftSide(QWidget *parent);
@@ -230,9 +231,12 @@ private:
     void filterTimerFired();
     void setEditValue(zv::TFMEdit *edit, const QString &value);
     void updatePrintButton();
-    // Notes a retrieved file whose stamped version differs from the listed one.
-    bool retrieveFile(const RetrievedFile &file, QStringList &versionNotes);
+    // Notes a retrieved file whose stamped version differs from the listed one. False, with
+    // the step that failed and what stands in stopped, when the file was not retrieved.
+    bool retrieveFile(const RetrievedFile &file, QStringList &versionNotes, QString &stopped);
     static std::optional<zv::TVersion> stampedVersion(const QString &fileName);
+    // In the order they are retrieved: the required files (the libraries the object's file
+    // needs) first, then the object's own file.
     QList<RetrievedFile> filesToRetrieve() const;
     QStringList propertyLines() const;
     void ensurePropertyRow();

@@ -12,6 +12,7 @@
 #include "broker/fileman/TFrmDisplayError.h"
 #include "common/dialogs/InputDialog.h"
 #include "common/session/zvPrinter.h"
+#include "common/update/FileUpdate.h"
 #include "common/update/FileVersion.h"
 #include "manager/TfrObjectRegistry.h"
 #include "platform/com/RegistrationStore.h"
@@ -42,6 +43,8 @@
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
+
+#include <dlfcn.h>
 
 namespace zvManager::test {
 namespace {
@@ -1011,20 +1014,27 @@ TEST_F(ObjectRegistryTest, RetrieveAsksOnceListingFilesFlagsAndSourceBeforeCopyi
     writeFile(QStringLiteral("repository/zvCommon20.dll"), "shared code");
     frame->memRequired->setPlainText(QStringLiteral("zvCommon20.dll;2.1 -n\nzvPhoto.res"));
 
-    prompts.answer(IDNO, QStringLiteral("zvPatPhoto.ocx    (flags: r)\r\n    zvCommon20.dll    (flags: n)\r\n    zvPhoto.res"),
+    writeFile(QStringLiteral("repository/zvPhoto.res"), "resources");
+    // Listed as they are retrieved: the required files, then the object's own file.
+    prompts.answer(IDNO, QStringLiteral("zvCommon20.dll    (flags: n)\r\n    zvPhoto.res\r\n    zvPatPhoto.ocx    (flags: r)"),
                    QStringLiteral("Retrieve"));
     frame->btnRetrieve->click();
     EXPECT_TRUE(prompts.messages().last().startsWith(QStringLiteral("Retrieve from ") + folder.filePath(QStringLiteral("repository"))
                                                      + QStringLiteral(" into ") + target + u':'));
     EXPECT_TRUE(QDir(target).entryList(QDir::Files).isEmpty());
 
-    // The object's own file is copied and registered first; it is no component, so the
-    // registration fails and the required files are not fetched.
+    // The required files come first; the object's own file is no component, so it is not
+    // registered and never takes a place in the target folder.
     prompts.answer(IDYES, QStringLiteral("Do you wish to continue?"), QStringLiteral("Retrieve"));
-    prompts.answer(IDOK, QStringLiteral("Unable to retrieve zvPatPhoto.ocx."));
+    prompts.answer(IDOK, QStringLiteral("Retrieve stopped at registering zvPatPhoto.ocx.\r\n\r\nFile cannot be registered: ")
+                             + QDir(target).filePath(QStringLiteral("zvPatPhoto.ocx")));
     prompts.answer(IDYES, QStringLiteral("uncommitted changes")); // the edited required files
     frame->btnRetrieve->click();
-    EXPECT_EQ(QDir(target).entryList(QDir::Files), QStringList{QStringLiteral("zvPatPhoto.ocx")});
+    EXPECT_TRUE(prompts.messages().at(prompts.messages().size() - 2).endsWith(
+        QStringLiteral("Retrieved before the stop: zvCommon20.dll and zvPhoto.res.")))
+        << prompts.messages().join(u'|').toStdString();
+    EXPECT_EQ(QDir(target).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{QStringLiteral("zvCommon20.dll"), QStringLiteral("zvPhoto.res")}));
 }
 
 // A file whose stamped version is not the one the registry lists is worth a line; one that
@@ -1053,9 +1063,9 @@ TEST_F(ObjectRegistryTest, RetrieveSaysWhichFilesCarryAnotherVersionThanTheRegis
     choose(progId);
     prompts.answer(IDYES, QStringLiteral("Do you wish to continue?"), QStringLiteral("Retrieve"));
     const QString told = QStringLiteral("Retrieved into ") + target
-                         + QStringLiteral(", with a version other than the registry's:\r\n    zvComTest.so is version ")
-                         + zv::VersionToStr(*stamp)
-                         + QStringLiteral("; the registry lists 9.9.0.1.\r\n    older.txt is version 2.0.0.1; the registry lists 2.1.0.12.");
+                         + QStringLiteral(", with a version other than the registry's:\r\n    older.txt is version 2.0.0.1; the "
+                                          "registry lists 2.1.0.12.\r\n    zvComTest.so is version ")
+                         + zv::VersionToStr(*stamp) + QStringLiteral("; the registry lists 9.9.0.1.");
     prompts.answer(IDOK, told, QStringLiteral("Retrieve"));
     frame->btnRetrieve->click();
     ASSERT_FALSE(prompts.messages().isEmpty());
@@ -1100,7 +1110,7 @@ TEST_F(ObjectRegistryTest, RetrieveRegistersTheObjectAndUnregisterRemovesIt)
     choose(progId);
     EXPECT_TRUE(frame->edtLocalSource->text().isEmpty());
 
-    prompts.answer(IDYES, QStringLiteral("zvComTest.so    (flags: r)\r\n    greeting.txt    (flags: n)"));
+    prompts.answer(IDYES, QStringLiteral("greeting.txt    (flags: n)\r\n    zvComTest.so    (flags: r)"));
     // The library carries its own version, not the registry's 1.0: that is said.
     prompts.answer(IDOK, QStringLiteral("; the registry lists 1.0."), QStringLiteral("Retrieve"));
     frame->btnRetrieve->click();
@@ -1112,6 +1122,86 @@ TEST_F(ObjectRegistryTest, RetrieveRegistersTheObjectAndUnregisterRemovesIt)
     frame->btnUnregister->click();
     EXPECT_FALSE(zv::com::SettingsRegistrationStore().clsidFromProgId(progId).has_value());
     EXPECT_TRUE(frame->edtLocalSource->text().isEmpty());
+}
+
+// New before old, through the page: the installed component and its registration stand when
+// its new version cannot be registered, and the box says at which step the retrieve stopped
+// and what it left. The required files come first, so a new version that needs a new library
+// listed there registers once that library lies beside it.
+TEST_F(ObjectRegistryTest, RetrieveKeepsTheInstalledComponentWhenTheNewOneCannotBeRegistered)
+{
+    // Once loaded, the library would be found by its name alone: only the last row loads it.
+    ASSERT_EQ(dlopen("libzvComTestNeeded.so", RTLD_NOW | RTLD_NOLOAD), nullptr);
+    const QString target = folder.filePath(QStringLiteral("target"));
+    const QString installed = QDir(target).filePath(QStringLiteral("zvComTest.so"));
+    const QString needed = QStringLiteral("libzvComTestNeeded.so");
+    const auto bytesOf = [](const QString &file) {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray version1 = bytesOf(QStringLiteral(ZV_COM_TEST_LIBRARY));
+    const QByteArray version2 = bytesOf(QStringLiteral(ZV_COM_NEEDS_LIBRARY));
+    const auto registeredFile = [](const char *progId) { return zv::GetLocalFileName(QString::fromLatin1(progId), false); };
+    // Three registry objects: the component with its new library listed, the same without it,
+    // and one whose own file needs the component, a required file it unregisters first ("u").
+    registry.addObject({{".01", "zvComTest.Listed"}, {"1", "Greeter"}, {"3", "zvComTest.so"}, {"10", "libzvComTestNeeded.so"}});
+    registry.addObject({{".01", "zvComTest.Unlisted"}, {"1", "Greeter"}, {"3", "zvComTest.so"}});
+    registry.addObject({{".01", "zvComTest.Host"}, {"1", "Greeter host"}, {"3", "zvHost.so"}, {"10", "zvComTest.so -ru"}});
+    writeFile(QStringLiteral("repository/zvComTest.so"), version2);
+    writeFile(QStringLiteral("repository/zvHost.so"), version1);
+    const struct
+    {
+        const char *name;
+        const char *progId;
+        bool libraryInRepository;
+        const char *told;     // the start of the box; empty when the retrieve goes through
+        const char *leftOver; // the end of the box
+        bool updated;         // the target holds version 2, registered
+    } rows[] = {
+        {"the new library is listed but missing", "zvComTest.Listed", false,
+         "Retrieve stopped at fetching the required file libzvComTestNeeded.so.\r\n\r\nFile not found: ",
+         "Not retrieved: zvComTest.so; what is installed of them stands as it was.", false},
+        {"the new library is not listed", "zvComTest.Unlisted", true,
+         "Retrieve stopped at registering zvComTest.so.\r\n\r\nFile cannot be registered: ",
+         "was kept as it was, with its registration.", false},
+        {"a required component that unregisters first", "zvComTest.Host", true,
+         "Retrieve stopped at registering the required file zvComTest.so.\r\n\r\nFile cannot be registered: ",
+         "Not retrieved: zvHost.so; what is installed of them stands as it was.", false},
+        {"the new library is listed and fetched first", "zvComTest.Listed", true, "", "", true},
+    };
+    startOnPage();
+    shared->WriteTargetFolder(target);
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        // Version 1 installed in the target folder and registered.
+        QDir(target).removeRecursively();
+        writeFile(QStringLiteral("target/zvComTest.so"), version1);
+        ASSERT_TRUE(zv::RegisterCOMObject(installed, false));
+        QFile::remove(folder.filePath(QStringLiteral("repository/") + needed));
+        if (row.libraryInRepository)
+            ASSERT_TRUE(QFile::copy(QStringLiteral(ZV_COM_NEEDED_LIBRARY), folder.filePath(QStringLiteral("repository/") + needed)));
+        choose(QString::fromLatin1(row.progId));
+        prompts.answer(IDYES, QStringLiteral("Do you wish to continue?"), QStringLiteral("Retrieve"));
+        if (*row.told)
+            prompts.answer(IDOK, QString::fromLatin1(row.told));
+        prompts.clearShown();
+        frame->btnRetrieve->click();
+        if (*row.told) {
+            ASSERT_EQ(prompts.messages().size(), 2) << prompts.messages().join(u'|').toStdString();
+            const QString told = prompts.messages().at(1);
+            EXPECT_TRUE(told.endsWith(QString::fromLatin1(row.leftOver))) << told.toStdString();
+            EXPECT_FALSE(told.contains(QStringLiteral("-new-"))) << told.toStdString();
+        }
+        EXPECT_EQ(bytesOf(installed), row.updated ? version2 : version1);
+        EXPECT_EQ(registeredFile("zvComTest.Greeter"), installed);
+        EXPECT_EQ(registeredFile("zvComTest.Needs"), row.updated ? installed : QString());
+        // The installed class the new file does not serve stays registered: no "u" took it.
+        EXPECT_EQ(registeredFile("zvComTest.Counter"), installed);
+        EXPECT_EQ(QDir(target).entryList(QDir::Files | QDir::Hidden),
+                  (row.updated ? QStringList{needed, QStringLiteral("zvComTest.so")} : QStringList{QStringLiteral("zvComTest.so")}))
+            << "nothing is left beside the installed file";
+        zv::RegisterCOMObject(installed, true);
+    }
 }
 
 TEST_F(ObjectRegistryTest, RetrieveFromASourceThatIsNotTrustedIsRefusedNamingTheSetting)
@@ -1131,9 +1221,10 @@ TEST_F(ObjectRegistryTest, RetrieveFromASourceThatIsNotTrustedIsRefusedNamingThe
     frame->btnRetrieve->click();
     ASSERT_FALSE(prompts.messages().isEmpty());
     const QString refusal = prompts.messages().last();
-    EXPECT_TRUE(refusal.startsWith(QDir(target).filePath(QStringLiteral("zvPatPhoto.ocx")) + QStringLiteral(" is not registered or run: ")))
+    // The first file it would register: the required zvCommon20.dll, retrieved before the object's own.
+    EXPECT_TRUE(refusal.startsWith(QDir(target).filePath(QStringLiteral("zvCommon20.dll")) + QStringLiteral(" is not registered or run: ")))
         << refusal.toStdString();
-    EXPECT_TRUE(refusal.contains(location + QStringLiteral("/zvPatPhoto.ocx")));
+    EXPECT_TRUE(refusal.contains(location + QStringLiteral("/zvCommon20.dll")));
     EXPECT_EQ(prompts.messages().size(), 1) << "the retrieve question is not asked";
     EXPECT_FALSE(probe.waitForNewConnection(0));
     EXPECT_TRUE(QDir(target).entryList(QDir::Files).isEmpty());
