@@ -592,7 +592,7 @@ TEST_F(SessionTest, AStoreWhoseReplyIsLostWhileTheConnectionIsGoneSaysThePageWai
         {"Site Parameters", "XANQMRPC SETPAR",
          "The server did not answer, and the connection to it is gone, so it cannot be told now whether the new value "
          "of Site name was stored. After you sign on again, the page will show it: check it before you save anything "
-         "again.",
+         "again. The page keeps your entries; after the next sign-on it shows again those that are not on file.",
          [this] {
              TfrSiteParameters *frame = main->findChild<TfrSiteParameters *>();
              frame->findChild<QLineEdit *>(kSiteName)->setText(QStringLiteral("South Clinic"));
