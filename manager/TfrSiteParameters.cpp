@@ -477,7 +477,7 @@ bool TfrSiteParameters::ApplyParameterValues()
                     stored = false;
                     unknown = true;
                     lostTook = false;
-                    lost << PageLostStoreText(held, what, shared.RPCBroker().Connected());
+                    lost << PageUnsettledText(what, shared.RPCBroker().Connected());
                     notStored.emplace_back(i, value);
                     continue;
                 }
@@ -498,7 +498,8 @@ bool TfrSiteParameters::ApplyParameterValues()
                 // The server may have stored it: the value it holds now tells, and the next
                 // field goes on from there.
                 const ReadBack held = readBack(field, value);
-                lost << PageLostStoreText(held, what, shared.RPCBroker().Connected());
+                lost << (held == ReadBack::Unreadable ? PageUnsettledText(what, shared.RPCBroker().Connected())
+                                                      : PageLostStoreText(held, what, shared.RPCBroker().Connected()));
                 if (held == ReadBack::Found) {
                     takeAsStored(field, value);
                     continue;

@@ -831,6 +831,186 @@ TEST_F(ObjectRegistryTest, AnApplyWhoseReplyIsLostIsReadBackAndNeverSentTwice)
     }
 }
 
+// A filing that reached the server and was never read is not on file, whichever field it
+// changed alone: the read-back compares every value sent. The entries stay, and the next Apply
+// files them once.
+TEST_F(ObjectRegistryTest, AFilingNeverReadIsNotOnFileWhicheverFieldItChanged)
+{
+    const struct
+    {
+        const char *name;
+        const char *field;
+        std::function<void(TfrObjectRegistry &)> change;
+        const char *stored; // the field's value on file once filed
+    } rows[] = {
+        {"the name", "1", [](TfrObjectRegistry &f) { type(f.edtName, QStringLiteral("Patient photograph")); }, "Patient photograph"},
+        {"a check box", "12", [](TfrObjectRegistry &f) { f.chkMultiple->click(); }, "0"},
+        {"a text", "99", [](TfrObjectRegistry &f) { f.memGeneralInfo->setPlainText(QStringLiteral("Shows the photo.")); },
+         "Shows the photo."},
+    };
+    startOnPage();
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString field = QString::fromLatin1(row.field);
+        const QString before = field == QLatin1String("99") ? registry.text(kPhoto, field).join(u'\n') : registry.value(kPhoto, field);
+        choose(kPhoto);
+        row.change(*frame);
+        ASSERT_TRUE(frame->btnApply->isEnabled());
+        failNthCall(server, prompts, QStringLiteral("DDR FILER"), 1, StepFailure::NeverRead, [this] { expectSignonDialog(); });
+        prompts.answer(IDOK, QStringLiteral("the registration of zvPatPhoto.PatientPhoto is not on file: nothing was stored."),
+                       kLostTitle);
+        frame->btnApply->click();
+        ASSERT_TRUE(signedOn());
+        const auto held = [&] {
+            return field == QLatin1String("99") ? registry.text(kPhoto, field).join(u'\n') : registry.value(kPhoto, field);
+        };
+        EXPECT_EQ(held(), before);
+        EXPECT_TRUE(frame->btnApply->isEnabled());
+        server.clearLog();
+        frame->btnApply->click();
+        EXPECT_EQ(callCount(server, QStringLiteral("DDR FILER")), 1);
+        EXPECT_EQ(held(), QString::fromLatin1(row.stored));
+        EXPECT_FALSE(frame->btnApply->isEnabled());
+    }
+}
+
+// An Apply of the record and its lists whose filing cannot be told now: the user declines to
+// reconnect, or the read-back's reply is lost too. The lists are not sent and the box names
+// them; kept on the page (while connected), the next Apply reads the record first and sends
+// only what is not on file.
+TEST_F(ObjectRegistryTest, AFilingWhoseOutcomeCannotBeToldNamesTheListsNotSent)
+{
+    const QStringList bothKeys{QStringLiteral("TAV PROVIDER"), QStringLiteral("XANQ ADMIN")};
+    const struct
+    {
+        const char *name;
+        bool declined;
+        Drop drop;
+    } rows[] = {
+        {"no reconnection, filed", true, Drop::CloseAfterRead},
+        {"no reconnection, never read", true, Drop::CloseBeforeRead},
+        {"two replies lost in a row, filed", false, Drop::CloseAfterRead},
+        {"two replies lost in a row, never read", false, Drop::CloseBeforeRead},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        const bool ran = row.drop == Drop::CloseAfterRead;
+        registry.setList(kPhoto, ObjectRegistryModule::keysSubfile(), {QStringLiteral("TAV PROVIDER")});
+        fileMan.withStore([&](zv::testkit::FileManStore &store) {
+            store.record(QStringLiteral("19930.2"), photoIen + u',')->values[QStringLiteral("1")] = QStringLiteral("Patient photo");
+        });
+        startOnPage();
+        const zv::testkit::FakeClock clock;
+        choose(kPhoto);
+        type(frame->edtName, QStringLiteral("Patient photograph"));
+        frame->mnuShowAllKeys->trigger();
+        frame->clbKeys->findItems(QStringLiteral("XANQ ADMIN"), Qt::MatchExactly).first()->setCheckState(Qt::Checked);
+        frame->mnuShowAllKeys->trigger();
+        server.injectFault({'R', QStringLiteral("DDR FILER")}, zv::testkit::Fault::dropping(row.drop));
+        const QString notSent = QStringLiteral("Not sent until that is known: the Security list.");
+        const int auths = signon.authCount();
+        if (row.declined) {
+            prompts.answer(IDNO, QStringLiteral("Do you wish to reconnect"));
+            prompts.answer(IDOK, notSent + QStringLiteral(" After the sign-on the page shows what is on file: enter again "
+                                                          "what it does not show."),
+                           kLostTitle);
+            prompts.answer(IDOK, QStringLiteral("you chose not to reconnect"));
+            expectSignonDialog();
+        } else {
+            prompts.answer(IDYES, QStringLiteral("Do you wish to reconnect"));
+            prompts.onForm(QStringLiteral("frmSignon"), [this](QDialog &form) {
+                server.injectFault({'R', QStringLiteral("DDR GETS ENTRY DATA")}, zv::testkit::Fault::dropping(Drop::CloseAfterRead));
+                form.findChild<QLineEdit *>(QStringLiteral("edtUsername"))->setText(kAccessCode);
+                form.findChild<QLineEdit *>(QStringLiteral("edtPassword"))->setText(kVerifyCode);
+                form.findChild<QPushButton *>(QStringLiteral("btnOk"))->click();
+            });
+            prompts.answer(IDYES, QStringLiteral("Do you wish to reconnect"));
+            expectSignonDialog();
+            prompts.answer(IDOK, QStringLiteral("The server did not answer, and it cannot be told whether the registration of "
+                                                "zvPatPhoto.PatientPhoto was stored.\r\n\r\n")
+                                     + notSent
+                                     + QStringLiteral(" The page keeps your entries; the next Apply reads what is on file first "
+                                                      "and sends only what is not."),
+                           kLostTitle);
+        }
+        server.clearLog();
+        frame->btnApply->click();
+        ASSERT_TRUE(zv::testkit::waitFor([&] { return signon.authCount() > auths && signedOn(); }, 15000));
+        EXPECT_EQ(callCount(server, QStringLiteral("XANQMCFG SETKEYS")), 0);
+        EXPECT_EQ(registry.value(kPhoto, QStringLiteral("1")),
+                  ran ? QStringLiteral("Patient photograph") : QStringLiteral("Patient photo"));
+        EXPECT_EQ(registry.list(kPhoto, ObjectRegistryModule::keysSubfile()), QStringList{QStringLiteral("TAV PROVIDER")});
+        if (!row.declined) {
+            // Kept: the next Apply reads the record first, files it only when it is not on
+            // file, and saves the list.
+            EXPECT_EQ(frame->edtName->text(), QStringLiteral("Patient photograph"));
+            EXPECT_EQ(checkedTexts(frame->clbKeys), bothKeys);
+            ASSERT_TRUE(frame->btnApply->isEnabled());
+            server.clearLog();
+            prompts.clearShown();
+            if (ran)
+                prompts.answer(IDOK, QStringLiteral("The server did not answer, but the registration of "
+                                                    "zvPatPhoto.PatientPhoto is on file."));
+            frame->btnApply->click();
+            EXPECT_EQ(callCount(server, QStringLiteral("DDR FILER")), ran ? 0 : 1);
+            EXPECT_EQ(callCount(server, QStringLiteral("XANQMCFG SETKEYS")), 1);
+            EXPECT_EQ(registry.value(kPhoto, QStringLiteral("1")), QStringLiteral("Patient photograph"));
+            EXPECT_EQ(registry.list(kPhoto, ObjectRegistryModule::keysSubfile()), bothKeys);
+            EXPECT_FALSE(frame->btnApply->isEnabled());
+        }
+        main->close();
+    }
+}
+
+// A list whose save cannot be told (its reply lost, then its read-back's too) stops the lists
+// after it: the box names them, the page keeps them, and the next Apply reads the list first
+// and saves only what is not on file.
+TEST_F(ObjectRegistryTest, AListWhoseSaveCannotBeToldStopsTheListsAfterIt)
+{
+    startOnPage();
+    const zv::testkit::FakeClock clock;
+    choose(kPhoto);
+    frame->mnuShowAllKeys->trigger();
+    frame->clbKeys->findItems(QStringLiteral("XANQ ADMIN"), Qt::MatchExactly).first()->setCheckState(Qt::Checked);
+    frame->mnuShowAllKeys->trigger();
+    frame->mnuShowAllCategories->trigger();
+    frame->clbCategories->findItems(QStringLiteral("Scheduling"), Qt::MatchExactly).first()->setCheckState(Qt::Checked);
+    frame->mnuShowAllCategories->trigger();
+    server.injectFault({'R', QStringLiteral("XANQMCFG SETKEYS")}, zv::testkit::Fault::dropping(Drop::CloseAfterRead));
+    prompts.answer(IDYES, QStringLiteral("Do you wish to reconnect"));
+    prompts.onForm(QStringLiteral("frmSignon"), [this](QDialog &form) {
+        server.injectFault({'R', QStringLiteral("DDR LISTER")}, zv::testkit::Fault::dropping(Drop::CloseAfterRead));
+        form.findChild<QLineEdit *>(QStringLiteral("edtUsername"))->setText(kAccessCode);
+        form.findChild<QLineEdit *>(QStringLiteral("edtPassword"))->setText(kVerifyCode);
+        form.findChild<QPushButton *>(QStringLiteral("btnOk"))->click();
+    });
+    prompts.answer(IDYES, QStringLiteral("Do you wish to reconnect"));
+    expectSignonDialog();
+    prompts.answer(IDOK, QStringLiteral("These lists were not saved:\r\n    Security: the server did not answer, and whether it "
+                                        "was saved cannot be told\r\n\r\nNot sent until that is known: the Categories list."
+                                        "\r\n\r\nPress Apply again to save them."));
+    server.clearLog();
+    frame->btnApply->click();
+    ASSERT_TRUE(signedOn());
+    EXPECT_EQ(callCount(server, QStringLiteral("XANQMCFG SETCAT")), 0);
+    EXPECT_EQ(callCount(server, QStringLiteral("XANQMCFG SETUSES")), 0);
+    EXPECT_EQ(registry.list(kPhoto, ObjectRegistryModule::categoriesSubfile()),
+              (QStringList{QStringLiteral("Clinical"), QStringLiteral("Imaging")}));
+    EXPECT_EQ(checkedTexts(frame->clbCategories),
+              (QStringList{QStringLiteral("Clinical"), QStringLiteral("Imaging"), QStringLiteral("Scheduling")}));
+    ASSERT_TRUE(frame->btnApply->isEnabled());
+
+    server.clearLog();
+    frame->btnApply->click();
+    EXPECT_EQ(callCount(server, QStringLiteral("XANQMCFG SETKEYS")), 0) << "the list on file is this one";
+    EXPECT_EQ(callCount(server, QStringLiteral("XANQMCFG SETCAT")), 1);
+    EXPECT_EQ(registry.list(kPhoto, ObjectRegistryModule::keysSubfile()),
+              (QStringList{QStringLiteral("TAV PROVIDER"), QStringLiteral("XANQ ADMIN")}));
+    EXPECT_EQ(registry.list(kPhoto, ObjectRegistryModule::categoriesSubfile()),
+              (QStringList{QStringLiteral("Clinical"), QStringLiteral("Imaging"), QStringLiteral("Scheduling")}));
+    EXPECT_FALSE(frame->btnApply->isEnabled());
+}
+
 // A delete whose reply is lost: the registry read again tells whether it went, and the other
 // sessions' notice is sent once either way.
 TEST_F(ObjectRegistryTest, ADeleteWhoseReplyIsLostIsReadBack)
