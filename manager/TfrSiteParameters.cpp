@@ -552,8 +552,13 @@ bool TfrSiteParameters::ApplyParameterValues()
 void TfrSiteParameters::restoreKeptEntries()
 {
     const zv::TzvRPCBroker &broker = m_context.shared.RPCBroker();
-    if (m_kept.empty() || m_keptFor != broker.Server() + u':' + QString::number(broker.Port()))
+    if (m_kept.empty())
         return;
+    // Entries for another server are no entries for this one.
+    if (m_keptFor != broker.Server() + u':' + QString::number(broker.Port())) {
+        m_kept.clear();
+        return;
+    }
     bool pending = false;
     for (const KeptEntry &kept : m_kept) {
         for (Field &field : m_fields) {
