@@ -32,6 +32,13 @@ QString PageLostDeleteText(ReadBack found, const QString &what, bool connected)
     return zv::LostDeleteText(found, what, QStringLiteral("The page"));
 }
 
+QString PageUnsettledText(const QString &what, bool connected)
+{
+    if (!connected)
+        return PageLostStoreText(ReadBack::Unreadable, what, false);
+    return QStringLiteral("The server did not answer, and it cannot be told whether ") + what + QStringLiteral(" was stored.");
+}
+
 QString PageUnclearWhileGone(const QString &what, const QString &done, const QString &verb)
 {
     // Nothing can be read again until the sign-on that follows the loss.

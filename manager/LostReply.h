@@ -31,6 +31,10 @@ ReadBack ReadBackQuietly(const std::function<ReadBack()> &read);
 QString PageLostStoreText(ReadBack found, const QString &what, bool connected);
 // Found means still on file.
 QString PageLostDeleteText(ReadBack found, const QString &what, bool connected);
+// What a store whose read-back could not tell says when the page keeps the user's entries
+// (nothing is read again for the user to check): that it cannot be told, or, while the
+// connection is gone, PageLostStoreText's words. The command adds the steps it did not send.
+QString PageUnsettledText(const QString &what, bool connected);
 // What a read-back that could not tell says while the connection is gone: Done is "stored" or
 // "deleted", Verb what the user should not do again unchecked ("save", "delete").
 QString PageUnclearWhileGone(const QString &what, const QString &done, const QString &verb);

@@ -180,6 +180,7 @@ private:
         QString name;
         QString flags;
         QString version; // the one the registry lists; empty when none
+        bool required = false; // a line of Required Files, not the object's own file
     };
 
     void createLeftSide(QWidget *parent);
@@ -199,7 +200,8 @@ private:
         QListWidget *list = nullptr;
         QStringList checked;
         QString reason;
-        bool lost = false; // no reply came: nothing to correct, only to save again
+        bool lost = false;    // no reply came: nothing to correct, only to save again
+        bool notSent = false; // not sent while an earlier step's outcome is not known
     };
 
     void refreshAll();
@@ -212,8 +214,15 @@ private:
     void scanLocalRegistry();
     void prepareNewObject();
     // Saves each list the server knows; the ones it refused, with the reason. What the
-    // read-back after a lost reply found goes to lostNotes.
-    QList<RefusedList> saveLists(const QString &iens, QStringList &lostNotes);
+    // read-back after a lost reply found goes to lostNotes. A list whose outcome cannot be told
+    // stops the lists after it (their captions go to notSent); it is read back before the next
+    // Apply sends it again.
+    QList<RefusedList> saveLists(const QString &iens, QStringList &lostNotes, QStringList &notSent);
+    // The filing's outcome cannot be told now: the lists not sent are named and every entry is
+    // kept; the next Apply reads the record first.
+    void tellFilingUnsettled(const QString &what);
+    // The captions of the changed lists, as a step is named ("the Security list").
+    QStringList changedListSteps() const;
     // After a lost reply of the filing: whether the server holds what was sent; an added
     // record's number goes to added.
     ReadBack readBackFiling(const QString &iens, const QString &progId, QString *added);
@@ -230,9 +239,12 @@ private:
     void filterTimerFired();
     void setEditValue(zv::TFMEdit *edit, const QString &value);
     void updatePrintButton();
-    // Notes a retrieved file whose stamped version differs from the listed one.
-    bool retrieveFile(const RetrievedFile &file, QStringList &versionNotes);
+    // Notes a retrieved file whose stamped version differs from the listed one. False, with
+    // the step that failed and what stands in stopped, when the file was not retrieved.
+    bool retrieveFile(const RetrievedFile &file, QStringList &versionNotes, QString &stopped);
     static std::optional<zv::TVersion> stampedVersion(const QString &fileName);
+    // In the order they are retrieved: the required files (the libraries the object's file
+    // needs) first, then the object's own file.
     QList<RetrievedFile> filesToRetrieve() const;
     QStringList propertyLines() const;
     void ensurePropertyRow();
@@ -255,6 +267,10 @@ private:
     unsigned m_filterBits = 1u << fnRegistry;
     unsigned m_loadedFilter = 0;
     int m_inFlight = 0;           // server work under way; the filter timer waits for it
+    // A filing or a list save of this object sent with no answer and not read back since.
+    QString m_unsettledProgID;
+    bool m_unsettledFiling = false;
+    QList<QListWidget *> m_unsettledLists;
 };
 
 } // namespace zvManager

@@ -2,6 +2,7 @@
 
 #include "broker/TzvRPCBroker.h"
 #include "broker/fileman/FMDeleteEntry.h"
+#include "broker/fileman/TFMBoundControl.h"
 #include "broker/fileman/TFMCheckBox.h"
 #include "broker/fileman/TFMEdit.h"
 #include "broker/fileman/TFMFieldObj.h"
@@ -13,6 +14,8 @@
 #include "broker/fileman/TFMValidator.h"
 #include "broker/fileman/TFMValueList.h"
 #include "common/mstrings/MFunctions.h"
+#include "common/session/LostReply.h"
+#include "common/session/SentFields.h"
 #include "common/utility/Utility.h"
 #include "manager/LostReply.h"
 #include "manager/Refusal.h"
@@ -48,6 +51,32 @@ QString listCaption(const QTabWidget *pages, QWidget *list)
 
 } // namespace
 
+QStringList TfrObjectRegistry::changedListSteps() const
+{
+    QStringList steps;
+    for (QListWidget *list : checkLists()) {
+        if (CheckListDataOf(list)->Changed)
+            steps << QStringLiteral("the ") + listCaption(pgSettings, list) + QStringLiteral(" list");
+    }
+    return steps;
+}
+
+void TfrObjectRegistry::tellFilingUnsettled(const QString &what)
+{
+    const bool connected = m_context.shared.RPCBroker().Connected();
+    QString text = PageUnsettledText(what, connected);
+    if (const QString notSent = zv::StepsNotSentText(changedListSteps()); !notSent.isEmpty())
+        text += QStringLiteral("\r\n\r\n") + notSent;
+    // A connection given up puts the page away (the main form tells it): what it showed is
+    // read anew after the sign-on.
+    text += connected ? QStringLiteral(" The page keeps your entries; the next Apply reads what is on file first and "
+                                       "sends only what is not.")
+                      : QStringLiteral(" After the sign-on the page shows what is on file: enter again what it does not "
+                                       "show.");
+    TellLost(text, false, this);
+    btnApply->setEnabled(true);
+}
+
 void TfrObjectRegistry::ApplyClicked()
 {
     const InFlight inFlight(m_inFlight);
@@ -57,6 +86,12 @@ void TfrObjectRegistry::ApplyClicked()
         return;
     const QString progId = SelectedProgID();
     const QString what = QStringLiteral("the registration of ") + progId;
+    // What an earlier Apply of another object left unsettled is not this one's.
+    if (!zv::text::asciiEqualsNoCase(m_unsettledProgID, progId)) {
+        m_unsettledFiling = false;
+        m_unsettledLists.clear();
+    }
+    m_unsettledProgID = progId;
     QString iens = FMGets->IENS();
     const bool filerChanges = FMFiler->HasChanges();
     bool saveListsNow = !filerChanges && anyListChanged();
@@ -66,32 +101,49 @@ void TfrObjectRegistry::ApplyClicked()
             FMFiler->ShowProblemList();
             return;
         }
+        bool filed = false;
+        QString added;
+        // Sent before with no answer: what the server holds tells whether it is still to file.
+        if (m_unsettledFiling) {
+            const ReadBack earlier = readBackFiling(iens, progId, &added);
+            if (earlier == ReadBack::Unreadable) {
+                tellFilingUnsettled(what);
+                return;
+            }
+            m_unsettledFiling = false;
+            if (earlier == ReadBack::Found) {
+                FMFiler->ClearChanges();
+                filed = true;
+                lostNotes << PageLostStoreText(earlier, what, true);
+            }
+        }
         // A new object whose identifier the registry holds already (another session filed it,
         // or the list hides it) would be a second record: it is refused before anything is sent.
-        if (iens.isEmpty() && isRegisteredOnServer(progId)) {
+        if (!filed && iens.isEmpty() && isRegisteredOnServer(progId)) {
             zv::ShowError(progId + QStringLiteral(" is registered already. Refresh All shows it with its "
                                                   "registration."));
             return;
         }
-        bool filed = false;
-        QString added;
         try {
-            filed = FMFiler->FileData();
-            if (filed && FMFiler->FilerAction == QLatin1String("AddEntry"))
-                added = FMFiler->AddedIEN(1);
+            if (!filed) {
+                filed = FMFiler->FileData();
+                if (filed && FMFiler->FilerAction == QLatin1String("AddEntry"))
+                    added = FMFiler->AddedIEN(1);
+            }
         } catch (...) {
             if (!ReplyLost())
                 RethrowNamed(QStringLiteral("file ") + what, QStringLiteral("DDR FILER"));
             // The server may have filed it: what it holds now decides, and nothing is sent twice.
             const ReadBack found = readBackFiling(iens, progId, &added);
-            if (found != ReadBack::Found) {
+            if (found == ReadBack::Unreadable) {
+                m_unsettledFiling = true;
+                tellFilingUnsettled(what);
+                return;
+            }
+            if (found == ReadBack::Missing) {
+                // Not on file: the entries stay for another Apply.
                 TellPageLostStore(found, what, m_context.shared.RPCBroker().Connected(), this);
-                // Not on file: the entries stay for another Apply. Not known: the page shows
-                // what the registry holds, for the user to check.
-                if (found == ReadBack::Missing)
-                    btnApply->setEnabled(true);
-                else if (m_context.shared.RPCBroker().Connected())
-                    zv::ui::guard([this] { refreshAll(); });
+                btnApply->setEnabled(true);
                 return;
             }
             FMFiler->ClearChanges();
@@ -119,12 +171,17 @@ void TfrObjectRegistry::ApplyClicked()
     }
     // A list the server refused stays as the user left it, for another Apply.
     QList<RefusedList> refused;
+    QStringList notSent;
     if (saveListsNow)
-        refused = saveLists(iens, lostNotes);
-    ResetChanges();
-    reloadCaches();
-    ObjectChosen(false);
-    lboxObjects->setFocus();
+        refused = saveLists(iens, lostNotes, notSent);
+    const bool connected = m_context.shared.RPCBroker().Connected();
+    // A connection given up puts the page away; the main form tells it.
+    if (connected) {
+        ResetChanges();
+        reloadCaches();
+        ObjectChosen(false);
+        lboxObjects->setFocus();
+    }
     if (!lostNotes.isEmpty() && refused.isEmpty())
         TellLost(lostNotes.join(QStringLiteral("\r\n\r\n")), true, this);
     if (refused.isEmpty())
@@ -132,71 +189,95 @@ void TfrObjectRegistry::ApplyClicked()
     QString message = lostNotes.isEmpty() ? QString() : lostNotes.join(QStringLiteral("\r\n\r\n")) + QStringLiteral("\r\n\r\n");
     message += QStringLiteral("These lists were not saved:");
     for (const RefusedList &r : std::as_const(refused)) {
-        FillCheckList(r.list, &r.checked);
-        CheckListDataOf(r.list)->Changed = true;
-        message += QStringLiteral("\r\n    ") + listCaption(pgSettings, r.list) + QStringLiteral(": ") + r.reason;
+        if (connected) {
+            FillCheckList(r.list, &r.checked);
+            CheckListDataOf(r.list)->Changed = true;
+        }
+        if (!r.notSent)
+            message += QStringLiteral("\r\n    ") + listCaption(pgSettings, r.list) + QStringLiteral(": ") + r.reason;
     }
+    if (!notSent.isEmpty())
+        message += QStringLiteral("\r\n\r\n") + zv::StepsNotSentText(notSent);
     btnApply->setEnabled(true);
-    const bool onlyLost = std::all_of(refused.cbegin(), refused.cend(), [](const RefusedList &r) { return r.lost; });
-    zv::ShowError(message + (onlyLost ? QStringLiteral("\r\n\r\nPress Apply again to save them.")
-                                      : QStringLiteral("\r\n\r\nCorrect them and press Apply again.")));
+    const bool onlyLost = std::all_of(refused.cbegin(), refused.cend(), [](const RefusedList &r) { return r.lost || r.notSent; });
+    if (!connected)
+        message += QStringLiteral("\r\n\r\nAfter the sign-on the page shows what is on file: enter again what it does not show.");
+    else
+        message += onlyLost ? QStringLiteral("\r\n\r\nPress Apply again to save them.")
+                            : QStringLiteral("\r\n\r\nCorrect them and press Apply again.");
+    zv::ShowError(message);
 }
 
 ReadBack TfrObjectRegistry::readBackFiling(const QString &iens, const QString &progId, QString *added)
 {
     return ReadBackQuietly([&] {
         QString record = iens;
+        QString ien;
         if (FMFiler->FilerAction == QLatin1String("AddEntry")) {
-            // Refused above when it was registered before, so a record of it now is this one.
+            // Refused above when it was registered before, so a record of it now is this one
+            // when it holds what was sent.
             FMFinder->Value = zv::text::asciiUpper(progId);
-            const QString ien = FMFinder->FindIEN().trimmed();
+            ien = FMFinder->FindIEN().trimmed();
             if (ien.isEmpty() || ien == QLatin1String("0"))
                 return ReadBack::Missing;
-            *added = ien;
-            return ReadBack::Found;
+            record = ien + QLatin1Char(',');
         }
-        // An edit is filed whole or not at all: it took when the record holds every value sent.
-        struct Sent
-        {
-            QString field;
-            QString value;     // the internal value, for a field that has one
-            QStringList lines; // the lines, for a word-processing field
-            bool text = false;
-        };
-        QList<Sent> sent;
+        // A filing takes whole or not at all: it took when the record holds every value sent,
+        // internal values and text lines alike, exactly as sent.
+        const auto exactly = [](const QString &Sent, const QString &Held) { return Sent == Held; };
+        zv::SentFields sent;
+        QStringList fields;
+        QStringList names;
+        QList<bool> texts;
         for (const QPointer<QWidget> &w : std::as_const(FMFiler->ChangedControls)) {
-            if (auto *edit = qobject_cast<zv::TFMEdit *>(w.data()))
-                sent.append({edit->FMField, edit->InternalValue, {}, false});
-            else if (auto *box = qobject_cast<zv::TFMCheckBox *>(w.data()))
-                sent.append({box->FMField, box->InternalValue, {}, false});
-            else if (auto *memo = qobject_cast<zv::TFMMemo *>(w.data()))
-                sent.append({memo->FMField, {}, memo->Lines(), true});
-            else if (auto *grid = qobject_cast<zv::TFMValueList *>(w.data()))
-                sent.append({grid->FMField, {}, grid->Strings(), true});
+            auto *bound = dynamic_cast<zv::TFMBoundControl *>(w.data());
+            if (!bound)
+                continue;
+            const QString name = bound->FMDisplayName.isEmpty() ? QStringLiteral("field ") + bound->FMField : bound->FMDisplayName;
+            QString value;
+            bool text = false;
+            if (auto *edit = qobject_cast<zv::TFMEdit *>(w.data())) {
+                value = edit->InternalValue;
+            } else if (auto *box = qobject_cast<zv::TFMCheckBox *>(w.data())) {
+                value = box->InternalValue;
+            } else {
+                QStringList lines;
+                if (auto *memo = qobject_cast<zv::TFMMemo *>(w.data()))
+                    lines = memo->Lines();
+                else if (auto *grid = qobject_cast<zv::TFMValueList *>(w.data()))
+                    lines = grid->Strings();
+                else
+                    continue;
+                if (lines.size() == 1 && lines.first().isEmpty())
+                    lines.clear(); // an emptied text is filed as one empty line
+                value = lines.join(u'\n');
+                text = true;
+            }
+            if (value == QLatin1String("@"))
+                value.clear(); // "@" empties the field
+            sent.add(name, value, exactly);
+            fields << bound->FMField;
+            names << name;
+            texts << text;
         }
         zv::TFMGets gets;
         gets.RPCBroker = &m_context.shared.RPCBroker();
         gets.FileNumber = kRegistryFile;
         gets.GetsFlags = zv::gfInternal;
-        gets.FieldNumbers.clear();
-        for (const Sent &s : std::as_const(sent))
-            gets.FieldNumbers << s.field;
+        gets.FieldNumbers = fields;
         gets.SetIENS(record);
         gets.RunGets();
         if (!gets.Errors.empty())
             return ReadBack::Unreadable;
-        for (const Sent &s : std::as_const(sent)) {
-            const zv::TFMFieldObj *held = gets.FieldValue(s.field);
-            if (!held)
-                return ReadBack::Unreadable;
-            QStringList lines = s.lines;
-            if (lines.size() == 1 && lines.first().isEmpty())
-                lines.clear(); // an emptied text is filed as one empty line
-            const QString value = s.value == QLatin1String("@") ? QString() : s.value;
-            if (s.text ? held->WPText != lines : held->InternalValue != value)
-                return ReadBack::Missing;
+        zv::HeldFields held;
+        for (qsizetype i = 0; i < fields.size(); ++i) {
+            if (const zv::TFMFieldObj *value = gets.FieldValue(fields.at(i)))
+                held.set(names.at(i), texts.at(i) ? value->WPText.join(u'\n') : value->InternalValue);
         }
-        return ReadBack::Found;
+        const ReadBack verdict = sent.verdict(held);
+        if (verdict == ReadBack::Found && !ien.isEmpty())
+            *added = ien;
+        return verdict;
     });
 }
 
@@ -272,14 +353,41 @@ bool TfrObjectRegistry::settleEntries()
     return false;
 }
 
-QList<TfrObjectRegistry::RefusedList> TfrObjectRegistry::saveLists(const QString &iens, QStringList &lostNotes)
+QList<TfrObjectRegistry::RefusedList> TfrObjectRegistry::saveLists(const QString &iens, QStringList &lostNotes,
+                                                                   QStringList &notSent)
 {
     QList<RefusedList> refused;
+    bool unknown = false; // a list whose outcome cannot be told stops the lists after it
     for (QListWidget *list : checkLists()) {
         TCheckListData *data = CheckListDataOf(list);
         const QString flag = list == clbUses ? QStringLiteral("1") : QStringLiteral("0");
         const QStringList checked = CheckedNames(list);
         const QString caption = listCaption(pgSettings, list);
+        if (unknown) {
+            // Unchanged, it loses nothing by waiting.
+            if (data->Changed) {
+                notSent << QStringLiteral("the ") + caption + QStringLiteral(" list");
+                refused.append({list, checked, QString(), false, true});
+            }
+            continue;
+        }
+        // Saved before with no answer: the list on file tells whether it is still to save.
+        if (m_unsettledLists.contains(list)) {
+            switch (readBackList(list, iens, checked)) {
+            case ReadBack::Found:
+                m_unsettledLists.removeAll(list);
+                data->Changed = false;
+                continue;
+            case ReadBack::Missing:
+                m_unsettledLists.removeAll(list);
+                break;
+            case ReadBack::Unreadable:
+                unknown = true;
+                refused.append({list, checked, QStringLiteral("the server did not answer, and whether it was saved cannot be told"),
+                                true, false});
+                continue;
+            }
+        }
         QString reason;
         bool lost = false;
         try {
@@ -312,6 +420,8 @@ QList<TfrObjectRegistry::RefusedList> TfrObjectRegistry::saveLists(const QString
                     break;
                 case ReadBack::Unreadable:
                     reason = QStringLiteral("the server did not answer, and whether it was saved cannot be told");
+                    unknown = true;
+                    m_unsettledLists.append(list);
                     break;
                 }
             }
@@ -319,7 +429,7 @@ QList<TfrObjectRegistry::RefusedList> TfrObjectRegistry::saveLists(const QString
         if (reason.isEmpty())
             data->Changed = false;
         else
-            refused.append({list, checked, reason, lost});
+            refused.append({list, checked, reason, lost, false});
     }
     return refused;
 }
@@ -372,6 +482,8 @@ void TfrObjectRegistry::DeleteClicked()
     // connection given up (the delete's own reply lost) there is nobody to tell until the next
     // sign-on, and the main form tells the loss.
     QString noticeRefused;
+    if (!broker.Connected() && !lostNote.isEmpty())
+        lostNote += QStringLiteral("\r\n\r\n") + zv::StepsNotSentText({QStringLiteral("the notice of the change to the other sessions")});
     try {
         if (broker.Connected())
             broker.CallRPC(QStringLiteral("XANNBEVT BCAST"), {QStringLiteral("REGISTRY.OBJECT")});

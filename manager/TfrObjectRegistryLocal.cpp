@@ -4,8 +4,10 @@
 #include "broker/fileman/TFMEdit.h"
 #include "broker/fileman/TFMFiler.h"
 #include "broker/fileman/TFMMemo.h"
+#include "common/session/LostReply.h"
 #include "common/update/FileUpdate.h"
 #include "common/update/FileVersion.h"
+#include "common/update/UpdateText.h"
 #include "common/update/UpdateTrust.h"
 #include "common/utility/Utility.h"
 #include "manager/TdmodShared.h"
@@ -60,24 +62,41 @@ void TfrObjectRegistry::UnregisterClicked()
 
 QList<TfrObjectRegistry::RetrievedFile> TfrObjectRegistry::filesToRetrieve() const
 {
-    QList<RetrievedFile> files{{edtSource->text().trimmed(), QStringLiteral("r"), edtVersion->text().trimmed()}};
+    // The libraries first: a new version of the object's file that needs a new library can
+    // only be registered once that library lies beside it.
+    QList<RetrievedFile> files;
     for (const QString &line : memRequired->Lines()) {
         if (line.trimmed().isEmpty())
             continue;
         const qsizetype dash = line.indexOf(QLatin1String(" -"));
         const QString head = dash < 0 ? line : line.left(dash);
         files.append({head.section(u';', 0, 0).trimmed(), dash < 0 ? QString() : line.mid(dash + 2).trimmed(),
-                      head.section(u';', 1, 1).trimmed()});
+                      head.section(u';', 1, 1).trimmed(), true});
     }
+    files.append({edtSource->text().trimmed(), QStringLiteral("r"), edtVersion->text().trimmed(), false});
     return files;
 }
 
-bool TfrObjectRegistry::retrieveFile(const RetrievedFile &file, QStringList &versionNotes)
+namespace {
+
+QString retrievedName(const QString &name, bool required)
 {
+    return required ? QStringLiteral("the required file ") + name : name;
+}
+
+} // namespace
+
+bool TfrObjectRegistry::retrieveFile(const RetrievedFile &file, QStringList &versionNotes, QString &stopped)
+{
+    const QString shown = retrievedName(file.name, file.required);
     try {
         const QString source = m_context.shared.DefaultSourcePath();
         if (!zv::UpdateFile(file.name, source, file.flags)) {
-            zv::ShowError(QStringLiteral("Unable to retrieve ") + file.name + u'.');
+            // The file is in place; registering or running it did not succeed.
+            stopped = QStringLiteral("Retrieve stopped at ")
+                + (zv::updateText::hasFlag(file.flags, u'e') && !zv::updateText::hasFlag(file.flags, u'r') ? QStringLiteral("running ")
+                                                                                                          : QStringLiteral("registering "))
+                + shown + QStringLiteral(": unable to retrieve ") + file.name + u'.';
             return false;
         }
         zv::GetCOMVersion(SelectedProgID(), chkSideBySide->isChecked());
@@ -88,10 +107,15 @@ bool TfrObjectRegistry::retrieveFile(const RetrievedFile &file, QStringList &ver
             versionNotes << QStringLiteral("%1 is version %2; the registry lists %3.")
                                 .arg(file.name, zv::VersionToStr(*stamped), listed);
         return true;
+    } catch (const zv::UpdateError &e) {
+        const QString step = e.step() == zv::UpdateStep::Fetching ? QStringLiteral("fetching ")
+            : e.step() == zv::UpdateStep::Placing                 ? QStringLiteral("putting in place ")
+                                                                  : QStringLiteral("registering ");
+        stopped = QStringLiteral("Retrieve stopped at ") + step + shown + QStringLiteral(".\r\n\r\n") + e.message();
     } catch (...) {
-        zv::ui::reportCurrentException();
-        return false;
+        stopped = QStringLiteral("Retrieve stopped at ") + shown + QStringLiteral(".\r\n\r\n") + zv::ui::currentExceptionText();
     }
+    return false;
 }
 
 std::optional<zv::TVersion> TfrObjectRegistry::stampedVersion(const QString &fileName)
@@ -143,12 +167,27 @@ void TfrObjectRegistry::RetrieveClicked()
         }
     } finish{*this};
     QStringList versionNotes;
+    QString stopped;
+    QStringList retrieved;
+    QStringList notRetrieved;
     {
         const zv::ui::BusyCursor busy;
         for (const RetrievedFile &file : files) {
-            if (!retrieveFile(file, versionNotes))
-                break;
+            if (!stopped.isEmpty())
+                notRetrieved << file.name;
+            else if (retrieveFile(file, versionNotes, stopped))
+                retrieved << file.name;
         }
+    }
+    if (!stopped.isEmpty()) {
+        // What the stop leaves: the files retrieved before it stay, the later ones were not
+        // fetched and their installed files stand as they were.
+        if (!retrieved.isEmpty())
+            stopped += QStringLiteral("\r\n\r\nRetrieved before the stop: ") + zv::JoinNames(retrieved) + u'.';
+        if (!notRetrieved.isEmpty())
+            stopped += QStringLiteral("\r\n\r\nNot retrieved: ") + zv::JoinNames(notRetrieved)
+                + QStringLiteral("; what is installed of them stands as it was.");
+        zv::ShowError(stopped);
     }
     if (!versionNotes.isEmpty())
         zv::ui::messageBox(QStringLiteral("Retrieved into ") + QDir::toNativeSeparators(QDir::currentPath())

@@ -3,6 +3,7 @@
 #include "broker/TParamValue.h"
 #include "broker/TzvRPCBroker.h"
 #include "common/mstrings/MFunctions.h"
+#include "common/session/SentFields.h"
 #include "common/utility/Utility.h"
 #include "manager/FocusChoosesNothing.h"
 #include "manager/LostReply.h"
@@ -364,6 +365,7 @@ void TfrShutdown::Shutdown()
         && !confirmRepeat(QStringLiteral("A shutdown may be under way already: the server did not answer when the last one "
                                          "was sent.\r\n\r\nSend this shutdown too?")))
         return;
+    const QString before = m_loginMessage; // as last read
     QStringList reply;
     try {
         reply = callForSessions(
@@ -373,15 +375,26 @@ void TfrShutdown::Shutdown()
     } catch (...) {
         if (!ReplyLost())
             RethrowNamed(QStringLiteral("start the shutdown"), QStringLiteral("XANQUTIL SDINIT"));
-        // A shutdown under way shows its message to logins; anything else leaves it untold.
+        // A shutdown of all sessions shows its message (sent with its delay, in one argument) to
+        // logins, unless they showed that message, or another one, before; a shutdown of
+        // selected sessions leaves no trace to read.
+        const QString kMessage = QStringLiteral("its message");
+        const zv::SentFields sent = zv::SentFields().add(kMessage, message, [](const QString &Sent, const QString &Held) {
+            return Sent == Held;
+        });
         const ReadBack held = ReadBackQuietly([&] {
             ReadLoginState();
-            return m_loginMessage == message ? ReadBack::Found : ReadBack::Unreadable;
+            zv::HeldFields logins;
+            if (!selected && !message.isEmpty() && (m_loginMessage.isEmpty() || (m_loginMessage == message && before != message)))
+                logins.set(kMessage, m_loginMessage);
+            return sent.verdict(logins);
         });
-        m_unsureShutdown = held != ReadBack::Found;
-        TellLost(held == ReadBack::Found ? QStringLiteral("The server did not answer, but the shutdown was started: logins "
-                                                          "now get its message. Startup calls it off.")
-                                         : LostSendText(QStringLiteral("the shutdown")) + QStringLiteral(" Startup calls a shutdown off."),
+        m_unsureShutdown = held == ReadBack::Unreadable;
+        TellLost(held == ReadBack::Found     ? QStringLiteral("The server did not answer, but the shutdown was started: logins "
+                                                              "now get its message. Startup calls it off.")
+                 : held == ReadBack::Missing ? QStringLiteral("The server did not answer, and the shutdown was not started: "
+                                                              "logins do not get its message. You can start it again.")
+                                             : LostSendText(QStringLiteral("the shutdown")) + QStringLiteral(" Startup calls a shutdown off."),
                  held == ReadBack::Found, this);
         return;
     }

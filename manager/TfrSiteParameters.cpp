@@ -3,6 +3,8 @@
 #include "broker/TzvRPCBroker.h"
 #include "common/mstrings/CanonicNumber.h"
 #include "common/mstrings/MFunctions.h"
+#include "common/session/LostReply.h"
+#include "common/session/SentFields.h"
 #include "common/utility/Utility.h"
 #include "manager/LostReply.h"
 #include "manager/PieceTextValidator.h"
@@ -112,7 +114,7 @@ TfrSiteParameters::TfrSiteParameters(const FrameContext &context, QWidget *paren
 
     pnlMain->installEventFilter(this);
     connect(cmdApply, &QPushButton::clicked, this, zv::ui::guarded(this, &TfrSiteParameters::ApplyParameterValues));
-    connect(cmdCancel, &QPushButton::clicked, this, zv::ui::guarded(this, &TfrSiteParameters::LoadParameterValues));
+    connect(cmdCancel, &QPushButton::clicked, this, zv::ui::guarded(this, &TfrSiteParameters::CancelParameterValues));
     connect(&m_context.shared, &TdmodShared::parameterSaved, this,
             zv::ui::guarded(this, &TfrSiteParameters::parameterSaved));
 
@@ -151,6 +153,7 @@ bool TfrSiteParameters::MayClose()
         return zv::ui::guard([&] { applied = ApplyParameterValues(); }) && applied;
     }
     case zv::ui::IDNO:
+        m_kept.clear();
         return true;
     default:
         return false;
@@ -198,6 +201,7 @@ void TfrSiteParameters::BuildParameterForm(const QString &templateName)
         layoutTextFields();
         pnlButtons->setVisible(lines.size() > 1);
         LoadParameterValues();
+        restoreKeptEntries();
     } catch (...) {
         finish();
         throw;
@@ -394,6 +398,40 @@ void TfrSiteParameters::LoadParameterValues()
     cmdCancel->setEnabled(false);
 }
 
+void TfrSiteParameters::CancelParameterValues()
+{
+    m_kept.clear();
+    for (Field &field : m_fields)
+        field.unsettled = false;
+    LoadParameterValues();
+}
+
+QString TfrSiteParameters::stepName(const Field &field)
+{
+    return QStringLiteral("the new value of ") + (field.prompt.isEmpty() ? field.name : field.prompt);
+}
+
+zv::ReadBack TfrSiteParameters::readBack(const Field &field, const QString &value) const
+{
+    // One field, shown whole by the parameter's value: compared in the form it is written.
+    const zv::SentFields sent = zv::SentFields().add(stepName(field), value, [&field](const QString &Sent, const QString &Held) {
+        return valueAsWritten(field, Held) == Sent;
+    });
+    return ReadBackQuietly([&] {
+        return sent.verdict(zv::HeldFields().set(stepName(field), m_context.shared.GetParameter(field.name, m_entity)));
+    });
+}
+
+void TfrSiteParameters::takeAsStored(Field &field, const QString &value)
+{
+    field.loaded = value;
+    field.unsettled = false;
+    TdmodShared &shared = m_context.shared;
+    if (zv::text::asciiEqualsNoCase(field.name, kDefaultSourceParameter))
+        zv::ui::guard([&shared] { shared.ReadDefaultSourcePath(); });
+    Q_EMIT shared.parameterSaved(field.name);
+}
+
 bool TfrSiteParameters::ApplyParameterValues()
 {
     // One refused value keeps every value from being written, so no half of a change is kept.
@@ -403,49 +441,76 @@ bool TfrSiteParameters::ApplyParameterValues()
     bool stored = true;
     QStringList lost; // what the read-backs after lost replies found
     bool lostTook = true;
-    // Entries not written: they stay as the user made them, pending, so that a second Apply
-    // sends only those.
+    // Entries not written, or not known to be: they stay as the user made them, pending, so
+    // that a second Apply sends only those.
     std::vector<std::pair<size_t, QString>> notStored;
     std::exception_ptr failure; // a call that failed outright stops the steps after it
+    bool unknown = false;       // a value whose outcome cannot be told now stops them too
+    QStringList notSent;        // the values not sent because of it
     {
         const QScopedValueRollback<bool> applying(m_applying, true);
         // Only what was changed here is written: a value saved elsewhere meanwhile stays.
         for (size_t i = 0; i < m_fields.size(); ++i) {
-            const Field &field = m_fields[i];
+            Field &field = m_fields[i];
             if (field.tag == tagLabel)
                 continue;
             const QString value = fieldValue(field);
-            if (value == field.loaded)
+            if (value == field.loaded) {
+                field.unsettled = false;
                 continue;
-            if (failure) {
+            }
+            if (failure || unknown) {
+                if (unknown)
+                    notSent << stepName(field);
                 notStored.emplace_back(i, value);
                 continue;
+            }
+            const QString what = stepName(field);
+            // Sent before with no answer: what the server holds tells whether it is still to send.
+            if (field.unsettled) {
+                const ReadBack held = readBack(field, value);
+                if (held == ReadBack::Found) {
+                    takeAsStored(field, value);
+                    continue;
+                }
+                if (held == ReadBack::Unreadable) {
+                    stored = false;
+                    unknown = true;
+                    lostTook = false;
+                    lost << PageUnsettledText(what, shared.RPCBroker().Connected());
+                    notStored.emplace_back(i, value);
+                    continue;
+                }
+                field.unsettled = false;
             }
             try {
                 if (!shared.SetParameter(field.name, value, m_entity, false))
                     stored = false;
+                else
+                    field.loaded = value;
             } catch (...) {
-                stored = false;
-                const QString what = QStringLiteral("the new value of ") + (field.prompt.isEmpty() ? field.name : field.prompt);
                 if (!ReplyLost()) {
+                    stored = false;
                     failure = NamedRefusal(QStringLiteral("store ") + what, QStringLiteral("XANQMRPC SETPAR"));
                     notStored.emplace_back(i, value);
                     continue;
                 }
                 // The server may have stored it: the value it holds now tells, and the next
                 // field goes on from there.
-                const ReadBack held = ReadBackQuietly(
-                    [&] { return FoundIf(valueAsWritten(field, shared.GetParameter(field.name, m_entity)) == value); });
-                lost << PageLostStoreText(held, what, shared.RPCBroker().Connected());
+                const ReadBack held = readBack(field, value);
+                lost << (held == ReadBack::Unreadable ? PageUnsettledText(what, shared.RPCBroker().Connected())
+                                                      : PageLostStoreText(held, what, shared.RPCBroker().Connected()));
                 if (held == ReadBack::Found) {
-                    stored = true;
-                    if (zv::text::asciiEqualsNoCase(field.name, kDefaultSourceParameter))
-                        zv::ui::guard([&shared] { shared.ReadDefaultSourcePath(); });
-                    Q_EMIT shared.parameterSaved(field.name);
-                } else {
-                    lostTook = false;
-                    if (held == ReadBack::Missing)
-                        notStored.emplace_back(i, value);
+                    takeAsStored(field, value);
+                    continue;
+                }
+                stored = false;
+                lostTook = false;
+                notStored.emplace_back(i, value);
+                // Not known, and not to be known now: nothing more is sent until it is.
+                if (held == ReadBack::Unreadable) {
+                    field.unsettled = true;
+                    unknown = true;
                 }
             }
         }
@@ -454,20 +519,62 @@ bool TfrSiteParameters::ApplyParameterValues()
     // a lost reply is told by the main form, after what the read-backs found); the entries not
     // written stay either way.
     if (shared.RPCBroker().Connected()) {
-        if (!failure)
+        if (!failure && !unknown)
             LoadParameterValues();
         else
             zv::ui::guard([this] { LoadParameterValues(); });
     }
-    for (const auto &[index, value] : notStored)
+    m_kept.clear();
+    m_keptFor = shared.RPCBroker().Server() + u':' + QString::number(shared.RPCBroker().Port());
+    for (const auto &[index, value] : notStored) {
         showEntry(m_fields[index], value);
+        m_kept.push_back({m_fields[index].name, value});
+    }
     if (!notStored.empty())
         MarkModified();
-    if (!lost.isEmpty())
-        TellLost(lost.join(QStringLiteral("\r\n\r\n")), lostTook, this);
+    if (!lost.isEmpty()) {
+        QString text = lost.join(QStringLiteral("\r\n\r\n"));
+        if (!notSent.isEmpty())
+            text += QStringLiteral("\r\n\r\n") + zv::StepsNotSentText(notSent);
+        if (unknown)
+            text += shared.RPCBroker().Connected()
+                ? QStringLiteral(" The page keeps your entries; the next Apply reads what is on file first and sends only "
+                                 "what is not.")
+                : QStringLiteral(" The page keeps your entries; after the next sign-on it shows again those that are not "
+                                 "on file.");
+        TellLost(text, lostTook, this);
+    }
     if (failure)
         std::rethrow_exception(failure);
     return stored;
+}
+
+void TfrSiteParameters::restoreKeptEntries()
+{
+    const zv::TzvRPCBroker &broker = m_context.shared.RPCBroker();
+    if (m_kept.empty())
+        return;
+    // Entries for another server are no entries for this one.
+    if (m_keptFor != broker.Server() + u':' + QString::number(broker.Port())) {
+        m_kept.clear();
+        return;
+    }
+    bool pending = false;
+    for (const KeptEntry &kept : m_kept) {
+        for (Field &field : m_fields) {
+            if (field.tag == tagLabel || field.name != kept.name)
+                continue;
+            // Read just now: an entry the server holds is on file, whoever stored it.
+            if (valueAsWritten(field, field.loaded) == kept.value)
+                break;
+            showEntry(field, kept.value);
+            pending = true;
+            break;
+        }
+    }
+    m_kept.clear();
+    if (pending)
+        MarkModified();
 }
 
 QString TfrSiteParameters::valueAsWritten(const Field &field, const QString &serverText)

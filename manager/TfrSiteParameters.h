@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/session/LostReply.h"
 #include "manager/IManagerFrame.h"
 
 #include <QString>
@@ -34,9 +35,15 @@ public:
     void BuildParameterForm(const QString &templateName);
     void ClearParameterForm();
     void LoadParameterValues();
-    // True when every changed value was stored. A number that is missing or out of its range
-    // stops the whole Apply before anything is written.
+    // True when every changed value was stored (a value found on file after a lost reply
+    // counts). A number that is missing or out of its range stops the whole Apply before
+    // anything is written. When a value's outcome is unknown and cannot be read now, the later
+    // values are not sent: the box names them, and the page keeps every entry not known to be
+    // on file, across the sign-on that follows a connection given up; the next Apply (or that
+    // sign-on) reads the unknown one first and sends only what is not on file.
     bool ApplyParameterValues();
+    // Cancel: the server's values shown again, the entries kept from before dropped.
+    void CancelParameterValues();
 
     bool isBuilt() const { return m_built; }
     // A field whose value differs from what the server gave.
@@ -66,6 +73,13 @@ private:
         int minimum = 0;
         int maximum = 0;
         QString loaded; // the value as last read from the server, in the form it is written
+        bool unsettled = false; // the entry was sent and whether it took is not known
+    };
+    // An entry kept for the next sign-on (the page is put away when the connection is given up).
+    struct KeptEntry
+    {
+        QString name;
+        QString value;
     };
 
     void addField(const QString &line, int &y);
@@ -81,6 +95,14 @@ private:
     void showEntry(Field &field, const QString &value);
     // Another place saved the parameter: the field shows the new value.
     void parameterSaved(const QString &name);
+    // What the server holds of the field, against what it would write.
+    zv::ReadBack readBack(const Field &field, const QString &value) const;
+    // The field's value is on file: it is no longer pending.
+    void takeAsStored(Field &field, const QString &value);
+    // After a build for the server the entries were kept for: each one found on file is
+    // dropped, the others shown as pending entries.
+    void restoreKeptEntries();
+    static QString stepName(const Field &field);
     // A number field's range as the user reads it; empty when it has none.
     static QString rangeText(const Field &field);
     // Every changed number lies in its range; otherwise says which does not and returns false.
@@ -94,6 +116,8 @@ private:
     QString m_mnemonics; // letters the built controls' mnemonics have taken
     bool m_loading = false;  // values being shown are no edits
     bool m_applying = false; // the page's own saves are read back as a whole
+    std::vector<KeptEntry> m_kept; // entries not known to be on file, for the next sign-on
+    QString m_keptFor;             // the server (host and port) they were made for
 };
 
 } // namespace zvManager

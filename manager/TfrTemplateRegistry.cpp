@@ -2,6 +2,7 @@
 
 #include "broker/TzvRPCBroker.h"
 #include "common/mstrings/MFunctions.h"
+#include "common/session/LostReply.h"
 #include "common/utility/Utility.h"
 #include "controls/dragdrop/TzvFileDragDrop.h"
 #include "manager/CaseBlindItem.h"
@@ -299,6 +300,11 @@ void TfrTemplateRegistry::copyOrRename(bool rename)
         const ReadBack held = readBackSaved(newName);
         saved = PageLostStoreText(held, QStringLiteral("the template ") + newName, m_context.shared.RPCBroker().Connected());
         if (!rename || held != ReadBack::Found) {
+            // The old one goes only once the new one stands: with that unknown, it stays.
+            if (rename && held == ReadBack::Unreadable)
+                saved += QStringLiteral("\r\n\r\n") + zv::StepsNotSentText({QStringLiteral("the delete of the template ") + oldName})
+                    + QStringLiteral(" Once the list shows ") + newName + QStringLiteral(", delete ") + oldName
+                    + QStringLiteral(" to finish the rename.");
             TellLost(saved, held == ReadBack::Found, this);
             return;
         }

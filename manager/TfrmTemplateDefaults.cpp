@@ -1,6 +1,7 @@
 #include "manager/TfrmTemplateDefaults.h"
 
 #include "common/mstrings/MFunctions.h"
+#include "common/session/SentFields.h"
 #include "common/utility/Utility.h"
 #include "manager/CaseBlindItem.h"
 #include "manager/FocusChoosesNothing.h"
@@ -249,9 +250,14 @@ void TfrmTemplateDefaults::ApplyClicked()
             std::rethrow_exception(failure);
         }
         // The server may have set it: the setting it holds now tells, and is what is shown.
+        // The setting is the one field sent; a removal is found (still on file) while any is set.
+        const QString kSetting = QStringLiteral("the default template");
+        const zv::SentFields sent = zv::SentFields().add(kSetting, value);
         const ReadBack held = ReadBackQuietly([&] {
             const QString now = m_shared.GetParameter(kParameter, entity, true);
-            return FoundIf(value == QLatin1String("@") ? !now.isEmpty() : now == value);
+            if (value == QLatin1String("@"))
+                return FoundIf(!now.trimmed().isEmpty());
+            return sent.verdict(zv::HeldFields().set(kSetting, now));
         });
         if (value == QLatin1String("@"))
             TellPageLostDelete(held, what, m_shared.RPCBroker().Connected(), this);

@@ -5,6 +5,7 @@
 #include "common/update/UpdateTrust.h"
 #include "platform/Error.h"
 #include "platform/com/ClassRegistry.h"
+#include "platform/com/RegistrationStore.h"
 #include "platform/crypto/Cipher.h"
 #include "platform/settings/RegistryStore.h"
 #include "platform/text/AsciiCase.h"
@@ -22,13 +23,18 @@
 #include <QLocalSocket>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QSaveFile>
+#include <QRandomGenerator>
+#include <QTemporaryFile>
 #include <QUrl>
 #include <QUuid>
 #include <QtEndian>
 
+#include <cerrno>
 #include <cstdio>
+#include <optional>
+#include <utility>
 
+#include <stdio.h>
 #include <unistd.h>
 
 namespace zv {
@@ -142,7 +148,230 @@ QString placeFailure(const QString &destination, const QString &why, bool existe
     return text + QStringLiteral("\r\n\r\nThe installed file ") + destination + QStringLiteral(" was kept as it was.");
 }
 
+// What a failed update says when the new file came but could not be registered.
+QString registerFailure(const QString &destination, const QString &why, bool existed, bool restored)
+{
+    QString text = QStringLiteral("File cannot be registered: ") + destination + QStringLiteral(" (") + why + QStringLiteral(").");
+    if (!existed)
+        return text + QStringLiteral("\r\n\r\nNothing was copied to ") + destination + u'.';
+    if (!restored)
+        return text + QStringLiteral("\r\n\r\nThe installed file ") + destination
+            + QStringLiteral(" could not be put back as it was: update it again before it is used.");
+    return text + QStringLiteral("\r\n\r\nThe installed file ") + destination
+        + QStringLiteral(" was kept as it was, with its registration.");
+}
+
+QString failureText(const std::exception &failure)
+{
+    if (const auto *error = dynamic_cast<const Error *>(&failure))
+        return error->message();
+    return QString::fromLocal8Bit(failure.what());
+}
+
+// Registered by what it serves (RegisterCOMObject), not by running or adding it.
+bool isComponentLibrary(const QString &fileName)
+{
+    static const QStringList others{QStringLiteral("exe"), QStringLiteral("tlb"), QStringLiteral("inf"), QStringLiteral("fnt"),
+                                    QStringLiteral("fon"), QStringLiteral("ttf"), QStringLiteral("fot")};
+    return !others.contains(QFileInfo(fileName).suffix().toLower());
+}
+
+// A name beside the destination: hidden, in its folder (so a rename puts it in place at once)
+// and with its suffix (so it registers as its kind).
+QString besideName(const QString &destination, const QString &what, const QString &unique)
+{
+    const QFileInfo info(destination);
+    const QString suffix = info.suffix();
+    return info.path() + QStringLiteral("/.") + info.fileName() + u'-' + what + u'-' + unique
+        + (suffix.isEmpty() ? QString() : u'.' + suffix);
+}
+
+bool renameOver(const QString &from, const QString &to)
+{
+    return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
+// A second name of the installed file while the new one takes its place: should the new one
+// not stand, the installed one is put back from it. Gone with the object unless taken back.
+class InstalledCopy
+{
+public:
+    explicit InstalledCopy(const QString &installed)
+    {
+        for (int attempt = 0; attempt < 16 && m_path.isEmpty(); ++attempt) {
+            const QString candidate =
+                besideName(installed, QStringLiteral("old"), QString::number(QRandomGenerator::global()->generate(), 36));
+            if (::link(QFile::encodeName(installed).constData(), QFile::encodeName(candidate).constData()) == 0)
+                m_path = candidate;
+            else if (errno != EEXIST)
+                break;
+        }
+    }
+    ~InstalledCopy()
+    {
+        if (!m_path.isEmpty())
+            QFile::remove(m_path);
+    }
+    InstalledCopy(const InstalledCopy &) = delete;
+    InstalledCopy &operator=(const InstalledCopy &) = delete;
+
+    // The installed file back in its place.
+    bool putBack(const QString &installed)
+    {
+        if (m_path.isEmpty() || !renameOver(m_path, installed))
+            return false;
+        m_path.clear();
+        return true;
+    }
+
+private:
+    QString m_path;
+};
+
+// The records a component library's registration left: those naming its path, and those made
+// bare by side-by-side versioning (its file name alone).
+QList<com::ClassRecord> recordsOfInstalled(const QString &destination)
+{
+    auto &registry = com::ClassRegistry::instance();
+    QList<com::ClassRecord> records = registry.recordsOfServer(destination);
+    const QString bare = QFileInfo(destination).fileName();
+    const auto store = registry.store();
+    for (const QUuid &clsid : store->classIds()) {
+        const std::optional<com::ClassRecord> record = store->find(clsid);
+        if (record && record->libraryPath == bare)
+            records << *record;
+    }
+    return records;
+}
+
+// New before old: the new file is fetched beside the installed one, a component library is
+// loaded from there (it must serve its classes), and only then does it take the installed one's
+// place and its registration; the installed file's registration goes ("u") once the new one
+// stands. A step that fails puts back what stood and raises UpdateError naming the step.
+void replaceInstalled(const QString &source, const QString &destination, const QString &flags, bool exists)
+{
+    const bool registering = hasFlag(flags, u'r');
+    const bool unregistering = exists && hasFlag(flags, u'u');
+    const bool component = isComponentLibrary(destination);
+
+    QTemporaryFile incoming(besideName(destination, QStringLiteral("new"), QStringLiteral("XXXXXX")));
+    if (!incoming.open())
+        throw UpdateError(UpdateStep::Placing,
+                          placeFailure(destination, QStringLiteral("no file could be made beside it to receive the new one"), exists));
+    const bool http = startsWithNoCase(source, QLatin1StringView("http://")) || startsWithNoCase(source, QLatin1StringView("https://"));
+    const bool ftp = startsWithNoCase(source, QLatin1StringView("ftp://"));
+    QString failure = http ? curlFetch(source, incoming, false, true)
+        : ftp              ? curlFetch(FtpTransferUrl(source), incoming, hasFlag(flags, u't'), false)
+                           : copyInto(source, incoming);
+    if (failure.isEmpty() && (!incoming.flush() || ::fsync(incoming.handle()) != 0))
+        failure = QStringLiteral("the file to receive it could not be written");
+    if (!failure.isEmpty())
+        throw UpdateError(UpdateStep::Fetching, updateFailure(source, destination, failure, exists));
+    // A copy keeps its source's mode, as copying does; a fetched file the installed one's. The
+    // user may replace it either way.
+    const QFileDevice::Permissions mode = !http && !ftp ? QFileInfo(localPath(source)).permissions()
+        : exists ? QFile::permissions(destination)
+                 : QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    incoming.setPermissions(mode | QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    incoming.close();
+    const QString beside = incoming.fileName();
+
+    // The new component is registered beside the installed one first: a library it needs that
+    // is missing, or a file that is no component, stops the update here.
+    auto &registry = com::ClassRegistry::instance();
+    const std::shared_ptr<com::RegistrationStore> store = registry.store();
+    QList<com::ClassRecord> served;
+    if (registering && component) {
+        QString why;
+        try {
+            served = registry.serverClasses(beside);
+            for (com::ClassRecord &record : served)
+                record.libraryPath = QFileInfo(destination).absoluteFilePath();
+            if (served.isEmpty())
+                why = QStringLiteral("it serves no classes");
+        } catch (const std::exception &e) {
+            why = failureText(e).replace(beside, destination);
+        }
+        if (!why.isEmpty())
+            throw UpdateError(UpdateStep::Registering, registerFailure(destination, why, exists, true));
+    }
+
+    // What stands now, to be put back should the new file not stand after all.
+    QList<QUuid> servedIds;
+    QList<std::pair<QUuid, std::optional<com::ClassRecord>>> overwritten;
+    for (const com::ClassRecord &record : std::as_const(served)) {
+        servedIds << record.clsid;
+        overwritten.append({record.clsid, store->find(record.clsid)});
+    }
+    QList<com::ClassRecord> givenUp;
+    if (component && unregistering) {
+        for (const com::ClassRecord &record : recordsOfInstalled(destination)) {
+            if (!servedIds.contains(record.clsid))
+                givenUp << record;
+        }
+    }
+    std::optional<InstalledCopy> installed;
+    if (exists)
+        installed.emplace(destination);
+    // Anything else registers by its installed file (a program by running it), so that file's
+    // registration goes just before the new one takes its place.
+    const bool unregisteredFirst = unregistering && !component;
+    if (unregisteredFirst)
+        RegisterObject(destination, true);
+
+    if (!renameOver(beside, destination)) {
+        const bool registered = !unregisteredFirst || RegisterObject(destination, false);
+        throw UpdateError(UpdateStep::Placing,
+                          placeFailure(destination, QStringLiteral("the new file could not take its place"), exists, registered));
+    }
+    incoming.setAutoRemove(false);
+    registry.libraryMoved(beside, destination);
+
+    QString why;
+    try {
+        for (const com::ClassRecord &record : std::as_const(served))
+            store->write(record);
+        for (const com::ClassRecord &record : std::as_const(givenUp))
+            store->remove(record.clsid);
+        if (registering && !component && !RegisterObject(destination, false))
+            why = QStringLiteral("its registration did not succeed");
+    } catch (const std::exception &e) {
+        why = failureText(e);
+    }
+    if (why.isEmpty())
+        return;
+    // The new file did not stand: the installed one comes back, with its registration.
+    bool restored = true;
+    try {
+        for (const auto &[clsid, before] : std::as_const(overwritten)) {
+            if (before)
+                store->write(*before);
+            else
+                store->remove(clsid);
+        }
+        for (const com::ClassRecord &record : std::as_const(givenUp))
+            store->write(record);
+    } catch (const std::exception &) {
+        restored = false;
+    }
+    if (exists)
+        restored = installed->putBack(destination) && restored;
+    else
+        QFile::remove(destination);
+    if (unregisteredFirst)
+        restored = RegisterObject(destination, false) && restored;
+    throw UpdateError(UpdateStep::Registering, registerFailure(destination, why, exists, restored));
+}
+
 } // namespace
+
+UpdateError::UpdateError(UpdateStep step, const QString &message)
+    : Error(message)
+    , m_step(step)
+{
+}
+
+UpdateError::~UpdateError() = default;
 
 void NTCrypto(QByteArray &text, const QString &key, bool encrypt)
 {
@@ -472,44 +701,15 @@ bool UpdateFile2(const QString &source, const QString &destination, const QStrin
         }
         return true;
     }
+    bool result = true;
     if (keep) {
         if (hasFlag(flags, u'u'))
             RegisterObject(destination, true);
+        if (hasFlag(flags, u'r'))
+            result = RegisterObject(destination, false);
     } else {
-        // The new file is fetched beside the installed one and takes its place only once it is
-        // whole: a source that is missing or a fetch that fails leaves the installed file as it
-        // was, still registered.
-        QSaveFile incoming(destination);
-        incoming.setDirectWriteFallback(false);
-        if (!incoming.open(QIODevice::WriteOnly))
-            throw Error(placeFailure(destination, QStringLiteral("no file could be made beside it to receive the new one"), exists));
-        const bool http = startsWithNoCase(source, QLatin1StringView("http://"))
-            || startsWithNoCase(source, QLatin1StringView("https://"));
-        const bool ftp = startsWithNoCase(source, QLatin1StringView("ftp://"));
-        QString failure = http ? curlFetch(source, incoming, false, true)
-            : ftp              ? curlFetch(FtpTransferUrl(source), incoming, hasFlag(flags, u't'), false)
-                               : copyInto(source, incoming);
-        if (failure.isEmpty() && !incoming.flush())
-            failure = QStringLiteral("the file to receive it could not be written");
-        if (!failure.isEmpty()) {
-            incoming.cancelWriting();
-            throw Error(updateFailure(source, destination, failure, exists));
-        }
-        const bool unregistered = exists && hasFlag(flags, u'u');
-        if (unregistered)
-            RegisterObject(destination, true);
-        if (!incoming.commit()) {
-            // The installed file is still in place: registered again, it stands as it did.
-            const bool registered = !unregistered || RegisterObject(destination, false);
-            throw Error(placeFailure(destination, QStringLiteral("the new file could not take its place"), exists, registered));
-        }
-        // A copy keeps its source's mode, as copying does; either way the user may replace it.
-        const QFileDevice::Permissions mode = http || ftp ? QFile::permissions(destination) : QFileInfo(localPath(source)).permissions();
-        QFile::setPermissions(destination, mode | QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        replaceInstalled(source, destination, flags, exists);
     }
-    bool result = true;
-    if (hasFlag(flags, u'r'))
-        result = RegisterObject(destination, false);
     if (result && hasFlag(flags, u'e')) {
         // A fetched file arrives without the mode bit that lets it run here.
         QFile::setPermissions(destination, QFile::permissions(destination) | QFileDevice::ExeOwner);

@@ -2,6 +2,7 @@
 
 #include "common/update/FileVersion.h"
 #include "common/zvCommonExport.h"
+#include "platform/Error.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -65,11 +66,31 @@ ZV_COMMON_EXPORT extern bool DeferFreeLibrary;
 ZV_COMMON_EXPORT QString GetLocalFileName(const QString &id, bool sideBySide);
 ZV_COMMON_EXPORT TVersion GetCOMVersion(const QString &id, bool sideBySide);
 
+// The step of an update that failed: the new file could not be fetched, put in its place or
+// registered. Whichever it was, the installed file and its registration stand as they did,
+// and the message says so.
+enum class UpdateStep { Fetching, Placing, Registering };
+
+class ZV_COMMON_EXPORT UpdateError : public Error
+{
+public:
+    UpdateError(UpdateStep step, const QString &message);
+    ~UpdateError() override;
+
+    UpdateStep step() const { return m_step; }
+
+private:
+    UpdateStep m_step;
+};
+
 // Updates FileName (its name part) from sourceFolder into the folder the flags choose.
 ZV_COMMON_EXPORT bool UpdateFile(const QString &fileName, const QString &sourceFolder, const QString &flags);
-// The new file is fetched (or copied) beside the destination and replaces it only once it
-// is whole; a missing source or a failed fetch raises zv::Error saying why, with the installed
-// file kept as it was (and not unregistered by "u").
+// New before old: the new file is fetched (or copied) beside the destination and, with "r",
+// registered from there (a component library must load and serve its classes) before it takes
+// the destination's place; only then are the installed file and, with "u", its registration
+// given up. A missing source, a failed fetch, a new file that cannot take the place or one that
+// cannot be registered raises UpdateError naming the step, with the installed file kept as it
+// was and still registered.
 // With "r" or "e" the source must be trusted (UpdateTrust.h): an untrusted one raises the
 // refusal before anything is touched, a trusted one is confirmed by the user first (false,
 // with nothing done, when the user declines).

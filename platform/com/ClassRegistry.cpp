@@ -140,14 +140,42 @@ UnknownPtr ClassRegistry::createInstance(const QString &progId)
 
 QList<ClassRecord> ClassRegistry::registerServer(const QString &libraryPath)
 {
-    auto lib = library(libraryPath);
-    QList<ClassRecord> records;
-    for (const auto &entry : lib->classes()) {
-        ClassRecord record{entry.clsid, entry.progId, entry.description, lib->fileName()};
+    const QList<ClassRecord> records = serverClasses(libraryPath);
+    for (const ClassRecord &record : records)
         m_store->write(record);
-        records << record;
+    return records;
+}
+
+QList<ClassRecord> ClassRegistry::serverClasses(const QString &libraryPath)
+{
+    // Recorded under the path asked for: a library moved into place was loaded elsewhere.
+    const QString path = QFileInfo(libraryPath).absoluteFilePath();
+    QList<ClassRecord> records;
+    for (const auto &entry : library(libraryPath)->classes())
+        records << ClassRecord{entry.clsid, entry.progId, entry.description, path};
+    return records;
+}
+
+QList<ClassRecord> ClassRegistry::recordsOfServer(const QString &libraryPath) const
+{
+    const QString path = QFileInfo(libraryPath).absoluteFilePath();
+    QList<ClassRecord> records;
+    for (const QUuid &clsid : m_store->classIds()) {
+        const std::optional<ClassRecord> record = m_store->find(clsid);
+        if (record && !record->libraryPath.isEmpty() && QFileInfo(record->libraryPath).absoluteFilePath() == path)
+            records << *record;
     }
     return records;
+}
+
+void ClassRegistry::libraryMoved(const QString &loadedPath, const QString &placedPath)
+{
+    const auto loaded = m_libraries.constFind(QFileInfo(loadedPath).absoluteFilePath());
+    if (loaded == m_libraries.cend())
+        return;
+    const std::shared_ptr<ComponentLibrary> library = *loaded;
+    m_libraries.remove(QFileInfo(loadedPath).absoluteFilePath());
+    m_libraries.insert(QFileInfo(placedPath).absoluteFilePath(), library);
 }
 
 void ClassRegistry::unregisterServer(const QString &libraryPath)

@@ -68,6 +68,15 @@ public:
     QList<ClassRecord> registerServer(const QString &libraryPath);
     // Loads the library and removes the records of its classes.
     void unregisterServer(const QString &libraryPath);
+    // The records registering the library would write, with libraryPath as their library,
+    // and nothing written: loading it is the proof that it can be registered. Raises as
+    // registerServer does.
+    QList<ClassRecord> serverClasses(const QString &libraryPath);
+    // The records the store holds whose library is libraryPath.
+    QList<ClassRecord> recordsOfServer(const QString &libraryPath) const;
+    // The library loaded from loadedPath has been moved to placedPath (an update put it in
+    // place): the classes recorded there come from it, never from a file loaded there before.
+    void libraryMoved(const QString &loadedPath, const QString &placedPath);
 
 private:
     struct LocalClass

@@ -29,6 +29,11 @@ RegistryStore progIdKey(const QString &progId)
 
 RegistrationStore::~RegistrationStore() = default;
 
+QList<QUuid> RegistrationStore::classIds() const
+{
+    return {};
+}
+
 SettingsRegistrationStore::SettingsRegistrationStore() = default;
 SettingsRegistrationStore::~SettingsRegistrationStore() = default;
 

@@ -46,6 +46,8 @@ public:
     virtual std::optional<ClassRecord> find(const QUuid &clsid) const = 0;
     // ProgIDs compare without case, as on the platform.
     virtual std::optional<QUuid> clsidFromProgId(const QString &progId) const = 0;
+    // Every class the store holds a record of; none for a store that cannot list them.
+    virtual QList<QUuid> classIds() const;
 };
 
 // The class registration kept in the registry of the settings layer, as the platform
@@ -67,7 +69,7 @@ public:
 
     // Every class registered under CLSID, in the order the store keeps them; names that are
     // no class identifier are left out.
-    QList<QUuid> classIds() const;
+    QList<QUuid> classIds() const override;
     ClassServerInfo serverInfo(const QUuid &clsid) const;
 };
 

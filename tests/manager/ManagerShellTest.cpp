@@ -592,7 +592,7 @@ TEST_F(SessionTest, AStoreWhoseReplyIsLostWhileTheConnectionIsGoneSaysThePageWai
         {"Site Parameters", "XANQMRPC SETPAR",
          "The server did not answer, and the connection to it is gone, so it cannot be told now whether the new value "
          "of Site name was stored. After you sign on again, the page will show it: check it before you save anything "
-         "again.",
+         "again. The page keeps your entries; after the next sign-on it shows again those that are not on file.",
          [this] {
              TfrSiteParameters *frame = main->findChild<TfrSiteParameters *>();
              frame->findChild<QLineEdit *>(kSiteName)->setText(QStringLiteral("South Clinic"));
@@ -610,7 +610,7 @@ TEST_F(SessionTest, AStoreWhoseReplyIsLostWhileTheConnectionIsGoneSaysThePageWai
         {"Object Registry", "DDR DELETE ENTRY",
          "The server did not answer, and the connection to it is gone, so it cannot be told now whether the registration "
          "of zvDate.zvDates was deleted. After you sign on again, the page will show it: check it before you delete "
-         "anything again.",
+         "anything again.\r\n\r\nNot sent until that is known: the notice of the change to the other sessions.",
          [this] {
              auto *frame = main->findChild<TfrObjectRegistry *>();
              frame->lboxObjects->setCurrentItem(frame->lboxObjects->findItems(QStringLiteral("zvDate.zvDates"), Qt::MatchExactly).value(0));

@@ -12,6 +12,7 @@
 #include "broker/fileman/TFrmDisplayError.h"
 #include "common/dialogs/InputDialog.h"
 #include "common/session/zvPrinter.h"
+#include "common/update/FileUpdate.h"
 #include "common/update/FileVersion.h"
 #include "manager/TfrObjectRegistry.h"
 #include "platform/com/RegistrationStore.h"
@@ -42,6 +43,8 @@
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
+
+#include <dlfcn.h>
 
 namespace zvManager::test {
 namespace {
@@ -828,6 +831,186 @@ TEST_F(ObjectRegistryTest, AnApplyWhoseReplyIsLostIsReadBackAndNeverSentTwice)
     }
 }
 
+// A filing that reached the server and was never read is not on file, whichever field it
+// changed alone: the read-back compares every value sent. The entries stay, and the next Apply
+// files them once.
+TEST_F(ObjectRegistryTest, AFilingNeverReadIsNotOnFileWhicheverFieldItChanged)
+{
+    const struct
+    {
+        const char *name;
+        const char *field;
+        std::function<void(TfrObjectRegistry &)> change;
+        const char *stored; // the field's value on file once filed
+    } rows[] = {
+        {"the name", "1", [](TfrObjectRegistry &f) { type(f.edtName, QStringLiteral("Patient photograph")); }, "Patient photograph"},
+        {"a check box", "12", [](TfrObjectRegistry &f) { f.chkMultiple->click(); }, "0"},
+        {"a text", "99", [](TfrObjectRegistry &f) { f.memGeneralInfo->setPlainText(QStringLiteral("Shows the photo.")); },
+         "Shows the photo."},
+    };
+    startOnPage();
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString field = QString::fromLatin1(row.field);
+        const QString before = field == QLatin1String("99") ? registry.text(kPhoto, field).join(u'\n') : registry.value(kPhoto, field);
+        choose(kPhoto);
+        row.change(*frame);
+        ASSERT_TRUE(frame->btnApply->isEnabled());
+        failNthCall(server, prompts, QStringLiteral("DDR FILER"), 1, StepFailure::NeverRead, [this] { expectSignonDialog(); });
+        prompts.answer(IDOK, QStringLiteral("the registration of zvPatPhoto.PatientPhoto is not on file: nothing was stored."),
+                       kLostTitle);
+        frame->btnApply->click();
+        ASSERT_TRUE(signedOn());
+        const auto held = [&] {
+            return field == QLatin1String("99") ? registry.text(kPhoto, field).join(u'\n') : registry.value(kPhoto, field);
+        };
+        EXPECT_EQ(held(), before);
+        EXPECT_TRUE(frame->btnApply->isEnabled());
+        server.clearLog();
+        frame->btnApply->click();
+        EXPECT_EQ(callCount(server, QStringLiteral("DDR FILER")), 1);
+        EXPECT_EQ(held(), QString::fromLatin1(row.stored));
+        EXPECT_FALSE(frame->btnApply->isEnabled());
+    }
+}
+
+// An Apply of the record and its lists whose filing cannot be told now: the user declines to
+// reconnect, or the read-back's reply is lost too. The lists are not sent and the box names
+// them; kept on the page (while connected), the next Apply reads the record first and sends
+// only what is not on file.
+TEST_F(ObjectRegistryTest, AFilingWhoseOutcomeCannotBeToldNamesTheListsNotSent)
+{
+    const QStringList bothKeys{QStringLiteral("TAV PROVIDER"), QStringLiteral("XANQ ADMIN")};
+    const struct
+    {
+        const char *name;
+        bool declined;
+        Drop drop;
+    } rows[] = {
+        {"no reconnection, filed", true, Drop::CloseAfterRead},
+        {"no reconnection, never read", true, Drop::CloseBeforeRead},
+        {"two replies lost in a row, filed", false, Drop::CloseAfterRead},
+        {"two replies lost in a row, never read", false, Drop::CloseBeforeRead},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        const bool ran = row.drop == Drop::CloseAfterRead;
+        registry.setList(kPhoto, ObjectRegistryModule::keysSubfile(), {QStringLiteral("TAV PROVIDER")});
+        fileMan.withStore([&](zv::testkit::FileManStore &store) {
+            store.record(QStringLiteral("19930.2"), photoIen + u',')->values[QStringLiteral("1")] = QStringLiteral("Patient photo");
+        });
+        startOnPage();
+        const zv::testkit::FakeClock clock;
+        choose(kPhoto);
+        type(frame->edtName, QStringLiteral("Patient photograph"));
+        frame->mnuShowAllKeys->trigger();
+        frame->clbKeys->findItems(QStringLiteral("XANQ ADMIN"), Qt::MatchExactly).first()->setCheckState(Qt::Checked);
+        frame->mnuShowAllKeys->trigger();
+        server.injectFault({'R', QStringLiteral("DDR FILER")}, zv::testkit::Fault::dropping(row.drop));
+        const QString notSent = QStringLiteral("Not sent until that is known: the Security list.");
+        const int auths = signon.authCount();
+        if (row.declined) {
+            prompts.answer(IDNO, QStringLiteral("Do you wish to reconnect"));
+            prompts.answer(IDOK, notSent + QStringLiteral(" After the sign-on the page shows what is on file: enter again "
+                                                          "what it does not show."),
+                           kLostTitle);
+            prompts.answer(IDOK, QStringLiteral("you chose not to reconnect"));
+            expectSignonDialog();
+        } else {
+            prompts.answer(IDYES, QStringLiteral("Do you wish to reconnect"));
+            prompts.onForm(QStringLiteral("frmSignon"), [this](QDialog &form) {
+                server.injectFault({'R', QStringLiteral("DDR GETS ENTRY DATA")}, zv::testkit::Fault::dropping(Drop::CloseAfterRead));
+                form.findChild<QLineEdit *>(QStringLiteral("edtUsername"))->setText(kAccessCode);
+                form.findChild<QLineEdit *>(QStringLiteral("edtPassword"))->setText(kVerifyCode);
+                form.findChild<QPushButton *>(QStringLiteral("btnOk"))->click();
+            });
+            prompts.answer(IDYES, QStringLiteral("Do you wish to reconnect"));
+            expectSignonDialog();
+            prompts.answer(IDOK, QStringLiteral("The server did not answer, and it cannot be told whether the registration of "
+                                                "zvPatPhoto.PatientPhoto was stored.\r\n\r\n")
+                                     + notSent
+                                     + QStringLiteral(" The page keeps your entries; the next Apply reads what is on file first "
+                                                      "and sends only what is not."),
+                           kLostTitle);
+        }
+        server.clearLog();
+        frame->btnApply->click();
+        ASSERT_TRUE(zv::testkit::waitFor([&] { return signon.authCount() > auths && signedOn(); }, 15000));
+        EXPECT_EQ(callCount(server, QStringLiteral("XANQMCFG SETKEYS")), 0);
+        EXPECT_EQ(registry.value(kPhoto, QStringLiteral("1")),
+                  ran ? QStringLiteral("Patient photograph") : QStringLiteral("Patient photo"));
+        EXPECT_EQ(registry.list(kPhoto, ObjectRegistryModule::keysSubfile()), QStringList{QStringLiteral("TAV PROVIDER")});
+        if (!row.declined) {
+            // Kept: the next Apply reads the record first, files it only when it is not on
+            // file, and saves the list.
+            EXPECT_EQ(frame->edtName->text(), QStringLiteral("Patient photograph"));
+            EXPECT_EQ(checkedTexts(frame->clbKeys), bothKeys);
+            ASSERT_TRUE(frame->btnApply->isEnabled());
+            server.clearLog();
+            prompts.clearShown();
+            if (ran)
+                prompts.answer(IDOK, QStringLiteral("The server did not answer, but the registration of "
+                                                    "zvPatPhoto.PatientPhoto is on file."));
+            frame->btnApply->click();
+            EXPECT_EQ(callCount(server, QStringLiteral("DDR FILER")), ran ? 0 : 1);
+            EXPECT_EQ(callCount(server, QStringLiteral("XANQMCFG SETKEYS")), 1);
+            EXPECT_EQ(registry.value(kPhoto, QStringLiteral("1")), QStringLiteral("Patient photograph"));
+            EXPECT_EQ(registry.list(kPhoto, ObjectRegistryModule::keysSubfile()), bothKeys);
+            EXPECT_FALSE(frame->btnApply->isEnabled());
+        }
+        main->close();
+    }
+}
+
+// A list whose save cannot be told (its reply lost, then its read-back's too) stops the lists
+// after it: the box names them, the page keeps them, and the next Apply reads the list first
+// and saves only what is not on file.
+TEST_F(ObjectRegistryTest, AListWhoseSaveCannotBeToldStopsTheListsAfterIt)
+{
+    startOnPage();
+    const zv::testkit::FakeClock clock;
+    choose(kPhoto);
+    frame->mnuShowAllKeys->trigger();
+    frame->clbKeys->findItems(QStringLiteral("XANQ ADMIN"), Qt::MatchExactly).first()->setCheckState(Qt::Checked);
+    frame->mnuShowAllKeys->trigger();
+    frame->mnuShowAllCategories->trigger();
+    frame->clbCategories->findItems(QStringLiteral("Scheduling"), Qt::MatchExactly).first()->setCheckState(Qt::Checked);
+    frame->mnuShowAllCategories->trigger();
+    server.injectFault({'R', QStringLiteral("XANQMCFG SETKEYS")}, zv::testkit::Fault::dropping(Drop::CloseAfterRead));
+    prompts.answer(IDYES, QStringLiteral("Do you wish to reconnect"));
+    prompts.onForm(QStringLiteral("frmSignon"), [this](QDialog &form) {
+        server.injectFault({'R', QStringLiteral("DDR LISTER")}, zv::testkit::Fault::dropping(Drop::CloseAfterRead));
+        form.findChild<QLineEdit *>(QStringLiteral("edtUsername"))->setText(kAccessCode);
+        form.findChild<QLineEdit *>(QStringLiteral("edtPassword"))->setText(kVerifyCode);
+        form.findChild<QPushButton *>(QStringLiteral("btnOk"))->click();
+    });
+    prompts.answer(IDYES, QStringLiteral("Do you wish to reconnect"));
+    expectSignonDialog();
+    prompts.answer(IDOK, QStringLiteral("These lists were not saved:\r\n    Security: the server did not answer, and whether it "
+                                        "was saved cannot be told\r\n\r\nNot sent until that is known: the Categories list."
+                                        "\r\n\r\nPress Apply again to save them."));
+    server.clearLog();
+    frame->btnApply->click();
+    ASSERT_TRUE(signedOn());
+    EXPECT_EQ(callCount(server, QStringLiteral("XANQMCFG SETCAT")), 0);
+    EXPECT_EQ(callCount(server, QStringLiteral("XANQMCFG SETUSES")), 0);
+    EXPECT_EQ(registry.list(kPhoto, ObjectRegistryModule::categoriesSubfile()),
+              (QStringList{QStringLiteral("Clinical"), QStringLiteral("Imaging")}));
+    EXPECT_EQ(checkedTexts(frame->clbCategories),
+              (QStringList{QStringLiteral("Clinical"), QStringLiteral("Imaging"), QStringLiteral("Scheduling")}));
+    ASSERT_TRUE(frame->btnApply->isEnabled());
+
+    server.clearLog();
+    frame->btnApply->click();
+    EXPECT_EQ(callCount(server, QStringLiteral("XANQMCFG SETKEYS")), 0) << "the list on file is this one";
+    EXPECT_EQ(callCount(server, QStringLiteral("XANQMCFG SETCAT")), 1);
+    EXPECT_EQ(registry.list(kPhoto, ObjectRegistryModule::keysSubfile()),
+              (QStringList{QStringLiteral("TAV PROVIDER"), QStringLiteral("XANQ ADMIN")}));
+    EXPECT_EQ(registry.list(kPhoto, ObjectRegistryModule::categoriesSubfile()),
+              (QStringList{QStringLiteral("Clinical"), QStringLiteral("Imaging"), QStringLiteral("Scheduling")}));
+    EXPECT_FALSE(frame->btnApply->isEnabled());
+}
+
 // A delete whose reply is lost: the registry read again tells whether it went, and the other
 // sessions' notice is sent once either way.
 TEST_F(ObjectRegistryTest, ADeleteWhoseReplyIsLostIsReadBack)
@@ -1011,20 +1194,27 @@ TEST_F(ObjectRegistryTest, RetrieveAsksOnceListingFilesFlagsAndSourceBeforeCopyi
     writeFile(QStringLiteral("repository/zvCommon20.dll"), "shared code");
     frame->memRequired->setPlainText(QStringLiteral("zvCommon20.dll;2.1 -n\nzvPhoto.res"));
 
-    prompts.answer(IDNO, QStringLiteral("zvPatPhoto.ocx    (flags: r)\r\n    zvCommon20.dll    (flags: n)\r\n    zvPhoto.res"),
+    writeFile(QStringLiteral("repository/zvPhoto.res"), "resources");
+    // Listed as they are retrieved: the required files, then the object's own file.
+    prompts.answer(IDNO, QStringLiteral("zvCommon20.dll    (flags: n)\r\n    zvPhoto.res\r\n    zvPatPhoto.ocx    (flags: r)"),
                    QStringLiteral("Retrieve"));
     frame->btnRetrieve->click();
     EXPECT_TRUE(prompts.messages().last().startsWith(QStringLiteral("Retrieve from ") + folder.filePath(QStringLiteral("repository"))
                                                      + QStringLiteral(" into ") + target + u':'));
     EXPECT_TRUE(QDir(target).entryList(QDir::Files).isEmpty());
 
-    // The object's own file is copied and registered first; it is no component, so the
-    // registration fails and the required files are not fetched.
+    // The required files come first; the object's own file is no component, so it is not
+    // registered and never takes a place in the target folder.
     prompts.answer(IDYES, QStringLiteral("Do you wish to continue?"), QStringLiteral("Retrieve"));
-    prompts.answer(IDOK, QStringLiteral("Unable to retrieve zvPatPhoto.ocx."));
+    prompts.answer(IDOK, QStringLiteral("Retrieve stopped at registering zvPatPhoto.ocx.\r\n\r\nFile cannot be registered: ")
+                             + QDir(target).filePath(QStringLiteral("zvPatPhoto.ocx")));
     prompts.answer(IDYES, QStringLiteral("uncommitted changes")); // the edited required files
     frame->btnRetrieve->click();
-    EXPECT_EQ(QDir(target).entryList(QDir::Files), QStringList{QStringLiteral("zvPatPhoto.ocx")});
+    EXPECT_TRUE(prompts.messages().at(prompts.messages().size() - 2).endsWith(
+        QStringLiteral("Retrieved before the stop: zvCommon20.dll and zvPhoto.res.")))
+        << prompts.messages().join(u'|').toStdString();
+    EXPECT_EQ(QDir(target).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{QStringLiteral("zvCommon20.dll"), QStringLiteral("zvPhoto.res")}));
 }
 
 // A file whose stamped version is not the one the registry lists is worth a line; one that
@@ -1053,9 +1243,9 @@ TEST_F(ObjectRegistryTest, RetrieveSaysWhichFilesCarryAnotherVersionThanTheRegis
     choose(progId);
     prompts.answer(IDYES, QStringLiteral("Do you wish to continue?"), QStringLiteral("Retrieve"));
     const QString told = QStringLiteral("Retrieved into ") + target
-                         + QStringLiteral(", with a version other than the registry's:\r\n    zvComTest.so is version ")
-                         + zv::VersionToStr(*stamp)
-                         + QStringLiteral("; the registry lists 9.9.0.1.\r\n    older.txt is version 2.0.0.1; the registry lists 2.1.0.12.");
+                         + QStringLiteral(", with a version other than the registry's:\r\n    older.txt is version 2.0.0.1; the "
+                                          "registry lists 2.1.0.12.\r\n    zvComTest.so is version ")
+                         + zv::VersionToStr(*stamp) + QStringLiteral("; the registry lists 9.9.0.1.");
     prompts.answer(IDOK, told, QStringLiteral("Retrieve"));
     frame->btnRetrieve->click();
     ASSERT_FALSE(prompts.messages().isEmpty());
@@ -1100,7 +1290,7 @@ TEST_F(ObjectRegistryTest, RetrieveRegistersTheObjectAndUnregisterRemovesIt)
     choose(progId);
     EXPECT_TRUE(frame->edtLocalSource->text().isEmpty());
 
-    prompts.answer(IDYES, QStringLiteral("zvComTest.so    (flags: r)\r\n    greeting.txt    (flags: n)"));
+    prompts.answer(IDYES, QStringLiteral("greeting.txt    (flags: n)\r\n    zvComTest.so    (flags: r)"));
     // The library carries its own version, not the registry's 1.0: that is said.
     prompts.answer(IDOK, QStringLiteral("; the registry lists 1.0."), QStringLiteral("Retrieve"));
     frame->btnRetrieve->click();
@@ -1112,6 +1302,86 @@ TEST_F(ObjectRegistryTest, RetrieveRegistersTheObjectAndUnregisterRemovesIt)
     frame->btnUnregister->click();
     EXPECT_FALSE(zv::com::SettingsRegistrationStore().clsidFromProgId(progId).has_value());
     EXPECT_TRUE(frame->edtLocalSource->text().isEmpty());
+}
+
+// New before old, through the page: the installed component and its registration stand when
+// its new version cannot be registered, and the box says at which step the retrieve stopped
+// and what it left. The required files come first, so a new version that needs a new library
+// listed there registers once that library lies beside it.
+TEST_F(ObjectRegistryTest, RetrieveKeepsTheInstalledComponentWhenTheNewOneCannotBeRegistered)
+{
+    // Once loaded, the library would be found by its name alone: only the last row loads it.
+    ASSERT_EQ(dlopen("libzvComTestNeeded.so", RTLD_NOW | RTLD_NOLOAD), nullptr);
+    const QString target = folder.filePath(QStringLiteral("target"));
+    const QString installed = QDir(target).filePath(QStringLiteral("zvComTest.so"));
+    const QString needed = QStringLiteral("libzvComTestNeeded.so");
+    const auto bytesOf = [](const QString &file) {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray version1 = bytesOf(QStringLiteral(ZV_COM_TEST_LIBRARY));
+    const QByteArray version2 = bytesOf(QStringLiteral(ZV_COM_NEEDS_LIBRARY));
+    const auto registeredFile = [](const char *progId) { return zv::GetLocalFileName(QString::fromLatin1(progId), false); };
+    // Three registry objects: the component with its new library listed, the same without it,
+    // and one whose own file needs the component, a required file it unregisters first ("u").
+    registry.addObject({{".01", "zvComTest.Listed"}, {"1", "Greeter"}, {"3", "zvComTest.so"}, {"10", "libzvComTestNeeded.so"}});
+    registry.addObject({{".01", "zvComTest.Unlisted"}, {"1", "Greeter"}, {"3", "zvComTest.so"}});
+    registry.addObject({{".01", "zvComTest.Host"}, {"1", "Greeter host"}, {"3", "zvHost.so"}, {"10", "zvComTest.so -ru"}});
+    writeFile(QStringLiteral("repository/zvComTest.so"), version2);
+    writeFile(QStringLiteral("repository/zvHost.so"), version1);
+    const struct
+    {
+        const char *name;
+        const char *progId;
+        bool libraryInRepository;
+        const char *told;     // the start of the box; empty when the retrieve goes through
+        const char *leftOver; // the end of the box
+        bool updated;         // the target holds version 2, registered
+    } rows[] = {
+        {"the new library is listed but missing", "zvComTest.Listed", false,
+         "Retrieve stopped at fetching the required file libzvComTestNeeded.so.\r\n\r\nFile not found: ",
+         "Not retrieved: zvComTest.so; what is installed of them stands as it was.", false},
+        {"the new library is not listed", "zvComTest.Unlisted", true,
+         "Retrieve stopped at registering zvComTest.so.\r\n\r\nFile cannot be registered: ",
+         "was kept as it was, with its registration.", false},
+        {"a required component that unregisters first", "zvComTest.Host", true,
+         "Retrieve stopped at registering the required file zvComTest.so.\r\n\r\nFile cannot be registered: ",
+         "Not retrieved: zvHost.so; what is installed of them stands as it was.", false},
+        {"the new library is listed and fetched first", "zvComTest.Listed", true, "", "", true},
+    };
+    startOnPage();
+    shared->WriteTargetFolder(target);
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        // Version 1 installed in the target folder and registered.
+        QDir(target).removeRecursively();
+        writeFile(QStringLiteral("target/zvComTest.so"), version1);
+        ASSERT_TRUE(zv::RegisterCOMObject(installed, false));
+        QFile::remove(folder.filePath(QStringLiteral("repository/") + needed));
+        if (row.libraryInRepository)
+            ASSERT_TRUE(QFile::copy(QStringLiteral(ZV_COM_NEEDED_LIBRARY), folder.filePath(QStringLiteral("repository/") + needed)));
+        choose(QString::fromLatin1(row.progId));
+        prompts.answer(IDYES, QStringLiteral("Do you wish to continue?"), QStringLiteral("Retrieve"));
+        if (*row.told)
+            prompts.answer(IDOK, QString::fromLatin1(row.told));
+        prompts.clearShown();
+        frame->btnRetrieve->click();
+        if (*row.told) {
+            ASSERT_EQ(prompts.messages().size(), 2) << prompts.messages().join(u'|').toStdString();
+            const QString told = prompts.messages().at(1);
+            EXPECT_TRUE(told.endsWith(QString::fromLatin1(row.leftOver))) << told.toStdString();
+            EXPECT_FALSE(told.contains(QStringLiteral("-new-"))) << told.toStdString();
+        }
+        EXPECT_EQ(bytesOf(installed), row.updated ? version2 : version1);
+        EXPECT_EQ(registeredFile("zvComTest.Greeter"), installed);
+        EXPECT_EQ(registeredFile("zvComTest.Needs"), row.updated ? installed : QString());
+        // The installed class the new file does not serve stays registered: no "u" took it.
+        EXPECT_EQ(registeredFile("zvComTest.Counter"), installed);
+        EXPECT_EQ(QDir(target).entryList(QDir::Files | QDir::Hidden),
+                  (row.updated ? QStringList{needed, QStringLiteral("zvComTest.so")} : QStringList{QStringLiteral("zvComTest.so")}))
+            << "nothing is left beside the installed file";
+        zv::RegisterCOMObject(installed, true);
+    }
 }
 
 TEST_F(ObjectRegistryTest, RetrieveFromASourceThatIsNotTrustedIsRefusedNamingTheSetting)
@@ -1131,9 +1401,10 @@ TEST_F(ObjectRegistryTest, RetrieveFromASourceThatIsNotTrustedIsRefusedNamingThe
     frame->btnRetrieve->click();
     ASSERT_FALSE(prompts.messages().isEmpty());
     const QString refusal = prompts.messages().last();
-    EXPECT_TRUE(refusal.startsWith(QDir(target).filePath(QStringLiteral("zvPatPhoto.ocx")) + QStringLiteral(" is not registered or run: ")))
+    // The first file it would register: the required zvCommon20.dll, retrieved before the object's own.
+    EXPECT_TRUE(refusal.startsWith(QDir(target).filePath(QStringLiteral("zvCommon20.dll")) + QStringLiteral(" is not registered or run: ")))
         << refusal.toStdString();
-    EXPECT_TRUE(refusal.contains(location + QStringLiteral("/zvPatPhoto.ocx")));
+    EXPECT_TRUE(refusal.contains(location + QStringLiteral("/zvCommon20.dll")));
     EXPECT_EQ(prompts.messages().size(), 1) << "the retrieve question is not asked";
     EXPECT_FALSE(probe.waitForNewConnection(0));
     EXPECT_TRUE(QDir(target).entryList(QDir::Files).isEmpty());

@@ -393,14 +393,19 @@ TEST_F(ShutdownTest, AShutdownOrALoginSwitchWhoseReplyIsLostIsReadBack)
         Drop drop;
         const char *told;
         bool pending;    // the server holds the shutdown afterwards
+        bool shownBefore = false; // logins showed the shutdown's message before it was sent
     } rows[] = {
         {"all sessions, reply lost", false, Drop::CloseAfterRead,
          "The server did not answer, but the shutdown was started: logins now get its message. Startup calls it off.", true},
+        // Never read: logins do not get its message, so it was not started.
         {"all sessions, never read", false, Drop::CloseBeforeRead,
-         "it cannot be told whether the shutdown went out; it may well have. It was not sent again. Startup calls a shutdown off.",
+         "The server did not answer, and the shutdown was not started: logins do not get its message. You can start it again.",
          false},
         {"selected sessions, reply lost", true, Drop::CloseAfterRead,
          "it cannot be told whether the shutdown went out; it may well have.", true},
+        // Its message on the logins already tells nothing of this one.
+        {"all sessions, never read, its message shown before", false, Drop::CloseBeforeRead,
+         "it cannot be told whether the shutdown went out; it may well have.", false, true},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
@@ -408,6 +413,11 @@ TEST_F(ShutdownTest, AShutdownOrALoginSwitchWhoseReplyIsLostIsReadBack)
         if (row.selected) {
             select({1502});
             frame->chkSelectedOnly->setChecked(true);
+        }
+        if (row.shownBefore) {
+            shared->RPCBroker().CallRPC(QStringLiteral("XANQUTIL MSGLOGIN"),
+                                        {QStringLiteral("Application is shutting down in 1 minute.  Please log off.")});
+            frame->ReadLoginState();
         }
         prompts.answer(IDYES, QStringLiteral("initiate a shutdown of"));
         expectMessageDialog(QStringLiteral("Edit Shutdown Message"),
@@ -422,7 +432,7 @@ TEST_F(ShutdownTest, AShutdownOrALoginSwitchWhoseReplyIsLostIsReadBack)
         prompts.answer(IDYES, QStringLiteral("initiate a shutdown of"));
         expectMessageDialog(QStringLiteral("Edit Shutdown Message"),
                             QStringLiteral("You may modify the default shutdown message below."), QString());
-        const bool unsure = !row.pending || row.selected;
+        const bool unsure = row.selected || row.shownBefore;
         if (unsure)
             prompts.answer(IDNO, QStringLiteral("A shutdown may be under way already"));
         else
@@ -435,6 +445,8 @@ TEST_F(ShutdownTest, AShutdownOrALoginSwitchWhoseReplyIsLostIsReadBack)
         prompts.answer(IDOK);
         frame->btnStartup->click();
         EXPECT_FALSE(shutdownModule.shutdown().pending);
+        if (row.shownBefore)
+            frame->chkDisableLogins->click(); // allowed again
         EXPECT_FALSE(frame->chkDisableLogins->isChecked());
     }
 

@@ -680,6 +680,162 @@ TEST_F(SiteParametersTest, EachFailingWriteIsToldAndOnlyWhatDidNotGoThroughIsSen
     }
 }
 
+// Three values applied, the first one's outcome unknown and not to be known now: the user
+// declines to reconnect, or the read-back's reply is lost too. The later values are not sent,
+// the box names them, the page keeps every entry (across the sign-on that follows a connection
+// given up) and the next Apply, or that sign-on, reads the first value before it sends only
+// what is not on file.
+TEST_F(SiteParametersTest, AValueWhoseOutcomeCannotBeToldStopsTheLaterOnesAndTheyAreNamedAndKept)
+{
+    const QString notSent = QStringLiteral("Not sent until that is known: the new value of Time-out and the new value of "
+                                           "Allow broadcasts.");
+    const struct
+    {
+        const char *name;
+        bool declined; // No to reconnect; else the read-back's reply is lost as well
+        Drop drop;     // how the first value's reply was lost
+    } rows[] = {
+        {"no reconnection, the value stored", true, Drop::CloseAfterRead},
+        {"no reconnection, the value never read", true, Drop::CloseBeforeRead},
+        {"two replies lost in a row, the value stored", false, Drop::CloseAfterRead},
+        {"two replies lost in a row, the value never read", false, Drop::CloseBeforeRead},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        site.setValue(kSiteName, QStringLiteral("SYS"), QStringLiteral("North Clinic"));
+        site.setValue(kTimeout, QStringLiteral("SYS"), QStringLiteral("600"));
+        site.setValue(kBroadcast, QStringLiteral("SYS"), QStringLiteral("1"));
+        startOnSitePage();
+        const zv::testkit::FakeClock clock;
+        const bool ran = row.drop == Drop::CloseAfterRead;
+        text->setText(QStringLiteral("South Clinic"));
+        number->setText(QStringLiteral("900"));
+        check->click();
+        server.injectFault({'R', QStringLiteral("XANQMRPC SETPAR")}, zv::testkit::Fault::dropping(row.drop));
+        const int auths = signon.authCount();
+        if (row.declined) {
+            prompts.answer(zv::ui::IDNO, QStringLiteral("Do you wish to reconnect"));
+            prompts.answer(IDOK, notSent + QStringLiteral(" The page keeps your entries; after the next sign-on it shows "
+                                                          "again those that are not on file."),
+                           kLostTitle);
+            prompts.answer(IDOK, QStringLiteral("you chose not to reconnect"));
+            expectSignonDialog();
+        } else {
+            // The reconnection's sign-on makes the next read, the read-back, lose its reply too.
+            prompts.answer(zv::ui::IDYES, QStringLiteral("Do you wish to reconnect"));
+            prompts.onForm(QStringLiteral("frmSignon"), [this](QDialog &form) {
+                server.injectFault({'R', QStringLiteral("XANQMRPC GETPAR")}, zv::testkit::Fault::dropping(Drop::CloseAfterRead));
+                form.findChild<QLineEdit *>(QStringLiteral("edtUsername"))->setText(kAccessCode);
+                form.findChild<QLineEdit *>(QStringLiteral("edtPassword"))->setText(kVerifyCode);
+                form.findChild<QPushButton *>(QStringLiteral("btnOk"))->click();
+            });
+            prompts.answer(zv::ui::IDYES, QStringLiteral("Do you wish to reconnect"));
+            expectSignonDialog();
+            prompts.answer(IDOK, QStringLiteral("cannot be told whether the new value of Site name was stored.") , kLostTitle);
+        }
+        prompts.clearShown();
+        server.clearLog();
+        frame->cmdApply->click();
+        ASSERT_TRUE(zv::testkit::waitFor([&] { return signon.authCount() > auths && signedOn(); }, 15000));
+        ASSERT_TRUE(zv::testkit::waitFor([&] { return siteFrame()->isBuilt(); }));
+        // Only the first value was sent (the log holds only what the server read); the later
+        // ones are named.
+        EXPECT_EQ(callCount(server, QStringLiteral("XANQMRPC SETPAR")), ran ? 1 : 0);
+        const QStringList told = prompts.messages().filter(QStringLiteral("The server did not answer"));
+        ASSERT_EQ(told.size(), 1) << prompts.messages().join(u'|').toStdString();
+        EXPECT_TRUE(told.first().contains(notSent)) << told.first().toStdString();
+        EXPECT_EQ(stored(kSiteName), ran ? QStringLiteral("South Clinic") : QStringLiteral("North Clinic"));
+        EXPECT_EQ(stored(kTimeout), QStringLiteral("600"));
+        EXPECT_EQ(stored(kBroadcast), QStringLiteral("1"));
+
+        // The page, built again after a sign-on or not, shows the entries.
+        frame = siteFrame();
+        text = frame->findChild<QLineEdit *>(kSiteName);
+        number = frame->findChild<QLineEdit *>(kTimeout);
+        check = frame->findChild<QCheckBox *>(kBroadcast);
+        ASSERT_TRUE(text && number && check);
+        EXPECT_EQ(text->text(), QStringLiteral("South Clinic"));
+        EXPECT_EQ(number->text(), QStringLiteral("900"));
+        EXPECT_FALSE(check->isChecked());
+        EXPECT_TRUE(frame->cmdApply->isEnabled());
+
+        // Apply sends what is not on file, once.
+        server.clearLog();
+        prompts.clearShown();
+        EXPECT_TRUE(frame->ApplyParameterValues());
+        EXPECT_EQ(callCount(server, QStringLiteral("XANQMRPC SETPAR")), ran ? 2 : 3);
+        EXPECT_EQ(stored(kSiteName), QStringLiteral("South Clinic"));
+        EXPECT_EQ(stored(kTimeout), QStringLiteral("900"));
+        EXPECT_EQ(stored(kBroadcast), QStringLiteral("0"));
+        EXPECT_FALSE(frame->cmdApply->isEnabled());
+        EXPECT_TRUE(prompts.messages().isEmpty()) << prompts.messages().join(u'|').toStdString();
+        main->close();
+    }
+}
+
+// A value found on file after its reply was lost is stored: the Apply counts it so (closing
+// with it pending closes), and no later Apply sends it again, even when the page cannot be
+// read again after the command.
+TEST_F(SiteParametersTest, AValueFoundOnFileAfterALostReplyCountsAsStored)
+{
+    startOnSitePage();
+    const zv::testkit::FakeClock clock;
+    // Closing with the entry pending applies it; its reply is lost, it is found, and the
+    // program closes.
+    text->setText(QStringLiteral("South Clinic"));
+    server.injectFault({'R', QStringLiteral("XANQMRPC SETPAR")}, zv::testkit::Fault::dropping(Drop::CloseAfterRead));
+    prompts.answer(zv::ui::IDYES, QStringLiteral("Apply the pending changes?"));
+    prompts.answer(zv::ui::IDYES, QStringLiteral("Do you wish to reconnect"));
+    expectSignonDialog();
+    prompts.answer(IDOK, QStringLiteral("The server did not answer, but the new value of Site name is on file."));
+    main->mnuFileExit->trigger();
+    EXPECT_FALSE(main->isVisible()) << "the value found on file counts as stored";
+    EXPECT_EQ(stored(kSiteName), QStringLiteral("South Clinic"));
+
+    // Two values: the first found on file after its lost reply, the second's outcome not to be
+    // told (its read-back's reply lost too), and the page not to be read after the command.
+    site.setValue(kSiteName, QStringLiteral("SYS"), QStringLiteral("North Clinic"));
+    startOnSitePage();
+    text->setText(QStringLiteral("South Clinic"));
+    number->setText(QStringLiteral("900"));
+    const zv::testkit::RpcHandler getPar = server.handler(QStringLiteral("XANQMRPC GETPAR"));
+    auto reads = std::make_shared<int>(0);
+    server.setHandler(QStringLiteral("XANQMRPC GETPAR"), [this, getPar, reads](const zv::testkit::RpcContext &call) {
+        const int k = ++*reads;
+        if (k == 1) // the first read-back is answered; the second one's reply is lost
+            server.injectFault({'R', QStringLiteral("XANQMRPC GETPAR")}, zv::testkit::Fault::dropping(Drop::CloseAfterRead));
+        if (k >= 3)
+            return zv::testkit::RpcReply::error(1, QStringLiteral("The test refuses this read."));
+        return getPar(call);
+    });
+    const zv::testkit::RpcHandler setPar = server.handler(QStringLiteral("XANQMRPC SETPAR"));
+    auto writes = std::make_shared<int>(0);
+    server.setHandler(QStringLiteral("XANQMRPC SETPAR"), [this, setPar, writes](const zv::testkit::RpcContext &call) {
+        if (++*writes == 1)
+            server.injectFault({'R', QStringLiteral("XANQMRPC SETPAR")}, zv::testkit::Fault::dropping(Drop::CloseAfterRead));
+        return setPar(call);
+    });
+    server.injectFault({'R', QStringLiteral("XANQMRPC SETPAR")}, zv::testkit::Fault::dropping(Drop::CloseAfterRead));
+    for (int i = 0; i < 3; ++i) {
+        prompts.answer(zv::ui::IDYES, QStringLiteral("Do you wish to reconnect"));
+        expectSignonDialog();
+    }
+    prompts.answer(IDOK, QStringLiteral("The test refuses this read."));
+    prompts.answer(IDOK, QStringLiteral("The server did not answer, but the new value of Site name is on file."), kLostTitle);
+    EXPECT_FALSE(frame->ApplyParameterValues());
+    EXPECT_EQ(*reads, 3);
+    EXPECT_EQ(stored(kSiteName), QStringLiteral("South Clinic"));
+    EXPECT_EQ(stored(kTimeout), QStringLiteral("900"));
+
+    server.setHandler(QStringLiteral("XANQMRPC GETPAR"), getPar);
+    server.setHandler(QStringLiteral("XANQMRPC SETPAR"), setPar);
+    server.clearLog();
+    EXPECT_TRUE(frame->ApplyParameterValues());
+    // The Time-out is read first and found; Site name was stored already: nothing is sent.
+    EXPECT_EQ(callCount(server, QStringLiteral("XANQMRPC SETPAR")), 0);
+    EXPECT_FALSE(frame->cmdApply->isEnabled());
+}
+
 // Update in the source path dialog whose reply is lost: the path the server holds decides
 // whether the dialog closes; nothing is written twice.
 TEST_F(SiteParametersTest, ADefaultSourcePathWhoseReplyIsLostIsReadBack)

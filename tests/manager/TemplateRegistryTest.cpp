@@ -11,6 +11,7 @@
 #include "testkit/Mnemonics.h"
 
 #include <QAction>
+#include <QLineEdit>
 #include <QApplication>
 #include <QDropEvent>
 #include <QMimeData>
@@ -409,6 +410,53 @@ TEST_F(TemplateRegistryTest, EachStoreAndDeleteFailingIsReadBackAndTold)
             shown.sort();
             EXPECT_EQ(shown, expected);
         }
+    }
+}
+
+// A rename whose save cannot be told now (no reconnection, or the read-back's reply lost
+// too): the old template is not deleted, and the box names that delete and says how to
+// finish the rename.
+TEST_F(TemplateRegistryTest, ARenameWhoseSaveCannotBeToldNamesTheDeleteNotSent)
+{
+    const QString kWard3 = QStringLiteral("%WARD 3");
+    const QString notSent = QStringLiteral("Not sent until that is known: the delete of the template %WARD 2. Once the list "
+                                           "shows %WARD 3, delete %WARD 2 to finish the rename.");
+    for (const bool declined : {true, false}) {
+        SCOPED_TRACE(declined ? "no reconnection" : "two replies lost in a row");
+        templates.removeTemplate(kWard3);
+        templates.setTemplate(kWard, {QStringLiteral("<Template NAME=\"%WARD 2\"/>")});
+        startOnPage();
+        select(kWard);
+        expectNameTyped(QStringLiteral("%ward 3"));
+        server.injectFault({'R', QStringLiteral("XANQMCFG SETTEMPL")}, zv::testkit::Fault::dropping(Drop::CloseAfterRead));
+        const int auths = signon.authCount();
+        if (declined) {
+            prompts.answer(IDNO, QStringLiteral("Do you wish to reconnect"));
+            prompts.answer(IDOK, notSent, kLostTitle);
+            prompts.answer(IDOK, QStringLiteral("you chose not to reconnect"));
+            expectSignonDialog();
+        } else {
+            prompts.answer(IDYES, QStringLiteral("Do you wish to reconnect"));
+            prompts.onForm(QStringLiteral("frmSignon"), [this](QDialog &form) {
+                server.injectFault({'R', QStringLiteral("XANQMCFG GETTEMPL")}, zv::testkit::Fault::dropping(Drop::CloseAfterRead));
+                form.findChild<QLineEdit *>(QStringLiteral("edtUsername"))->setText(kAccessCode);
+                form.findChild<QLineEdit *>(QStringLiteral("edtPassword"))->setText(kVerifyCode);
+                form.findChild<QPushButton *>(QStringLiteral("btnOk"))->click();
+            });
+            prompts.answer(IDYES, QStringLiteral("Do you wish to reconnect"));
+            expectSignonDialog();
+            prompts.answer(IDOK, QStringLiteral("cannot be told whether the template %WARD 3 was stored."), kLostTitle);
+        }
+        prompts.clearShown();
+        frame->btnRename->click();
+        ASSERT_TRUE(zv::testkit::waitFor([&] { return signon.authCount() > auths && signedOn(); }, 15000));
+        const QStringList told = prompts.messages().filter(QStringLiteral("The server did not answer"));
+        ASSERT_EQ(told.size(), 1) << prompts.messages().join(u'|').toStdString();
+        EXPECT_TRUE(told.first().endsWith(notSent)) << told.first().toStdString();
+        QStringList held = templates.templateNames();
+        held.sort();
+        EXPECT_EQ(held, (QStringList{kClinic, kWard, kWard3})) << "the old template stays";
+        main->close();
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "common/update/UpdateTrust.h"
 #include "platform/Error.h"
+#include "platform/com/ClassRegistry.h"
 #include "platform/com/RegistrationStore.h"
 #include "platform/crypto/Cipher.h"
 #include "platform/settings/RegistryStore.h"
@@ -27,6 +28,9 @@
 #include <memory>
 
 #include <gtest/gtest.h>
+
+#include <dlfcn.h>
+#include <sys/stat.h>
 
 using namespace zv;
 
@@ -726,6 +730,114 @@ TEST_F(TrustedUpdateTest, ANewFileThatCannotTakeThePlaceLeavesTheInstalledOneReg
     EXPECT_EQ(registeredFile(), installed);
     EXPECT_EQ(readAll(installed), readAll(path("repo/zvComTest.so")));
     EXPECT_EQ(QDir(path("work")).entryList(QDir::Files | QDir::Hidden), QStringList{name}) << "nothing is left beside it";
+    RegisterCOMObject(installed, true);
+}
+
+// An update never writes into the installed file: the new one is written beside it and renamed
+// into its place, once it stands. A program that holds the installed file open reads it whole
+// and unchanged afterwards, whether the update went through or stopped, and a file that was not
+// replaced is still the one that was installed.
+TEST_F(TrustedUpdateTest, AnUpdateNeverWritesIntoTheInstalledFile)
+{
+    writeFile(path("repo/notes.txt"), "new notes");
+    writeFile(path("repo/junk.so"), "not a component library");
+    const struct
+    {
+        const char *name;
+        const char *source; // in repo/
+        const char *installed; // in work/
+        const char *flags;
+        bool replaced;
+    } cases[] = {
+        {"a copy", "notes.txt", "notes.txt", "", true},
+        {"a copy that unregisters first", "notes.txt", "notes.txt", "u", true},
+        {"a component, registered", "zvComTest.so", "zvComTest.so", "r", true},
+        {"a component, unregistered and registered", "zvComTest.so", "zvComTest.so", "ur", true},
+        {"a file that cannot be registered", "junk.so", "zvComTest.so", "ur", false},
+        {"a source that is missing", "gone.txt", "notes.txt", "u", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString installed = path("work/") + QString::fromLatin1(c.installed);
+        const QByteArray before = QByteArray("installed: ") + c.name;
+        writeFile(installed, before);
+        QFile held(installed);
+        ASSERT_TRUE(held.open(QIODevice::ReadOnly));
+        struct stat heldStat {};
+        ASSERT_EQ(fstat(held.handle(), &heldStat), 0);
+        if (QString::fromLatin1(c.flags).contains(u'r'))
+            prompts.answer(ui::IDYES, QStringLiteral("registered or run"));
+        try {
+            EXPECT_TRUE(UpdateFile2(path("repo/") + QString::fromLatin1(c.source), installed, QString::fromLatin1(c.flags)));
+        } catch (const Error &) {
+            EXPECT_FALSE(c.replaced);
+        }
+        // The file as it was opened holds what it held.
+        EXPECT_TRUE(held.seek(0));
+        EXPECT_EQ(held.readAll(), before);
+        struct stat now {};
+        ASSERT_EQ(stat(QFile::encodeName(installed).constData(), &now), 0);
+        EXPECT_EQ(now.st_ino != heldStat.st_ino, c.replaced);
+        EXPECT_EQ(readAll(installed), c.replaced ? readAll(path("repo/") + QString::fromLatin1(c.source)) : before);
+        EXPECT_EQ(QDir(path("work")).entryList(QDir::Files | QDir::Hidden), QStringList{QString::fromLatin1(c.installed)})
+            << "nothing is left beside it";
+        held.close();
+        QFile::remove(installed);
+    }
+    RegisterCOMObject(path("repo/zvComTest.so"), true);
+}
+
+// New before old: a new version of the installed component that needs a library it cannot find
+// here is not registered, so it never takes the installed one's place; the installed file and
+// its registration stand, "u" or not, and the message names the step. With that library beside
+// it (a retrieve fetches the libraries first) the same file registers and takes the place, and
+// "u" gives up the installed classes it no longer serves.
+TEST_F(TrustedUpdateTest, ANewComponentThatCannotBeRegisteredLeavesTheInstalledOneRegistered)
+{
+    // Once loaded, the library would be found by its name alone: no test before loads it.
+    ASSERT_EQ(dlopen("libzvComTestNeeded.so", RTLD_NOW | RTLD_NOLOAD), nullptr);
+    const QString installed = path("work/zvComTest.so");
+    ASSERT_TRUE(QFile::copy(path("repo/zvComTest.so"), installed));
+    ASSERT_TRUE(RegisterCOMObject(installed, false));
+    const QByteArray old = readAll(installed);
+    const QString next = path("repo/v2/zvComTest.so");
+    writeFile(next, readAll(QStringLiteral(ZV_COM_NEEDS_LIBRARY)));
+    const auto fileOf = [](const char *progId) { return GetLocalFileName(QString::fromLatin1(progId), false); };
+    for (const char *flags : {"r", "ru"}) {
+        SCOPED_TRACE(flags);
+        prompts.answer(ui::IDYES, QStringLiteral("registered or run"));
+        QString message;
+        try {
+            UpdateFile2(next, installed, QString::fromLatin1(flags));
+            FAIL() << "the new file was registered";
+        } catch (const UpdateError &e) {
+            EXPECT_EQ(e.step(), UpdateStep::Registering);
+            message = e.message();
+        }
+        EXPECT_TRUE(message.startsWith(QStringLiteral("File cannot be registered: ") + installed + QStringLiteral(" ("))) << message.toStdString();
+        EXPECT_TRUE(message.contains(QStringLiteral("libzvComTestNeeded.so"))) << message.toStdString();
+        EXPECT_FALSE(message.contains(QStringLiteral("-new-"))) << "the name beside it is no name the user knows";
+        EXPECT_TRUE(message.endsWith(QStringLiteral("The installed file ") + installed
+                                     + QStringLiteral(" was kept as it was, with its registration.")))
+            << message.toStdString();
+        EXPECT_EQ(readAll(installed), old);
+        EXPECT_EQ(fileOf("zvComTest.Greeter"), installed);
+        EXPECT_EQ(fileOf("zvComTest.Counter"), installed);
+        EXPECT_EQ(fileOf("zvComTest.Needs"), QString());
+        EXPECT_EQ(QDir(path("work")).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("zvComTest.so")});
+    }
+
+    ASSERT_TRUE(QFile::copy(QStringLiteral(ZV_COM_NEEDED_LIBRARY), path("work/libzvComTestNeeded.so")));
+    prompts.answer(ui::IDYES, QStringLiteral("registered or run"));
+    EXPECT_TRUE(UpdateFile2(next, installed, QStringLiteral("ru")));
+    EXPECT_EQ(readAll(installed), readAll(next));
+    EXPECT_EQ(fileOf("zvComTest.Greeter"), installed);
+    EXPECT_EQ(fileOf("zvComTest.Needs"), installed);
+    EXPECT_EQ(fileOf("zvComTest.Counter"), QString()) << "the installed class the new one does not serve is given up";
+    EXPECT_EQ(QDir(path("work")).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{QStringLiteral("libzvComTestNeeded.so"), QStringLiteral("zvComTest.so")}));
+    // Its objects come from the new file, though the old one was loaded from that name before.
+    EXPECT_NO_THROW(com::ClassRegistry::instance().createInstance(QStringLiteral("zvComTest.Needs")));
     RegisterCOMObject(installed, true);
 }
 
