@@ -485,8 +485,9 @@ TEST_F(ParamsBase, EachLostReplyOfASingleImageIsReadBackAndTheNextSaveFilesOnce)
              failCall(QStringLiteral("QUNTMAG PAT IMAGES"), false);
          },
          QStringLiteral("The server did not answer, and it cannot be told whether \"group image #1\" was filed. The next save "
-                        "looks for it first, and files no second record."),
-         {"5001"}, {"5002"}, {"5001"}},
+                        "looks for it first, and files no second record. Not sent until that is known: the upload of its "
+                        "picture."),
+         {"5001"}, {"5001"}, {}},
         {"the delete of a refused upload's record is lost, the record deleted", {refusedUpload, next},
          [&] { loseReply(QStringLiteral("MAGG IMAGE DELETE"), true); },
          QStringLiteral("Unable to upload \"group image #1\" image to server"), {}, {"5002"}, {"5001"}},
@@ -568,13 +569,14 @@ TEST_F(ParamsBase, EachLostReplyOfASingleImageIsReadBackAndTheNextSaveFilesOnce)
         ASSERT_EQ(frame->ItemCount(), 1);
         EXPECT_TRUE(frame->Modified());
 
-        // The next Save: the record a lost reply may have left is looked for and deleted, and
+        // The next Save: the record a lost reply may have left is looked for; found whole as this
+        // image would file it, it takes the picture (no second filing), else it is deleted and
         // the image is filed once.
         answers.restore();
         const qsizetype filed = imaging.addedImages.size();
         prompts.onForm(QStringLiteral("frmCaptureComplete"), [](QDialog &dialog) { dialog.accept(); });
         frame->actCommit->trigger();
-        EXPECT_EQ(imaging.addedImages.size(), filed + 1);
+        EXPECT_EQ(imaging.addedImages.size(), filed + (row.heldLast == row.held ? 0 : 1));
         EXPECT_EQ(numbers(imaging.patientImages), row.heldLast);
         EXPECT_EQ(imaging.deletedImages, row.deleted);
         EXPECT_EQ(share.file(folder + QStringLiteral("QUN%1.JPG").arg(row.heldLast.last())), samples::jpeg(320, 240));
@@ -584,8 +586,8 @@ TEST_F(ParamsBase, EachLostReplyOfASingleImageIsReadBackAndTheNextSaveFilesOnce)
 }
 
 // A filing whose reply was lost, looked for while the server cannot list the patient's images:
-// no save files anything until the list can be read, and then the record left is deleted
-// before the image is filed once.
+// no save files anything until the list can be read, and then the record left takes the image's
+// picture: one record, filed once.
 TEST_F(ParamsBase, ALostFilingThatCannotBeLookedForStopsTheNextSavesUntilItCan)
 {
     const KeptAnswers answers = keepAnswers({QStringLiteral("MAGGADDIMAGE"), QStringLiteral("QUNTMAG PAT IMAGES")});
@@ -602,12 +604,14 @@ TEST_F(ParamsBase, ALostFilingThatCannotBeLookedForStopsTheNextSavesUntilItCan)
     EXPECT_EQ(imaging.addedImages.size(), 1); // the second Save filed nothing
     EXPECT_EQ(numbers(imaging.patientImages), QStringList({"5001"}));
 
+    // The list answering again: the record the lost reply left is the one the image takes.
     answers.restore();
     prompts.onForm(QStringLiteral("frmCaptureComplete"), [](QDialog &dialog) { dialog.accept(); });
     frame->actCommit->trigger();
-    EXPECT_EQ(imaging.deletedImages, QStringList({"5001"}));
-    EXPECT_EQ(numbers(imaging.patientImages), QStringList({"5002"}));
-    EXPECT_EQ(share.file(QStringLiteral("/share/2024/QUN5002.JPG")), samples::jpeg(320, 240));
+    EXPECT_TRUE(imaging.deletedImages.isEmpty());
+    EXPECT_EQ(imaging.addedImages.size(), 1);
+    EXPECT_EQ(numbers(imaging.patientImages), QStringList({"5001"}));
+    EXPECT_EQ(share.file(QStringLiteral("/share/2024/QUN5001.JPG")), samples::jpeg(320, 240));
     EXPECT_EQ(frame->ItemCount(), 0);
 }
 
