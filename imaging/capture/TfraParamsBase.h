@@ -197,8 +197,8 @@ protected:
     virtual void EarlierFilingSettled(const UnsettledFiling &Filing, const QString &Record, bool Resumed);
     // Deletes the stored photos earlier saves for Patient could not, each the record it was owed
     // for (checked to be it when the debt is another run's); a retry still refused is named in
-    // Told. Changed is set when a delete went through.
-    void settleOwedDeletes(int Patient, QStringList &Told, bool *Changed = nullptr);
+    // Told; what was settled (deleted, or found to be another record now) in Settled.
+    void settleOwedDeletes(int Patient, QStringList &Told, QStringList *Settled = nullptr);
     // The item's picture cannot be read (damaged, or too large): it leaves the set and the
     // user is told why. Called from the event loop, never behind a command's question.
     virtual void ItemUnreadable(TImageItem &Item);
@@ -259,14 +259,15 @@ private:
     bool takeBack(const QString &ImageIEN, const QString &Group, const QStringList &Files,
                   const FieldValues &Fields = {});
     // A debt of another run names a record: whether the record of that number on file is the
-    // one owed (Fields as filed, or the record as it was shown); false when it is gone or is
-    // another record now, and Why then says which.
+    // one owed (Fields as filed, or the record as it was shown); false when it is gone, or
+    // (Why set) is another record now.
     bool owedRecordStands(int Patient, const QString &ImageIEN, const QString &Group, const FieldValues &Fields,
                           const QString &Shown, QString &Why);
     // The fields Item's filing sends, the call not made.
     FieldValues plannedFields(const QString &Group, TImageItem &Item);
-    // The left records of earlier saves deleted (and their files); those still kept named in Told.
-    void settleLeftRecords(int Patient, QStringList &Told);
+    // The left records of earlier saves deleted (and their files); those still kept named in
+    // Told, what was settled (deleted, or found to be another record now) in Settled.
+    void settleLeftRecords(int Patient, QStringList &Told, QStringList *Settled = nullptr);
     // Writes the save's patient's debts to the state folder.
     void keepDebts() const;
     // Deletes the files from the share; those that stay are named in the save's box. Nothing

@@ -295,14 +295,13 @@ bool TfraParamsBase::owedRecordStands(int Patient, const QString &ImageIEN, cons
             same = zv::Piece(record, u'^', 5) == zv::Piece(Shown, u'^', 5) && zv::Piece(record, u'^', 8) == zv::Piece(Shown, u'^', 8)
                    && zv::Piece(record, u'^', 24) == zv::Piece(Shown, u'^', 24);
         if (!same)
-            Why = QStringLiteral("image ") + ImageIEN
-                  + QStringLiteral(" on file now is another record than the one owed, and was not deleted");
+            Why = QStringLiteral("another record");
         return same;
     }
     return false; // no longer on file: nothing is owed
 }
 
-void TfraParamsBase::settleLeftRecords(int Patient, QStringList &Told)
+void TfraParamsBase::settleLeftRecords(int Patient, QStringList &Told, QStringList *Settled)
 {
     PatientDebts &debts = CaptureDebtsOf(Patient);
     if (debts.left.empty())
@@ -314,13 +313,18 @@ void TfraParamsBase::settleLeftRecords(int Patient, QStringList &Told)
     for (LeftRecord &record : left) {
         QString why;
         if (earlier && !owedRecordStands(Patient, record.ien, record.group, record.fields, QString(), why)) {
-            if (!why.isEmpty())
-                Told << QStringLiteral("Image record ") + record.ien + QStringLiteral(": ") + why;
+            if (!why.isEmpty() && Settled)
+                *Settled << QStringLiteral("Image record ") + record.ien
+                                + QStringLiteral(" on file now is another record than the one an earlier save left: it was "
+                                                 "left alone, and nothing is owed for it.");
             continue;
         }
         const DeleteResult result = DeleteImageRecord(record.ien, Patient, record.group);
         if (result.deleted()) {
             takeBackFiles(record.files);
+            if (Settled)
+                *Settled << QStringLiteral("Image record ") + record.ien
+                                + QStringLiteral(", which an earlier save made and could not take back, was deleted.");
             continue;
         }
         if (result.lost())
@@ -738,7 +742,7 @@ void TfraParamsBase::deleteSources(const std::vector<TImageItem *> &Items)
                         + kept.join(QStringLiteral("\r\n")));
 }
 
-void TfraParamsBase::settleOwedDeletes(int Patient, QStringList &Told, bool *Changed)
+void TfraParamsBase::settleOwedDeletes(int Patient, QStringList &Told, QStringList *Settled)
 {
     PatientDebts &debts = CaptureDebtsOf(Patient);
     if (debts.owedPhotos.empty())
@@ -750,14 +754,17 @@ void TfraParamsBase::settleOwedDeletes(int Patient, QStringList &Told, bool *Cha
     for (OwedDelete &photo : owed) {
         QString why;
         if (earlier && !owedRecordStands(Patient, photo.ien, QString(), {}, photo.record, why)) {
-            if (!why.isEmpty())
-                Told << QStringLiteral("Image ") + photo.ien + QStringLiteral(": ") + why;
+            if (!why.isEmpty() && Settled)
+                *Settled << QStringLiteral("Image ") + photo.ien
+                                + QStringLiteral(" on file now is another record than the photo owed a delete: it was left "
+                                                 "alone, and nothing is owed for it.");
             continue;
         }
         const DeleteResult result = DeleteImageRecord(photo.ien, Patient);
         if (result.deleted()) {
-            if (Changed)
-                *Changed = true;
+            if (Settled)
+                *Settled << QStringLiteral("The previous photo (image ") + photo.ien
+                                + QStringLiteral("), which a photo update replaced and could not delete then, was deleted.");
             continue;
         }
         if (!result.error.isEmpty() && !result.lost())
@@ -854,15 +861,12 @@ void TfraParamsBase::SettleEarlierSaves()
             return;
     }
     QStringList left;
-    settleLeftRecords(patient, left);
+    settleLeftRecords(patient, left, &settled);
     standing += left;
     standing += m_staying;
     m_staying.clear();
     QStringList owed;
-    bool deleted = false;
-    settleOwedDeletes(patient, owed, &deleted);
-    if (deleted)
-        settled << QStringLiteral("The photo a photo update replaced, and could not delete then, is no longer on file.");
+    settleOwedDeletes(patient, owed, &settled);
     standing += owed;
     if (!self)
         return;

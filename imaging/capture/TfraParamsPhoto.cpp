@@ -311,9 +311,12 @@ void TfraParamsPhoto::CommitExecute()
     if (!kept.goOn())
         return;
     bool told = false;
-    if (!m_photoDetails.isEmpty() && !removeStored(m_photoDetails, kept.DFN(), told))
+    if (!m_photoDetails.isEmpty() && !removeStored(m_photoDetails, kept, told))
         return;
-    Clear();
+    if (kept.holds())
+        Clear();
+    else
+        ClearItems();
     if (!told)
         zv::ShowInfo(QStringLiteral("Patient Photo Removed."));
 }
@@ -477,38 +480,61 @@ void TfraParamsPhoto::RemoveExecute()
         return;
     // Behind the question the frame may have been cleared and reloaded: delete the photo asked about.
     bool told = false;
-    if (!removeStored(asked, kept.DFN(), told))
+    if (!removeStored(asked, kept, told))
         return;
-    Clear();
+    if (kept.holds())
+        Clear();
+    else
+        ClearItems();
     if (!told)
         zv::ShowInfo(QStringLiteral("Patient Photo Removed."));
 }
 
-bool TfraParamsPhoto::removeStored(const QString &Details, int Patient, bool &Told)
+bool TfraParamsPhoto::removeStored(const QString &Details, const KeptPatient &Kept, bool &Told)
 {
     Told = false;
+    const QString what = QStringLiteral("the stored photo");
+    // While the session is gone nothing is sent: the photo stays, and the user is told how on.
+    if (SessionGone()) {
+        const QString way = SignOnAgainWay();
+        zv::ShowError(QStringLiteral("The connection to the server is gone: the stored photo was not removed. Sign on again")
+                      + (way.isEmpty() ? QString() : QStringLiteral(" (") + way + QLatin1Char(')'))
+                      + QStringLiteral(", then remove it."));
+        return false;
+    }
     const QPointer<TfraParamsPhoto> self(this);
-    const DeleteResult result = DeleteImageRecord(Piece(Details, u'^', 2), Patient);
+    const DeleteResult result = DeleteImageRecord(Piece(Details, u'^', 2), Kept.DFN());
+    // The words name what the server holds for the patient the removal began with.
+    const auto tell = [&](const QString &text, bool took) { zv::TellLost(Kept.standingIn(text, what), took); };
     if (result.deleted()) {
         if (result.lost()) {
-            zv::TellLostDelete(ReadBack::Missing, QStringLiteral("the stored photo"));
+            tell(zv::LostReplyDeleted(what), true);
+            Told = true;
+        } else if (!Kept.holds()) {
+            tell(QStringLiteral("The stored photo was removed."), true);
             Told = true;
         }
         if (!self)
             return false;
         if (m_photoDetails == Details)
             setPhotoDetails(QString());
-        settleOwedPhotos(Patient);
+        settleOwedPhotos(Kept.DFN());
         return !self.isNull();
     }
     if (!result.lost())
-        zv::ShowError(QStringLiteral("The stored photo could not be removed: ") + clause(result.error)
-                      + QStringLiteral("; it is still on file."));
+        zv::ShowError(Kept.standingIn(QStringLiteral("The stored photo could not be removed: ") + clause(result.error)
+                                          + QStringLiteral("; it is still on file."),
+                                      what));
+    else if (result.state == Deletion::Kept)
+        tell(zv::LostReplyNotDeleted(what), false);
     else
-        zv::TellLostDelete(result.state == Deletion::Kept ? ReadBack::Found : ReadBack::Unreadable,
-                                  QStringLiteral("the stored photo"));
-    // The page shows what the server holds now, unless it holds a picture not yet saved.
-    if (self && (ItemCount() == 0 || !Modified()))
+        tell(SessionGone() ? zv::LostReplyUnclearWhileGone(what, QStringLiteral("was deleted"), QStringLiteral("the page"),
+                                                           QStringLiteral("delete"), SignOnAgainWay())
+                           : zv::LostReplyDeleteUnclear(what),
+             false);
+    // The page shows what the server holds now, unless it holds a picture not yet saved, or
+    // the host holds another patient now (whose photo is not this command's).
+    if (self && Kept.holds() && (ItemCount() == 0 || !Modified()))
         Clear();
     return false;
 }

@@ -63,10 +63,10 @@ private:
     // The crossed silhouette in place of a stored photo that cannot be had; never filed.
     void showStandIn(TPhotoImageItem &Item);
     void setPhotoDetails(const QString &Details);
-    // Deletes the stored photo of Details for Patient and tells what stands when the delete
-    // did not plainly work (the page is read again then); true when it is no longer on file,
-    // Told when the user was told so already.
-    bool removeStored(const QString &Details, int Patient, bool &Told);
+    // Deletes the stored photo of Details for the patient the command began with and tells what
+    // stands when the delete did not plainly work (the page is read again then), in words for
+    // that patient; true when it is no longer on file, Told when the user was told so already.
+    bool removeStored(const QString &Details, const KeptPatient &Kept, bool &Told);
     // Deletes the stored photos earlier saves could not (settleOwedDeletes); a retry still
     // refused is named.
     void settleOwedPhotos(int Patient);
