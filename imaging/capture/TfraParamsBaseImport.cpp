@@ -490,7 +490,7 @@ bool TfraParamsBase::fileImage(const QString &Group, TImageItem &Item, QString &
         keepDebts();
         m_unsent = LaterSteps(Item);
         ErrorText = failed + standing(QStringLiteral("The server did not answer, but ") + what
-                                      + QStringLiteral(" was filed, without its picture."))
+                                      + QStringLiteral(", without its picture, was filed."))
                     + QStringLiteral(" Not sent, since the patient changed: ") + zv::JoinNames(m_unsent)
                     + QStringLiteral(". Its record (") + ien
                     + QStringLiteral(") is deleted again at the next save, or the next opening of the capture window, for "

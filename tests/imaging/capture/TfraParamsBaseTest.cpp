@@ -1145,3 +1145,96 @@ TEST_F(ParamsBase, NamesTheServerGivesReachTheShareWhole)
     EXPECT_TRUE(share.exists(QStringLiteral("/share/2024/ward?3/SCAN#2 100%.ABS")));
     EXPECT_FALSE(share.exists(QStringLiteral("/share/2024/ward")));
 }
+
+// A filing whose reply is lost while the host commits another patient (behind the reconnect
+// question), or while the session goes (No to reconnecting): nothing more is sent, the box
+// says what the server holds for the patient the save began with and names the steps not
+// sent, and the image stays for the next save, which sends only what is missing.
+TEST_F(ParamsBase, ALostFilingAfterAPatientChangeOrWithTheSessionGoneSendsNothingMore)
+{
+    host.patient()->setPatientName(QStringLiteral("FIRST,PATIENT"));
+    host.session()->SetProperty(zv::SignOnAgainKey(), QStringLiteral("Session > Sign On Again..."));
+    const KeptAnswers answers = keepAnswers({QStringLiteral("MAGGADDIMAGE")});
+    const QString now = QStringLiteral(" for FIRST,PATIENT; the patient is now OTHER,PATIENT.");
+    enum Door { PatientChange, SessionGone };
+    const struct
+    {
+        const char *name;
+        Door door;
+        bool ran;
+        QString told;
+        QStringList heldLast; // after the next save, the first patient again and the session back
+        QStringList deleted;
+    } rows[] = {
+        {"the record made, another patient", PatientChange, true,
+         QStringLiteral("The server did not answer, but \"group image #1\", without its picture, was filed") + now
+             + QStringLiteral(" Not sent, since the patient changed: the upload of its picture. Its record (6001) is deleted "
+                              "again at the next save, or the next opening of the capture window, for that patient."),
+         {"6002"}, {"6001"}},
+        {"nothing made, another patient", PatientChange, false,
+         QStringLiteral("The server did not answer, and \"group image #1\" is not on file: nothing was stored") + now,
+         {"7001"}, {}},
+        {"the record made, the session gone", SessionGone, true,
+         QStringLiteral("The server did not answer, and the connection to it is gone, so it cannot be told now whether "
+                        "\"group image #1\" was filed. After you sign on again (Session > Sign On Again...), the next save "
+                        "looks for it first, and files no second record. Not sent until that is known: the upload of its "
+                        "picture."),
+         {"8001"}, {}},
+    };
+    int base = 6001;
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString first = QString::number(base), second = QString::number(base + 1);
+        base += 1000;
+        answers.restore();
+        renew();
+        ResetCaptureDebts();
+        host.patient()->setDFN(42);
+        host.patient()->setPatientName(QStringLiteral("FIRST,PATIENT"));
+        host.session()->setConnectionState(1);
+        imaging.patientImages.clear();
+        imaging.addImageReplies = {recordReply(first, QStringLiteral("QUN%1.JPG").arg(first), QStringLiteral("/share/door/")),
+                                   recordReply(second, QStringLiteral("QUN%1.JPG").arg(second), QStringLiteral("/share/door/"))};
+        imaging.addedImages.clear();
+        imaging.deletedImages.clear();
+        const zv::testkit::VisitFixture::Handler file = visit.handler(QStringLiteral("MAGGADDIMAGE"));
+        visit.on(QStringLiteral("MAGGADDIMAGE"), [&, file](const zv::testkit::FakeCall &call) {
+            if (row.ran)
+                file(call);
+            if (row.door == PatientChange) {
+                host.patient()->setDFN(99);
+                host.patient()->setPatientName(QStringLiteral("OTHER,PATIENT"));
+                host.patient()->fireCommitted();
+            } else {
+                host.session()->setConnectionState(0);
+            }
+            return zv::testkit::FakeReply::lost();
+        });
+        addReady({imageFile(QStringLiteral("scan.jpg"))});
+        prompts.answer(zv::ui::IDOK, row.told);
+        frame->actCommit->trigger();
+        EXPECT_TRUE(prompts.unused().isEmpty()) << qPrintable(prompts.messages().join(u'|'));
+        EXPECT_FALSE(share.exists(QStringLiteral("/share/door/QUN%1.JPG").arg(first))); // no upload after the door
+        EXPECT_EQ(frame->ItemCount(), 1);
+
+        if (row.door == SessionGone) {
+            // While the session is gone nothing is read or sent.
+            const int calls = visit.session().calls().size();
+            prompts.answer(zv::ui::IDOK, QStringLiteral("The connection to the server is gone: the image was not saved. Sign "
+                                                        "on again (Session > Sign On Again...), then save again."));
+            frame->actCommit->trigger();
+            EXPECT_EQ(visit.session().calls().size(), calls);
+            host.session()->setConnectionState(1);
+        } else {
+            host.patient()->setDFN(42);
+            host.patient()->setPatientName(QStringLiteral("FIRST,PATIENT"));
+        }
+        answers.restore();
+        prompts.onForm(QStringLiteral("frmCaptureComplete"), [](QDialog &dialog) { dialog.accept(); });
+        frame->actCommit->trigger();
+        EXPECT_EQ(numbers(imaging.patientImages), row.heldLast);
+        EXPECT_EQ(imaging.deletedImages, row.deleted);
+        EXPECT_EQ(share.file(QStringLiteral("/share/door/QUN%1.JPG").arg(row.heldLast.last())), samples::jpeg(320, 240));
+        EXPECT_TRUE(frame->LeftRecords().isEmpty());
+    }
+}
