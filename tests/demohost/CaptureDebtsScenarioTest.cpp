@@ -18,6 +18,7 @@
 #include "testkit/demo/DemoRecords.h"
 #include "testkit/webdav/LoopbackShare.h"
 
+#include <QCheckBox>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -317,6 +318,8 @@ TEST_F(CaptureDebtsScenario, APhotoWhoseFilingIsUnknownIsTakenBackNeverCalledKep
     saveFailing(*photo);
     ASSERT_TRUE(prompts.unused().isEmpty()) << qPrintable(prompts.messages().join(u'|'));
     EXPECT_FALSE(prompts.messages().last().contains(QStringLiteral("kept"))) << qPrintable(prompts.messages().last());
+    EXPECT_TRUE(prompts.messages().last().contains(QStringLiteral("the delete of the previous photo")))
+        << qPrintable(prompts.messages().last());
     const QStringList both = photos();
     ASSERT_EQ(both.size(), 2);
     QString made;
