@@ -1,6 +1,6 @@
 // The main of every test executable: an offscreen QApplication with the programs' style, a
-// pinned locale, settings in a private folder, and a prompt handler that fails any test that
-// opens an unexpected dialog.
+// pinned locale, settings and state in a private folder, and a prompt handler that fails any
+// test that opens an unexpected dialog.
 
 #include "platform/ui/Accessibility.h"
 #include "platform/ui/CaptionStyle.h"
@@ -24,6 +24,8 @@ int main(int argc, char **argv)
     QTemporaryDir config;
     qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
     qputenv("HOME", config.path().toLocal8Bit());
+    // What commands owe (the user's state folder) stays in the test's folder too.
+    qputenv("XDG_STATE_HOME", (config.path() + QStringLiteral("/state")).toLocal8Bit());
     // Nor the installation's settings of this machine (/etc/xdg), nor its component folders.
     qputenv("XDG_CONFIG_DIRS", (config.path() + QStringLiteral("/xdg")).toLocal8Bit());
     qunsetenv("ZV_COMPONENT_PATH");

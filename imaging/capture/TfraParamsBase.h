@@ -1,6 +1,7 @@
 #pragma once
 
 #include "imaging/capture/CaptureCommands.h"
+#include "imaging/capture/CaptureDebts.h"
 #include "imaging/capture/ICaptureProgress.h"
 #include "imaging/capture/TImageItem.h"
 
@@ -11,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class QAction;
@@ -65,6 +67,9 @@ public:
     // nothing; DoItemChanged runs it (through ShowFields) whenever the selection changes.
     virtual void ShowItem(TImageItem *Item);
     virtual void FileSpecialtyPointers(const QString &ImageIEN, TImageItem &Item);
+    // The name of the step FileSpecialtyPointers makes ("the link to the note"), for a box that
+    // names it as not sent; empty for a specialty that links nothing.
+    virtual QString LinkStepName() const { return {}; }
     // Whether the link FileSpecialtyPointers makes is on file, for a link whose reply was lost;
     // Unreadable (the base's) where the server offers no read of it.
     virtual zv::ReadBack SpecialtyLinkOnFile(const QString &ImageIEN, TImageItem &Item);
@@ -90,6 +95,12 @@ public:
     // Records failed saves for the host's patient made and could not delete (CaptureDebts): the
     // next save that stores its images deletes them (and the files sent for them).
     QStringList LeftRecords() const;
+    // What earlier saves for the host's patient left to settle (CaptureDebts, kept across runs
+    // of the program): a filing whose record is looked for and taken back, a record or a photo
+    // owed a delete. Each is settled now where it can be, and the user is told what was and
+    // what still stands. The capture window runs it when it opens for a patient; nothing is
+    // read or sent while the session is gone.
+    void SettleEarlierSaves();
     // The viewer changed the picture (a rotation): the set is modified.
     void DataChanged();
 
@@ -158,12 +169,36 @@ protected:
     // the new records replace goes now. The base deletes the LeftRecords, for Kept only.
     virtual void ImportDone(const KeptPatient &Kept);
     // Filing: the record was refused; NotFiled: its reply was lost and the list shows nothing
-    // was filed; FilingUnclear: its reply was lost and the list could not be read (the next
-    // save looks); FilingUntraceable: its reply was lost and the save's start time is not known,
-    // so no record can be told for its own.
-    enum class SaveStep { Filing, NotFiled, FilingUnclear, FilingUntraceable, Uploading };
-    // The box of a single image's failed save: ErrorText (the step's message) by default.
-    virtual QString SaveFailedText(SaveStep Step, const QString &ErrorText) const;
+    // was filed; FilingUnclear: its reply was lost and the list could not be read, or shows a
+    // record that may be it but not every field sent (the next save looks); FilingUntraceable:
+    // its reply was lost and the save's start time is not known, so no record can be told for
+    // its own; FiledForAnother: its reply was lost, the record was found, and the host had
+    // committed another patient meanwhile (nothing more is sent; the record is owed a delete).
+    enum class SaveStep { Filing, NotFiled, FilingUnclear, FilingUntraceable, FiledForAnother, Uploading };
+    // What a single image's failed save met, for its box.
+    struct SaveFailure
+    {
+        SaveStep step = SaveStep::Filing;
+        QString error;       // the step's message, as the base words it
+        QStringList unsent;  // the later steps not sent until the filing is known
+        QStringList unshown; // the fields sent that the patient's list cannot show
+        bool gone = false;   // the session is gone: nothing can be read until the next sign-on
+        const KeptPatient *kept = nullptr; // the patient the save began with
+    };
+    // The box of a single image's failed save: Failure.error by default.
+    virtual QString SaveFailedText(const SaveFailure &Failure) const;
+    // The later steps of Item's save after its filing, in order ("the link to the note", "the
+    // upload of its picture"): named when the filing's outcome is not known.
+    virtual QStringList LaterSteps(const TImageItem &Item) const;
+    // A photo's save: the stored record it replaces, deleted once the new one stands whole.
+    virtual QString ReplacedRecord() const { return {}; }
+    // An earlier filing whose reply was lost was settled at this save's start: Record (its
+    // record, empty when none was made) is taken back, or, Resumed, gone on with by this save.
+    virtual void EarlierFilingSettled(const UnsettledFiling &Filing, const QString &Record, bool Resumed);
+    // Deletes the stored photos earlier saves for Patient could not, each the record it was owed
+    // for (checked to be it when the debt is another run's); a retry still refused is named in
+    // Told; what was settled (deleted, or found to be another record now) in Settled.
+    void settleOwedDeletes(int Patient, QStringList &Told, QStringList *Settled = nullptr);
     // The item's picture cannot be read (damaged, or too large): it leaves the set and the
     // user is told why. Called from the event loop, never behind a command's question.
     virtual void ItemUnreadable(TImageItem &Item);
@@ -181,6 +216,8 @@ protected:
     bool Holds(const TImageItem *Item) const { return rowOf(Item) >= 0; }
     // A record on file that no lost filing's read-back may take for its own (the stored photo).
     void KnowRecord(const QString &ImageIEN);
+    // The records the save under way filed (or went on with), once every image stands.
+    const QStringList &SavedRecords() const { return m_filed; }
 
     bool Updating = false;
 
@@ -206,17 +243,33 @@ private:
     // The record a filing of Description whose reply was lost made, in the patient's list (or
     // the group's): one this frame does not know, captured since Since, and, for an image,
     // without its picture on the share (a record with one is another save's, whole).
-    zv::ReadBack findFiled(const QString &Group, const QString &Description, bool GroupRecord, double Since,
-                                  QString &Record);
+    // Unshown receives the fields sent that a record which may be it cannot show (Unreadable).
+    zv::ReadBack findFiled(const QString &Group, const FieldValues &Fields, bool GroupRecord, double Since, QString &Record,
+                           QStringList *Unshown = nullptr);
     void fileSpecialtyPointers(const QString &ImageIEN, TImageItem &Item);
     // Whether a lost filing into Group (empty: the patient's list) can be looked for.
     bool traceable(const QString &Group) const;
-    // Looks for the records of earlier filings whose reply was lost and deletes them; false
-    // (told) when the patient's list cannot be read, and nothing may be filed.
-    bool settleFilings();
+    // Looks for the records of earlier filings whose reply was lost: one that the save's only
+    // image would file again, whole, is gone on with (its upload and link sent now); the
+    // others are deleted. False (told) when the patient's list cannot be read, and nothing may
+    // be filed.
+    bool settleFilings(const std::vector<TImageItem *> &Items);
     // Deletes a record the save made and takes back its files; what could not be is kept in
     // the left records and named in the save's box. True when the record is gone.
-    bool takeBack(const QString &ImageIEN, const QString &Group, const QStringList &Files);
+    bool takeBack(const QString &ImageIEN, const QString &Group, const QStringList &Files,
+                  const FieldValues &Fields = {});
+    // A debt of another run names a record: whether the record of that number on file is the
+    // one owed (Fields as filed, or the record as it was shown); false when it is gone, or
+    // (Why set) is another record now.
+    bool owedRecordStands(int Patient, const QString &ImageIEN, const QString &Group, const FieldValues &Fields,
+                          const QString &Shown, QString &Why);
+    // The fields Item's filing sends, the call not made.
+    FieldValues plannedFields(const QString &Group, TImageItem &Item);
+    // The left records of earlier saves deleted (and their files); those still kept named in
+    // Told, what was settled (deleted, or found to be another record now) in Settled.
+    void settleLeftRecords(int Patient, QStringList &Told, QStringList *Settled = nullptr);
+    // Writes the save's patient's debts to the state folder.
+    void keepDebts() const;
     // Deletes the files from the share; those that stay are named in the save's box. Nothing
     // is sent to a share that has stopped answering.
     void takeBackFiles(const QStringList &Files);
@@ -228,6 +281,13 @@ private:
 
     std::vector<std::unique_ptr<TImageItem>> m_items; // by row of lvThumbs
     QStringList m_known;        // records on file that are whole: filed, uploaded, or shown
+    std::vector<std::pair<TImageItem *, QString>> m_resumed; // the save under way: items and the records it goes on with
+    FieldValues m_itemFields;   // the save under way: what the last image's filing sent
+    FieldValues m_groupFields;  // the save under way: what its group's filing sent
+    QStringList m_unsent;       // the save under way: the steps a filing not known left unsent
+    QStringList m_unshown;      // the save under way: the fields sent its list cannot show
+    QStringList m_filed;        // the save under way: the records it filed, once all stand
+    const KeptPatient *m_kept = nullptr; // the save under way: the patient it began with
     QStringList m_staying;      // the save under way: lines naming what it made and left
     QStringList m_groupFiles;   // the save under way: the files its group's images were sent
     QString m_saveGroup;        // the save under way: the group its images are filed in

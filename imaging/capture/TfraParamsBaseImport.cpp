@@ -17,6 +17,8 @@
 #include <QCheckBox>
 #include <QDebug>
 #include <QFile>
+#include <QPointer>
+#include <QRegularExpression>
 #include <QScopeGuard>
 
 // The base frame's import protocol: the save's questions, the image records made on the
@@ -30,11 +32,56 @@ QString quoted(const QString &text)
     return QLatin1Char('"') + text + QLatin1Char('"');
 }
 
-// A filing whose reply was lost and whose record could not be looked for: the next save looks.
-QString lostFilingUnclear(const QString &what)
+// The host's way to sign on again, for a sentence; empty when it names none.
+QString signOnWay()
 {
-    return QStringLiteral("The server did not answer, and it cannot be told whether ") + what
-           + QStringLiteral(" was filed. The next save looks for it first, and files no second record.");
+    const QString way = SignOnAgainWay();
+    return way.isEmpty() ? QString() : QStringLiteral(" (") + way + QLatin1Char(')');
+}
+
+// A filing whose reply was lost and whose record could not be looked for, or shows only some
+// of what was sent (Unshown): the next save looks; Unsent names what waits for it.
+QString lostFilingUnclear(const QString &what, const QStringList &unshown = {}, bool gone = false,
+                          const QStringList &unsent = {})
+{
+    QString text;
+    if (gone)
+        text = QStringLiteral("The server did not answer, and the connection to it is gone, so it cannot be told now "
+                              "whether ")
+               + what + QStringLiteral(" was filed. After you sign on again") + signOnWay()
+               + QStringLiteral(", the next save looks for it first, and files no second record.");
+    else if (!unshown.isEmpty())
+        text = QStringLiteral("The server did not answer, and it cannot be told whether ") + what
+               + QStringLiteral(" was filed: the patient's images do not show ") + zv::JoinNames(unshown)
+               + QStringLiteral(". The next save looks for it first, and files no second record.");
+    else
+        text = QStringLiteral("The server did not answer, and it cannot be told whether ") + what
+               + QStringLiteral(" was filed. The next save looks for it first, and files no second record.");
+    if (!unsent.isEmpty())
+        text += QLatin1Char(' ') + zv::StepsNotSentText(unsent);
+    return text;
+}
+
+// A server's reason inside a sentence: its lines joined, no full stop of its own.
+QString reasonClause(const QString &text)
+{
+    static const QRegularExpression breaks(QStringLiteral("[\r\n]+"));
+    QStringList parts;
+    for (const QString &line : text.split(breaks)) {
+        if (!line.trimmed().isEmpty())
+            parts << line.trimmed();
+    }
+    QString out = parts.join(QLatin1Char(' '));
+    while (out.endsWith(QLatin1Char('.')))
+        out.chop(1);
+    return out.isEmpty() ? QStringLiteral("no reason was given") : out;
+}
+
+// Nothing is read or sent while the session is gone: the save stops at once and says how on.
+QString goneText(const QString &what)
+{
+    return QStringLiteral("The connection to the server is gone: ") + what + QStringLiteral(" was not saved. Sign on again")
+           + signOnWay() + QStringLiteral(", then save again.");
 }
 
 // A filing whose reply was lost while the server's time at the save's start is not known: no
@@ -168,7 +215,7 @@ bool TfraParamsBase::UploadImage(TImageItem &Item, const QString &ImageIEN, cons
                     + zv::ui::currentExceptionText();
     }
     if (!ok)
-        takeBack(ImageIEN, m_saveGroup, sent);
+        takeBack(ImageIEN, m_saveGroup, sent, m_itemFields);
     return ok;
 }
 
@@ -226,29 +273,78 @@ QStringList TfraParamsBase::knownRecords() const
     return known;
 }
 
-void TfraParamsBase::ImportDone(const KeptPatient &Kept)
+void TfraParamsBase::keepDebts() const
 {
-    PatientDebts &debts = CaptureDebtsOf(Kept.DFN());
-    if (debts.left.empty() || !Kept.holds())
+    KeepCaptureDebts(m_savePatient);
+}
+
+bool TfraParamsBase::owedRecordStands(int Patient, const QString &ImageIEN, const QString &Group,
+                                      const FieldValues &Fields, const QString &Shown, QString &Why)
+{
+    Why.clear();
+    QStringList records;
+    if (!ReadImageRecords(Patient, Group, records))
+        return true; // the delete is tried, and its outcome read as any delete's
+    for (const QString &record : std::as_const(records)) {
+        if (zv::Piece(record, u'^', 2) != ImageIEN)
+            continue;
+        bool same = true;
+        if (!Fields.isEmpty())
+            same = FilingSent(Fields).verdict(FilingHeld(record, Patient, Group)) != ReadBack::Missing;
+        else if (!Shown.isEmpty())
+            same = zv::Piece(record, u'^', 5) == zv::Piece(Shown, u'^', 5) && zv::Piece(record, u'^', 8) == zv::Piece(Shown, u'^', 8)
+                   && zv::Piece(record, u'^', 24) == zv::Piece(Shown, u'^', 24);
+        if (!same)
+            Why = QStringLiteral("another record");
+        return same;
+    }
+    return false; // no longer on file: nothing is owed
+}
+
+void TfraParamsBase::settleLeftRecords(int Patient, QStringList &Told, QStringList *Settled)
+{
+    PatientDebts &debts = CaptureDebtsOf(Patient);
+    if (debts.left.empty())
         return;
-    // The new records stand whole: what earlier attempts left without its picture goes now.
+    const bool earlier = debts.earlier;
     std::vector<LeftRecord> left = std::move(debts.left);
     debts.left.clear();
-    QStringList told;
-    m_staying.clear();
+    KeepCaptureDebts(Patient);
     for (LeftRecord &record : left) {
-        const DeleteResult result = DeleteImageRecord(record.ien, Kept.DFN(), record.group);
+        QString why;
+        if (earlier && !owedRecordStands(Patient, record.ien, record.group, record.fields, QString(), why)) {
+            if (!why.isEmpty() && Settled)
+                *Settled << QStringLiteral("Image record ") + record.ien
+                                + QStringLiteral(" on file now is another record than the one an earlier save left: it was "
+                                                 "left alone, and nothing is owed for it.");
+            continue;
+        }
+        const DeleteResult result = DeleteImageRecord(record.ien, Patient, record.group);
         if (result.deleted()) {
             takeBackFiles(record.files);
+            if (Settled)
+                *Settled << QStringLiteral("Image record ") + record.ien
+                                + QStringLiteral(", which an earlier save made and could not take back, was deleted.");
             continue;
         }
         if (result.lost())
             record.reason = QStringLiteral("the server did not answer");
         else if (!result.error.isEmpty())
             record.reason = result.error;
-        told << QStringLiteral("Image record ") + record.ien + QStringLiteral(": ") + record.reason;
-        debts.left.push_back(std::move(record));
+        Told << QStringLiteral("Image record ") + record.ien + QStringLiteral(": ") + record.reason;
+        CaptureDebtsOf(Patient).left.push_back(std::move(record));
+        KeepCaptureDebts(Patient);
     }
+}
+
+void TfraParamsBase::ImportDone(const KeptPatient &Kept)
+{
+    if (CaptureDebtsOf(Kept.DFN()).left.empty() || !Kept.holds())
+        return;
+    // The new records stand whole: what earlier attempts left without its picture goes now.
+    QStringList told;
+    m_staying.clear();
+    settleLeftRecords(Kept.DFN(), told);
     told += m_staying;
     m_staying.clear();
     if (!told.isEmpty())
@@ -257,9 +353,24 @@ void TfraParamsBase::ImportDone(const KeptPatient &Kept)
                         + told.join(QStringLiteral("\r\n")));
 }
 
-QString TfraParamsBase::SaveFailedText(SaveStep, const QString &ErrorText) const
+QString TfraParamsBase::SaveFailedText(const SaveFailure &Failure) const
 {
-    return ErrorText;
+    return Failure.error;
+}
+
+QStringList TfraParamsBase::LaterSteps(const TImageItem &) const
+{
+    QStringList steps;
+    if (!m_saveGroup.isEmpty())
+        return {QStringLiteral("the upload of its picture")};
+    if (!LinkStepName().isEmpty())
+        steps << LinkStepName();
+    steps << QStringLiteral("the upload of its picture");
+    return steps;
+}
+
+void TfraParamsBase::EarlierFilingSettled(const UnsettledFiling &, const QString &, bool)
+{
 }
 
 QString TfraParamsBase::stayingText() const
@@ -267,7 +378,8 @@ QString TfraParamsBase::stayingText() const
     return m_staying.isEmpty() ? QString() : QStringLiteral("\r\n\r\n") + m_staying.join(QStringLiteral("\r\n"));
 }
 
-bool TfraParamsBase::takeBack(const QString &ImageIEN, const QString &Group, const QStringList &Files)
+bool TfraParamsBase::takeBack(const QString &ImageIEN, const QString &Group, const QStringList &Files,
+                              const FieldValues &Fields)
 {
     const DeleteResult result = DeleteImageRecord(ImageIEN, m_savePatient, Group);
     if (result.deleted()) {
@@ -277,7 +389,8 @@ bool TfraParamsBase::takeBack(const QString &ImageIEN, const QString &Group, con
     const QString reason = result.lost()           ? QStringLiteral("the server did not answer")
                            : result.error.isEmpty() ? QStringLiteral("no reason was given")
                                                     : result.error;
-    CaptureDebtsOf(m_savePatient).left.push_back({ImageIEN, reason, Group, Files});
+    CaptureDebtsOf(m_savePatient).left.push_back({ImageIEN, reason, Group, Files, Fields});
+    keepDebts();
     m_staying << QStringLiteral("Image record ") + ImageIEN + QStringLiteral(", made by this save, could not be deleted (")
                      + reason + QStringLiteral(") and stays on the server until these images are saved.");
     return false;
@@ -308,13 +421,43 @@ void TfraParamsBase::takeBackFiles(const QStringList &Files)
     }
 }
 
+FieldValues TfraParamsBase::plannedFields(const QString &Group, TImageItem &Item)
+{
+    QString ien, path, file, error;
+    return FilingValues(PlanImageFiling([&] { ImportImage(Group, Item, ien, path, file, error); }));
+}
+
 bool TfraParamsBase::fileImage(const QString &Group, TImageItem &Item, QString &ImageIEN, QString &Path,
                                QString &FileName, QString &ErrorText, SaveStep &Step)
 {
     Step = SaveStep::Filing;
+    m_unsent.clear();
+    m_unshown.clear();
     const QString failed = QStringLiteral("An error occurred while filing ") + Item.Description + QStringLiteral("\r\n\r\n");
+    const auto useRecord = [&](const QString &record) {
+        ImageIEN = zv::Piece(record, u'^', 2);
+        QString full = zv::Piece(record, u'^', 3);
+        full.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        const qsizetype slash = full.lastIndexOf(QLatin1Char('/'));
+        Path = full.left(slash + 1);
+        FileName = full.mid(slash + 1);
+        ErrorText.clear();
+    };
+    // An earlier filing of this very image was found whole at the save's start: its record
+    // takes the picture now, and no second one is filed.
+    for (auto it = m_resumed.begin(); it != m_resumed.end(); ++it) {
+        if (it->first != &Item)
+            continue;
+        useRecord(it->second);
+        m_resumed.erase(it);
+        m_itemFields = plannedFields(Group, Item);
+        return true;
+    }
+    ClearLastImageFiling();
     try {
-        return ImportImage(Group, Item, ImageIEN, Path, FileName, ErrorText);
+        const bool filed = ImportImage(Group, Item, ImageIEN, Path, FileName, ErrorText);
+        m_itemFields = FilingValues(LastImageFiling());
+        return filed;
     } catch (const std::exception &) {
         if (zv::CurrentCallOutcome() != zv::CallOutcome::Unknown) {
             // The server refused, or never had the call: no record exists.
@@ -323,36 +466,53 @@ bool TfraParamsBase::fileImage(const QString &Group, TImageItem &Item, QString &
         }
     }
     // The request went out and no answer came: the record may well be on file, without its
-    // picture. The patient's list says whether it is; a record found is the one this save goes
-    // on with, so that no second one is made.
+    // picture. The patient's list says whether it is: a record holding every field sent is the
+    // one this save goes on with, so that no second one is made.
+    m_itemFields = FilingValues(LastImageFiling());
+    if (m_itemFields.isEmpty())
+        m_itemFields = {{QStringLiteral("the short description"), Item.Description}};
     QString record;
     const QString what = quoted(Item.Description);
-    switch (findFiled(Group, Item.Description, false, m_saveSince, record)) {
-    case ReadBack::Found: {
-        ImageIEN = zv::Piece(record, u'^', 2);
-        QString full = zv::Piece(record, u'^', 3);
-        full.replace(QLatin1Char('\\'), QLatin1Char('/'));
-        const qsizetype slash = full.lastIndexOf(QLatin1Char('/'));
-        Path = full.left(slash + 1);
-        FileName = full.mid(slash + 1);
-        ErrorText.clear();
+    const bool changed = m_kept && !m_kept->holds();
+    const auto standing = [&](const QString &text) { return m_kept ? m_kept->standingIn(text, what) : text; };
+    const ReadBack found = findFiled(Group, m_itemFields, false, m_saveSince, record, &m_unshown);
+    if (found == ReadBack::Found && !changed) {
+        useRecord(record);
         return true;
     }
-    case ReadBack::Missing:
-        Step = SaveStep::NotFiled;
-        ErrorText = failed + zv::LostReplyNotStored(what);
+    if (found == ReadBack::Found) {
+        // The host committed another patient behind the lost reply's box: nothing more is sent,
+        // and the record made without its picture is owed a delete.
+        Step = SaveStep::FiledForAnother;
+        const QString ien = zv::Piece(record, u'^', 2);
+        CaptureDebtsOf(m_savePatient).left.push_back({ien, QStringLiteral("the patient changed while it was saved"), Group,
+                                                      {}, m_itemFields});
+        keepDebts();
+        m_unsent = LaterSteps(Item);
+        ErrorText = failed + standing(QStringLiteral("The server did not answer, but ") + what
+                                      + QStringLiteral(", without its picture, was filed."))
+                    + QStringLiteral(" Not sent, since the patient changed: ") + zv::JoinNames(m_unsent)
+                    + QStringLiteral(". Its record (") + ien
+                    + QStringLiteral(") is deleted again at the next save, or the next opening of the capture window, for "
+                                     "that patient.");
         return false;
-    case ReadBack::Unreadable:
-        break;
+    }
+    if (found == ReadBack::Missing) {
+        Step = SaveStep::NotFiled;
+        ErrorText = failed + standing(zv::LostReplyNotStored(what));
+        return false;
     }
     if (!traceable(Group)) {
         Step = SaveStep::FilingUntraceable;
-        ErrorText = failed + lostFilingUntraceable(what, what + QStringLiteral(" without its picture"));
+        ErrorText = failed + standing(lostFilingUntraceable(what, what + QStringLiteral(" without its picture")));
         return false;
     }
     Step = SaveStep::FilingUnclear;
-    CaptureDebtsOf(m_savePatient).unsettled.push_back({Item.Description, false, Group, m_saveSince});
-    ErrorText = failed + lostFilingUnclear(what);
+    m_unsent = LaterSteps(Item);
+    UnsettledFiling filing{Item.Description, false, Group, m_saveSince, m_itemFields, ReplacedRecord(), m_unsent};
+    CaptureDebtsOf(m_savePatient).unsettled.push_back(std::move(filing));
+    keepDebts();
+    ErrorText = failed + standing(lostFilingUnclear(what, m_unshown, SessionGone(), m_unsent));
     return false;
 }
 
@@ -361,10 +521,12 @@ bool TfraParamsBase::fileGroup(TImageItem &First, QString &Group, QString &Error
     const QString failed = QStringLiteral("Save Image Group Failed: \r\n\r\n");
     QString reply;
     bool lost = false;
+    ClearLastImageFiling();
     try {
         if (ImportImageGroup(First.DateText, First.ProcedureName, First.Description, First.LongDescription, GetCategory(),
                              reply, m_savePatient)) {
             Group = reply.section(QLatin1Char('^'), 0, 0);
+            m_groupFields = FilingValues(LastImageFiling());
             return true;
         }
     } catch (const std::exception &) {
@@ -375,32 +537,45 @@ bool TfraParamsBase::fileGroup(TImageItem &First, QString &Group, QString &Error
         ErrorText = failed + reply;
         return false;
     }
+    m_groupFields = FilingValues(LastImageFiling());
+    if (m_groupFields.isEmpty())
+        m_groupFields = {{QStringLiteral("the short description"), First.Description}};
     // The group's record may have been made: one found is taken back, for its images were not.
     const QString what = QStringLiteral("the image group ") + quoted(First.Description);
+    const auto standing = [&](const QString &text) { return m_kept ? m_kept->standingIn(text, what) : text; };
+    QStringList images;
+    for (int i = 0; i < ItemCount(); ++i)
+        images << quoted(Item(i)->Description);
+    const QStringList unsent{QStringLiteral("the images ") + zv::JoinNames(images)};
     QString record;
-    switch (findFiled(QString(), First.Description, true, m_saveSince, record)) {
+    QStringList unshown;
+    switch (findFiled(QString(), m_groupFields, true, m_saveSince, record, &unshown)) {
     case ReadBack::Found: {
         const QString ien = zv::Piece(record, u'^', 2);
-        ErrorText = failed + QStringLiteral("The server did not answer while ") + what
-                    + (takeBack(ien, QString(), {}) ? QStringLiteral(" was filed. Its record (") + ien
-                                                          + QStringLiteral(") was deleted again: nothing was stored. You can "
-                                                                           "save it again.")
-                                                    : QStringLiteral(" was filed, and the record it made could not be deleted "
-                                                                     "again."));
+        ErrorText = failed
+                    + (takeBack(ien, QString(), {}, m_groupFields)
+                           ? standing(QStringLiteral("The server did not answer while ") + what
+                                      + QStringLiteral(" was filed. Its record (") + ien
+                                      + QStringLiteral(") was deleted again: nothing was stored."))
+                                 + QStringLiteral(" You can save it again.")
+                           : standing(QStringLiteral("The server did not answer while ") + what
+                                      + QStringLiteral(" was filed, and the record it made could not be deleted again.")));
         return false;
     }
     case ReadBack::Missing:
-        ErrorText = failed + zv::LostReplyNotStored(what);
+        ErrorText = failed + standing(zv::LostReplyNotStored(what));
         return false;
     case ReadBack::Unreadable:
         break;
     }
     if (!traceable(QString())) {
-        ErrorText = failed + lostFilingUntraceable(what, what + QStringLiteral(" with no images in it"));
+        ErrorText = failed + standing(lostFilingUntraceable(what, what + QStringLiteral(" with no images in it")));
         return false;
     }
-    CaptureDebtsOf(m_savePatient).unsettled.push_back({First.Description, true, QString(), m_saveSince});
-    ErrorText = failed + lostFilingUnclear(what);
+    CaptureDebtsOf(m_savePatient).unsettled.push_back(
+        {First.Description, true, QString(), m_saveSince, m_groupFields, QString(), unsent});
+    keepDebts();
+    ErrorText = failed + standing(lostFilingUnclear(what, unshown, SessionGone(), unsent));
     return false;
 }
 
@@ -410,19 +585,19 @@ bool TfraParamsBase::traceable(const QString &Group) const
     return (!Group.isEmpty() && Group != QLatin1String("0")) || m_saveSince > 0;
 }
 
-ReadBack TfraParamsBase::findFiled(const QString &Group, const QString &Description, bool GroupRecord, double Since,
-                                   QString &Record)
+ReadBack TfraParamsBase::findFiled(const QString &Group, const FieldValues &Fields, bool GroupRecord, double Since,
+                                   QString &Record, QStringList *Unshown)
 {
     // Without the time the save began, a record of the patient's list cannot be told from an
     // older one of another save (one without its picture, say): nothing is taken.
     const bool inGroup = !Group.isEmpty() && Group != QLatin1String("0");
     if (!inGroup && Since <= 0)
         return ReadBack::Unreadable;
-    QStringList candidates;
-    if (!FiledRecords(m_savePatient, Group, Description, GroupRecord, inGroup ? 0 : Since, knownRecords(), candidates))
+    QList<FiledCandidate> candidates;
+    if (!FiledRecords(m_savePatient, Group, FilingSent(Fields), inGroup ? 0 : Since, knownRecords(), candidates))
         return ReadBack::Unreadable;
-    for (const QString &candidate : std::as_const(candidates)) {
-        QString full = zv::Piece(candidate, u'^', 3);
+    for (const FiledCandidate &candidate : std::as_const(candidates)) {
+        QString full = zv::Piece(candidate.record, u'^', 3);
         ResourceState picture = ResourceState::Absent;
         if (!GroupRecord && !full.isEmpty()) {
             full.replace(QLatin1Char('\\'), QLatin1Char('/'));
@@ -442,23 +617,36 @@ ReadBack TfraParamsBase::findFiled(const QString &Group, const QString &Descript
             continue;
         if (picture == ResourceState::Unknown)
             return ReadBack::Unreadable; // whose it is cannot be told: it is neither used nor deleted
-        Record = candidate;
+        Record = candidate.record;
+        // A record that may be it, but does not show every field sent, is not gone on with.
+        if (candidate.comparison.verdict == ReadBack::Unreadable) {
+            if (Unshown)
+                *Unshown = candidate.comparison.unshown;
+            return ReadBack::Unreadable;
+        }
         return ReadBack::Found;
     }
     return ReadBack::Missing;
 }
 
-bool TfraParamsBase::settleFilings()
+bool TfraParamsBase::settleFilings(const std::vector<TImageItem *> &Items)
 {
+    m_resumed.clear();
     std::vector<UnsettledFiling> &unsettled = CaptureDebtsOf(m_savePatient).unsettled;
+    const bool earlier = CaptureDebtsOf(m_savePatient).earlier;
     while (!unsettled.empty()) {
         const UnsettledFiling filing = unsettled.front();
         QString record;
+        QStringList unshown;
         // A group taken back took the images filed in it.
         ReadBack found = filing.inGroup.isEmpty() ? ReadBack::Found : ImageOnFile(m_savePatient, QString(), filing.inGroup);
         if (found == ReadBack::Found)
-            found = findFiled(filing.inGroup, filing.description, filing.group, filing.since, record);
-        if (found == ReadBack::Unreadable) {
+            found = findFiled(filing.inGroup, filing.fields.isEmpty()
+                                                  ? FieldValues{{QStringLiteral("the short description"), filing.description}}
+                                                  : filing.fields,
+                              filing.group, filing.since, record, &unshown);
+        // A record that shows some of the fields sent and lacks its picture is taken back.
+        if (found == ReadBack::Unreadable && record.isEmpty()) {
             zv::ShowError(QStringLiteral("The patient's images could not be checked: the server or the image share did not "
                                          "answer. An earlier save of ")
                           + quoted(filing.description)
@@ -467,8 +655,28 @@ bool TfraParamsBase::settleFilings()
             return false;
         }
         unsettled.erase(unsettled.begin());
-        if (found == ReadBack::Found)
-            takeBack(zv::Piece(record, u'^', 2), filing.inGroup, {});
+        keepDebts();
+        if (record.isEmpty()) {
+            EarlierFilingSettled(filing, QString(), false);
+            continue;
+        }
+        // The save's only image, which would file the same record again: it goes on with the
+        // record found, and sends what that filing's loss left unsent.
+        if (found == ReadBack::Found && !earlier && !filing.group && filing.inGroup.isEmpty() && Items.size() == 1) {
+            TImageItem *item = Items.front();
+            const FieldValues planned = plannedFields(QString(), *item);
+            zv::HeldFields held;
+            for (const auto &[name, value] : filing.fields)
+                held.set(name, value);
+            if (!planned.isEmpty() && planned.size() == filing.fields.size()
+                && FilingSent(planned).verdict(held) == ReadBack::Found) {
+                m_resumed.push_back({item, record});
+                EarlierFilingSettled(filing, zv::Piece(record, u'^', 2), true);
+                continue;
+            }
+        }
+        takeBack(zv::Piece(record, u'^', 2), filing.inGroup, {}, filing.fields);
+        EarlierFilingSettled(filing, zv::Piece(record, u'^', 2), false);
     }
     return true;
 }
@@ -534,8 +742,159 @@ void TfraParamsBase::deleteSources(const std::vector<TImageItem *> &Items)
                         + kept.join(QStringLiteral("\r\n")));
 }
 
+void TfraParamsBase::settleOwedDeletes(int Patient, QStringList &Told, QStringList *Settled)
+{
+    PatientDebts &debts = CaptureDebtsOf(Patient);
+    if (debts.owedPhotos.empty())
+        return;
+    const bool earlier = debts.earlier;
+    std::vector<OwedDelete> owed = std::move(debts.owedPhotos);
+    debts.owedPhotos.clear();
+    KeepCaptureDebts(Patient);
+    for (OwedDelete &photo : owed) {
+        QString why;
+        if (earlier && !owedRecordStands(Patient, photo.ien, QString(), {}, photo.record, why)) {
+            if (!why.isEmpty() && Settled)
+                *Settled << QStringLiteral("Image ") + photo.ien
+                                + QStringLiteral(" on file now is another record than the photo owed a delete: it was left "
+                                                 "alone, and nothing is owed for it.");
+            continue;
+        }
+        const DeleteResult result = DeleteImageRecord(photo.ien, Patient);
+        if (result.deleted()) {
+            if (Settled)
+                *Settled << QStringLiteral("The previous photo (image ") + photo.ien
+                                + QStringLiteral("), which a photo update replaced and could not delete then, was deleted.");
+            continue;
+        }
+        if (!result.error.isEmpty() && !result.lost())
+            photo.reason = result.error;
+        Told << QStringLiteral("Image ") + photo.ien + QStringLiteral(": ")
+                    + (result.lost() ? QStringLiteral("the server did not answer") : reasonClause(photo.reason));
+        CaptureDebtsOf(Patient).owedPhotos.push_back(std::move(photo));
+        KeepCaptureDebts(Patient);
+    }
+}
+
+void TfraParamsBase::SettleEarlierSaves()
+{
+    if (Busy() || m_destroying)
+        return;
+    int patient = 0;
+    QString name;
+    try {
+        patient = zv::zvPatient()->DFN();
+        name = zv::zvPatient()->PatientName();
+    } catch (const std::exception &) {
+        return;
+    }
+    if (patient <= 0)
+        return;
+    const PatientDebts &debts = CaptureDebtsOf(patient);
+    QString problem = TakeCaptureDebtsProblem();
+    if (!problem.isEmpty())
+        problem += QStringLiteral("\r\n\r\n");
+    if (debts.empty()) {
+        if (!problem.isEmpty()) {
+            const CaptureCommands::Scope busy(Commands());
+            zv::ShowWarning(problem.trimmed());
+        }
+        return;
+    }
+    const CaptureCommands::Scope busy(Commands());
+    const QString whose = name.isEmpty() ? QStringLiteral("this patient") : name;
+    const QString head = QStringLiteral("Earlier image saves for ") + whose + QStringLiteral(" left work on the server");
+    if (SessionGone()) {
+        zv::ShowWarning(problem + head + QStringLiteral(" that cannot be settled while the connection is gone. After you sign on "
+                                                        "again")
+                        + signOnWay() + QStringLiteral(", the next save, or the next opening of this window, settles it."));
+        return;
+    }
+    const KeptPatient kept(this);
+    m_savePatient = patient;
+    m_kept = &kept;
+    m_shareSilent = false;
+    m_staying.clear();
+    m_saveSince = 0;
+    const QPointer<TfraParamsBase> self(this);
+    const auto endSettle = qScopeGuard([self] {
+        if (self) {
+            self->m_savePatient = 0;
+            self->m_kept = nullptr;
+        }
+    });
+    QStringList settled;
+    QStringList standing;
+    // A filing whose reply was lost: its record, made without its picture, is taken back (no
+    // image of this window is filed as it yet).
+    std::vector<UnsettledFiling> filings = std::move(CaptureDebtsOf(patient).unsettled);
+    CaptureDebtsOf(patient).unsettled.clear();
+    KeepCaptureDebts(patient);
+    for (const UnsettledFiling &filing : filings) {
+        const QString what = quoted(filing.description);
+        QString record;
+        ReadBack found = filing.inGroup.isEmpty() ? ReadBack::Found : ImageOnFile(patient, QString(), filing.inGroup);
+        if (found == ReadBack::Found)
+            found = findFiled(filing.inGroup,
+                              filing.fields.isEmpty() ? FieldValues{{QStringLiteral("the short description"), filing.description}}
+                                                      : filing.fields,
+                              filing.group, filing.since, record);
+        if (found == ReadBack::Unreadable && record.isEmpty()) {
+            CaptureDebtsOf(patient).unsettled.push_back(filing);
+            KeepCaptureDebts(patient);
+            standing << QStringLiteral("Whether ") + what
+                            + QStringLiteral(" was filed (its reply was lost) cannot be told yet: the patient's images or the "
+                                             "image share did not answer.");
+            continue;
+        }
+        if (record.isEmpty()) {
+            settled << what + QStringLiteral(", whose reply was lost, was not filed: nothing of it is on the server.");
+            EarlierFilingSettled(filing, QString(), false);
+            continue;
+        }
+        const QString ien = zv::Piece(record, u'^', 2);
+        if (takeBack(ien, filing.inGroup, {}, filing.fields))
+            settled << what + QStringLiteral(" was filed without its picture (its reply was lost); its record (") + ien
+                           + QStringLiteral(") was deleted again.");
+        EarlierFilingSettled(filing, ien, false);
+        if (!self)
+            return;
+    }
+    QStringList left;
+    settleLeftRecords(patient, left, &settled);
+    standing += left;
+    standing += m_staying;
+    m_staying.clear();
+    QStringList owed;
+    settleOwedDeletes(patient, owed, &settled);
+    standing += owed;
+    if (!self)
+        return;
+    // Debts of another run whose records are gone already leave nothing to tell.
+    if (settled.isEmpty() && standing.isEmpty()) {
+        if (!problem.isEmpty())
+            zv::ShowWarning(problem.trimmed());
+        return;
+    }
+    QString text = problem + head;
+    if (!settled.isEmpty())
+        text += QStringLiteral(", now settled:\r\n\r\n") + settled.join(QStringLiteral("\r\n"));
+    if (!standing.isEmpty())
+        text += (settled.isEmpty() ? QStringLiteral(". ") : QStringLiteral("\r\n\r\n"))
+                + QStringLiteral("Still to settle, at the next save:\r\n\r\n") + standing.join(QStringLiteral("\r\n"));
+    if (standing.isEmpty())
+        zv::ShowInfo(text);
+    else
+        zv::ShowWarning(text);
+}
+
 void TfraParamsBase::SaveItems(const KeptPatient &Kept)
 {
+    // While the session is gone nothing is read or sent: the set stays for the next sign-on.
+    if (SessionGone()) {
+        zv::ShowError(goneText(ItemCount() > 1 ? QStringLiteral("the image group") : QStringLiteral("the image")));
+        return;
+    }
     bool deleting = chkDeleteFiles->isChecked();
     if (deleting) {
         const int answer = zv::ui::messageBox(
@@ -571,10 +930,14 @@ void TfraParamsBase::SaveItems(const KeptPatient &Kept)
     if (items.empty())
         return;
     m_savePatient = Kept.DFN();
+    m_kept = &Kept;
     const QPointer<TfraParamsBase> self(this);
     const auto endSave = qScopeGuard([self] {
-        if (self)
+        if (self) {
             self->m_savePatient = 0;
+            self->m_kept = nullptr;
+            self->m_resumed.clear();
+        }
     });
     ImportStarting();
     // What this save makes and cannot take back again is named in its box.
@@ -583,7 +946,7 @@ void TfraParamsBase::SaveItems(const KeptPatient &Kept)
     m_saveGroup.clear();
     m_shareSilent = false;
     m_saveSince = FilingClock();
-    if (!settleFilings())
+    if (!settleFilings(items))
         return;
 
     // One image is one record; two or more are a group record first, then a record of each
@@ -642,14 +1005,22 @@ void TfraParamsBase::SaveItems(const KeptPatient &Kept)
         if (failed) {
             progress.end();
             if (!steps.grouped) {
-                zv::ShowError(SaveFailedText(failedStep, error) + stayingText());
+                SaveFailure failure;
+                failure.step = failedStep;
+                failure.error = error;
+                failure.unsent = m_unsent;
+                failure.unshown = m_unshown;
+                failure.gone = SessionGone();
+                failure.kept = &Kept;
+                zv::ShowError(SaveFailedText(failure) + stayingText());
                 return;
             }
             // The group goes, the server takes the images filed in it with it, and their files
             // go from the share.
-            if (takeBack(group, QString(), m_groupFiles)) {
+            if (takeBack(group, QString(), m_groupFiles, m_groupFields)) {
                 std::erase_if(CaptureDebtsOf(m_savePatient).unsettled,
                               [&group](const UnsettledFiling &filing) { return filing.inGroup == group; });
+                keepDebts();
                 // Whatever the lost filing made went with its group: nothing is left to look for.
                 if (failedStep == SaveStep::FilingUnclear && failedItem)
                     error = QStringLiteral("An error occurred while filing ") + failedItem->Description
@@ -663,7 +1034,10 @@ void TfraParamsBase::SaveItems(const KeptPatient &Kept)
         m_known << filed;
         if (steps.grouped)
             m_known << group;
+        m_filed = filed;
         ImportDone(Kept);
+        if (self)
+            m_filed.clear();
         if (!self)
             return;
         if (deleting) {

@@ -2,6 +2,7 @@
 
 #include "common/mstrings/MFunctions.h"
 #include "common/session/LostReply.h"
+#include "common/session/SentFields.h"
 #include "imaging/capture/CaptureDates.h"
 #include "imaging/forms/TfrmSelectNote.h"
 #include "imaging/server/zvrImaging.h"
@@ -126,7 +127,18 @@ zv::ReadBack TfraParamsDoc::SpecialtyLinkOnFile(const QString &ImageIEN, TImageI
     }
     if (!images.isEmpty())
         images.removeFirst();
-    return zv::FindRecord(true, images, [&ImageIEN](const QString &record) { return Piece(record, u'^', 2) == ImageIEN; });
+    // What "MAG3 TIU IMAGE" sent: the image and the note; a record of the note's list shows
+    // the one, and the other as its document (else by being in the note's list).
+    zv::SentFields sent;
+    sent.add(QStringLiteral("the image"), ImageIEN).add(QStringLiteral("the note"), QString::number(note), zv::SameNumber);
+    return zv::FindRecord(true, images, [&](const QString &record) {
+        const QString document = Piece(record, u'^', 25);
+        const zv::HeldFields held = zv::HeldFields()
+                                        .set(QStringLiteral("the image"), Piece(record, u'^', 2))
+                                        .set(QStringLiteral("the note"), document.isEmpty() ? QString::number(note)
+                                                                                            : document.section(QLatin1Char(';'), 1));
+        return sent.verdict(held) == zv::ReadBack::Found;
+    });
 }
 
 void TfraParamsDoc::ShowItem(TImageItem *Item)

@@ -20,6 +20,7 @@ public:
     bool ImportImage(const QString &Group, TImageItem &Item, QString &ImageIEN, QString &Path, QString &FileName,
                      QString &ErrorText) override;
     void FileSpecialtyPointers(const QString &ImageIEN, TImageItem &Item) override;
+    QString LinkStepName() const override { return QStringLiteral("the link to the note"); }
     zv::ReadBack SpecialtyLinkOnFile(const QString &ImageIEN, TImageItem &Item) override;
     void ShowItem(TImageItem *Item) override;
     // A note line as context: every image belongs to that note, and none other can be chosen.

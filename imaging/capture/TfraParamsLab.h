@@ -24,6 +24,7 @@ public:
     bool ImportImage(const QString &Group, TImageItem &Item, QString &ImageIEN, QString &Path, QString &FileName,
                      QString &ErrorText) override;
     void FileSpecialtyPointers(const QString &ImageIEN, TImageItem &Item) override;
+    QString LinkStepName() const override { return QStringLiteral("the link to the specimen"); }
     void ShowItem(TImageItem *Item) override;
     // The specimen line; fills the objective and stain lists.
     void Initialize(const QString &Context) override;

@@ -19,6 +19,7 @@ public:
     bool ImportImage(const QString &Group, TImageItem &Item, QString &ImageIEN, QString &Path, QString &FileName,
                      QString &ErrorText) override;
     void FileSpecialtyPointers(const QString &ImageIEN, TImageItem &Item) override;
+    QString LinkStepName() const override { return QStringLiteral("the link to the procedure"); }
     void ShowItem(TImageItem *Item) override;
 
     // The procedure dialog; on OK every image takes the chosen procedure.

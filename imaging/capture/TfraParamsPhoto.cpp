@@ -297,10 +297,13 @@ void TfraParamsPhoto::CommitExecute()
         // The photo seen when Save was clicked is the one replaced; the questions come first,
         // and Cancel or No at them leaves it.
         m_replacing = m_photoDetails;
+        m_replacedIen = Piece(m_photoDetails, u'^', 2);
         const QPointer<TfraParamsPhoto> self(this);
         const auto done = qScopeGuard([self] {
-            if (self)
+            if (self) {
                 self->m_replacing.clear();
+                self->m_replacedIen.clear();
+            }
         });
         SaveItems(kept);
         return;
@@ -308,35 +311,47 @@ void TfraParamsPhoto::CommitExecute()
     if (!kept.goOn())
         return;
     bool told = false;
-    if (!m_photoDetails.isEmpty() && !removeStored(m_photoDetails, kept.DFN(), told))
+    if (!m_photoDetails.isEmpty() && !removeStored(m_photoDetails, kept, told))
         return;
-    Clear();
+    if (kept.holds())
+        Clear();
+    else
+        ClearItems();
     if (!told)
         zv::ShowInfo(QStringLiteral("Patient Photo Removed."));
 }
 
 void TfraParamsPhoto::ImportDone(const KeptPatient &Kept)
 {
-    if (!m_replacing.isEmpty()) {
+    if (!m_replacedIen.isEmpty()) {
         // Right before the delete: the photo replaced is the patient's the save began with.
         const QString stored = Kept.PatientName().isEmpty()
                                    ? QStringLiteral("the new photo is stored")
                                    : QStringLiteral("the new photo is stored for ") + Kept.PatientName();
         if (!Kept.goOn(QStringLiteral("the new photo was saved"), stored + QStringLiteral(" and the previous one was kept")))
             return;
-        const QString replaced = Piece(m_replacing, u'^', 2);
+        const QString replaced = m_replacedIen;
+        const QString shown = Piece(m_replacing, u'^', 2) == replaced ? m_replacing : QString();
         m_replacing.clear();
+        m_replacedIen.clear();
+        // The record this save stored is the patient's photo now, never the one replaced.
+        if (SavedRecords().contains(replaced)) {
+            TfraParamsBase::ImportDone(Kept);
+            return;
+        }
         const QPointer<TfraParamsPhoto> self(this);
         // Owed already or not, the replaced photo is deleted below.
         std::erase_if(CaptureDebtsOf(Kept.DFN()).owedPhotos,
                       [&replaced](const OwedDelete &owed) { return owed.ien == replaced; });
+        KeepCaptureDebts(Kept.DFN());
         settleOwedPhotos(Kept.DFN());
         if (!self)
             return;
         const DeleteResult result = DeleteImageRecord(replaced, Kept.DFN());
         if (!result.deleted()) {
             // Owed for that record alone: the next save deletes it, never the photo then stored.
-            CaptureDebtsOf(Kept.DFN()).owedPhotos.push_back({replaced, result.error});
+            CaptureDebtsOf(Kept.DFN()).owedPhotos.push_back({replaced, result.error, shown});
+            KeepCaptureDebts(Kept.DFN());
             const QString later = QStringLiteral(" The previous photo (image ") + replaced
                                   + QStringLiteral(") is deleted at the next save of the patient's photo.");
             QString told;
@@ -364,53 +379,87 @@ void TfraParamsPhoto::ImportDone(const KeptPatient &Kept)
 
 void TfraParamsPhoto::settleOwedPhotos(int Patient)
 {
-    std::vector<OwedDelete> &owed = CaptureDebtsOf(Patient).owedPhotos;
-    if (owed.empty())
-        return;
-    std::vector<OwedDelete> retried = std::move(owed);
-    owed.clear();
     QStringList told;
-    for (OwedDelete &photo : retried) {
-        const DeleteResult result = DeleteImageRecord(photo.ien, Patient);
-        if (result.deleted())
-            continue;
-        if (!result.error.isEmpty() && !result.lost())
-            photo.reason = result.error;
-        told << QStringLiteral("Image ") + photo.ien + QStringLiteral(": ")
-                    + (result.lost() ? QStringLiteral("the server did not answer") : clause(photo.reason));
-        owed.push_back(std::move(photo));
-    }
+    settleOwedDeletes(Patient, told);
     if (!told.isEmpty())
         zv::ShowWarning(QStringLiteral("An earlier photo of the patient, which a save replaced, still could not be deleted "
                                        "and stays on file; the next save of the patient's photo tries again:\r\n\r\n")
                         + told.join(QStringLiteral("\r\n")));
 }
 
-QString TfraParamsPhoto::SaveFailedText(SaveStep Step, const QString &ErrorText) const
+void TfraParamsPhoto::EarlierFilingSettled(const UnsettledFiling &Filing, const QString &Record, bool Resumed)
 {
-    const QString kept = m_replacing.isEmpty() ? QString() : QStringLiteral(" The stored photo was kept.");
-    const QString what = m_replacing.isEmpty() ? QStringLiteral("the photo") : QStringLiteral("the new photo");
-    switch (Step) {
+    if (Filing.replacing.isEmpty() || m_replacing.isEmpty())
+        return;
+    // The page may show the record the lost filing made (the newest photo) as the stored one:
+    // what this save replaces is the photo that filing was to replace.
+    if (Resumed || m_replacedIen == Record || m_replacedIen.isEmpty())
+        m_replacedIen = Filing.replacing;
+}
+
+QStringList TfraParamsPhoto::LaterSteps(const TImageItem &Item) const
+{
+    QStringList steps = TfraParamsBase::LaterSteps(Item);
+    if (!m_replacedIen.isEmpty())
+        steps << QStringLiteral("the delete of the previous photo");
+    return steps;
+}
+
+QString TfraParamsPhoto::SaveFailedText(const SaveFailure &Failure) const
+{
+    const bool replacing = !m_replacedIen.isEmpty();
+    const QString kept = replacing ? QStringLiteral(" The stored photo was kept.") : QString();
+    const QString what = replacing ? QStringLiteral("the new photo") : QStringLiteral("the photo");
+    const auto standing = [&](const QString &text) { return Failure.kept ? Failure.kept->standingIn(text, what) : text; };
+    // A filing whose outcome is not known may have left the newest photo record, without its
+    // picture: the patient's photo shows that one, so the stored one is never called kept.
+    const QString mayShow = replacing
+        ? QStringLiteral(" If it was, the patient's photo shows it, without its picture, until it is deleted again; the "
+                         "stored photo was not deleted.")
+        : QStringLiteral(" If it was, the patient's photo shows it, without its picture, until it is deleted again.");
+    const QString unsent = Failure.unsent.isEmpty() ? QString() : QLatin1Char(' ') + zv::StepsNotSentText(Failure.unsent);
+    switch (Failure.step) {
     case SaveStep::NotFiled:
-        return zv::LostReplyNotStored(what) + kept;
-    case SaveStep::FilingUnclear:
-        return QStringLiteral("The server did not answer, and it cannot be told whether ") + what
-               + QStringLiteral(" was filed.") + kept + QStringLiteral(" The next save looks for it first, and files no second "
-                                                                       "record.");
+        return standing(zv::LostReplyNotStored(what)) + kept;
+    case SaveStep::FilingUnclear: {
+        QString head;
+        if (Failure.gone)
+            head = QStringLiteral("The server did not answer, and the connection to it is gone, so it cannot be told now "
+                                  "whether ")
+                   + what + QStringLiteral(" was filed.");
+        else if (!Failure.unshown.isEmpty())
+            head = QStringLiteral("The server did not answer, and it cannot be told whether ") + what
+                   + QStringLiteral(" was filed: the patient's images do not show ") + zv::JoinNames(Failure.unshown)
+                   + QLatin1Char('.');
+        else
+            head = QStringLiteral("The server did not answer, and it cannot be told whether ") + what
+                   + QStringLiteral(" was filed.");
+        const QString when = Failure.gone ? QStringLiteral(" After you sign on again, the next save, or the next opening of "
+                                                           "the capture window, looks for it first, and files no second "
+                                                           "record.")
+                                          : QStringLiteral(" The next save, or the next opening of the capture window, "
+                                                           "looks for it first, and files no second record.");
+        return standing(head) + mayShow + when + unsent;
+    }
     case SaveStep::FilingUntraceable:
-        return QStringLiteral("The server did not answer, and it cannot be told whether ") + what
-               + QStringLiteral(" was filed: the server's time could not be read, so its record cannot be looked for.") + kept
+        return standing(QStringLiteral("The server did not answer, and it cannot be told whether ") + what
+                        + QStringLiteral(" was filed: the server's time could not be read, so its record cannot be looked "
+                                         "for."))
+               + mayShow
                + QStringLiteral(" If \"Patient Images...\" shows a patient photo without its picture, delete it there before "
-                                "you save again.");
+                                "you save again.")
+               + unsent;
+    case SaveStep::FiledForAnother:
+        return Failure.error.section(QStringLiteral("\r\n\r\n"), 1);
     case SaveStep::Filing:
     case SaveStep::Uploading:
         break;
     }
-    QString reason = ErrorText;
-    if (Step == SaveStep::Filing && reason.contains(QStringLiteral("\r\n\r\n")))
+    QString reason = Failure.error;
+    if (Failure.step == SaveStep::Filing && reason.contains(QStringLiteral("\r\n\r\n")))
         reason = reason.section(QStringLiteral("\r\n\r\n"), 1);
-    const QString how = Step == SaveStep::Filing ? QStringLiteral("filed") : QStringLiteral("uploaded");
-    if (m_replacing.isEmpty())
+    const QString how = Failure.step == SaveStep::Filing ? QStringLiteral("filed") : QStringLiteral("uploaded");
+    if (!replacing)
         return QStringLiteral("The photo could not be ") + how + QStringLiteral(": ") + clause(reason)
                + QStringLiteral("; nothing was saved.");
     return QStringLiteral("The new photo could not be ") + how + QStringLiteral(": ") + clause(reason)
@@ -431,38 +480,61 @@ void TfraParamsPhoto::RemoveExecute()
         return;
     // Behind the question the frame may have been cleared and reloaded: delete the photo asked about.
     bool told = false;
-    if (!removeStored(asked, kept.DFN(), told))
+    if (!removeStored(asked, kept, told))
         return;
-    Clear();
+    if (kept.holds())
+        Clear();
+    else
+        ClearItems();
     if (!told)
         zv::ShowInfo(QStringLiteral("Patient Photo Removed."));
 }
 
-bool TfraParamsPhoto::removeStored(const QString &Details, int Patient, bool &Told)
+bool TfraParamsPhoto::removeStored(const QString &Details, const KeptPatient &Kept, bool &Told)
 {
     Told = false;
+    const QString what = QStringLiteral("the stored photo");
+    // While the session is gone nothing is sent: the photo stays, and the user is told how on.
+    if (SessionGone()) {
+        const QString way = SignOnAgainWay();
+        zv::ShowError(QStringLiteral("The connection to the server is gone: the stored photo was not removed. Sign on again")
+                      + (way.isEmpty() ? QString() : QStringLiteral(" (") + way + QLatin1Char(')'))
+                      + QStringLiteral(", then remove it."));
+        return false;
+    }
     const QPointer<TfraParamsPhoto> self(this);
-    const DeleteResult result = DeleteImageRecord(Piece(Details, u'^', 2), Patient);
+    const DeleteResult result = DeleteImageRecord(Piece(Details, u'^', 2), Kept.DFN());
+    // The words name what the server holds for the patient the removal began with.
+    const auto tell = [&](const QString &text, bool took) { zv::TellLost(Kept.standingIn(text, what), took); };
     if (result.deleted()) {
         if (result.lost()) {
-            zv::TellLostDelete(ReadBack::Missing, QStringLiteral("the stored photo"));
+            tell(zv::LostReplyDeleted(what), true);
+            Told = true;
+        } else if (!Kept.holds()) {
+            tell(QStringLiteral("The stored photo was removed."), true);
             Told = true;
         }
         if (!self)
             return false;
         if (m_photoDetails == Details)
             setPhotoDetails(QString());
-        settleOwedPhotos(Patient);
+        settleOwedPhotos(Kept.DFN());
         return !self.isNull();
     }
     if (!result.lost())
-        zv::ShowError(QStringLiteral("The stored photo could not be removed: ") + clause(result.error)
-                      + QStringLiteral("; it is still on file."));
+        zv::ShowError(Kept.standingIn(QStringLiteral("The stored photo could not be removed: ") + clause(result.error)
+                                          + QStringLiteral("; it is still on file."),
+                                      what));
+    else if (result.state == Deletion::Kept)
+        tell(zv::LostReplyNotDeleted(what), false);
     else
-        zv::TellLostDelete(result.state == Deletion::Kept ? ReadBack::Found : ReadBack::Unreadable,
-                                  QStringLiteral("the stored photo"));
-    // The page shows what the server holds now, unless it holds a picture not yet saved.
-    if (self && (ItemCount() == 0 || !Modified()))
+        tell(SessionGone() ? zv::LostReplyUnclearWhileGone(what, QStringLiteral("was deleted"), QStringLiteral("the page"),
+                                                           QStringLiteral("delete"), SignOnAgainWay())
+                           : zv::LostReplyDeleteUnclear(what),
+             false);
+    // The page shows what the server holds now, unless it holds a picture not yet saved, or
+    // the host holds another patient now (whose photo is not this command's).
+    if (self && Kept.holds() && (ItemCount() == 0 || !Modified()))
         Clear();
     return false;
 }

@@ -50,7 +50,12 @@ protected:
     // The stored photo goes only once the new one is filed and uploaded, so that a failure
     // at any step leaves the patient with a photo.
     void ImportDone(const KeptPatient &Kept) override;
-    QString SaveFailedText(SaveStep Step, const QString &ErrorText) const override;
+    QString SaveFailedText(const SaveFailure &Failure) const override;
+    QStringList LaterSteps(const TImageItem &Item) const override;
+    QString ReplacedRecord() const override { return m_replacedIen; }
+    // A lost filing of a new photo, settled: the photo it was to replace is the one this save
+    // replaces, whatever the page shows now (the record found, say).
+    void EarlierFilingSettled(const UnsettledFiling &Filing, const QString &Record, bool Resumed) override;
     void ItemUnreadable(TImageItem &Item) override;
 
 private:
@@ -58,16 +63,17 @@ private:
     // The crossed silhouette in place of a stored photo that cannot be had; never filed.
     void showStandIn(TPhotoImageItem &Item);
     void setPhotoDetails(const QString &Details);
-    // Deletes the stored photo of Details for Patient and tells what stands when the delete
-    // did not plainly work (the page is read again then); true when it is no longer on file,
-    // Told when the user was told so already.
-    bool removeStored(const QString &Details, int Patient, bool &Told);
-    // Deletes the stored photos earlier saves could not, each the record it was owed for; a
-    // retry still refused is named.
+    // Deletes the stored photo of Details for the patient the command began with and tells what
+    // stands when the delete did not plainly work (the page is read again then), in words for
+    // that patient; true when it is no longer on file, Told when the user was told so already.
+    bool removeStored(const QString &Details, const KeptPatient &Kept, bool &Told);
+    // Deletes the stored photos earlier saves could not (settleOwedDeletes); a retry still
+    // refused is named.
     void settleOwedPhotos(int Patient);
 
     QString m_photoDetails;
-    QString m_replacing; // the stored photo the save under way replaces
+    QString m_replacing;   // the stored photo the save under way replaces, as the page showed it
+    QString m_replacedIen; // its record number (or the one an earlier lost filing was to replace)
     TWebDavThread *m_download = nullptr; // frees itself after its handler or after Abort
     CaptureDateBox *m_dateBox = nullptr; // edtDate's
     bool m_closing = false;

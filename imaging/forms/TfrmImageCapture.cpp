@@ -292,6 +292,14 @@ void TfrmImageCapture::InitializeFrame(TImageFrame Frame, const QString &Context
     ParamsFrame->SetCommands(m_commands);
     // A page the user may not capture on shows, but takes no images.
     ParamsFrame->setEnabled(pgFrames->isTabEnabled(Frame));
+    // What earlier saves for the patient left to settle (kept across runs of the program) is
+    // settled, or named, once as the window opens, before the page reads the patient's photo.
+    if (!m_settled) {
+        m_settled = true;
+        zv::ui::guard([&] { ParamsFrame->SettleEarlierSaves(); });
+        if (!ParamsFrame)
+            return;
+    }
     // A page whose lists the server could not give still opens, with the error shown.
     zv::ui::guard([&] { ParamsFrame->Initialize(Context); });
     ParamsFrame->UpdateActions();

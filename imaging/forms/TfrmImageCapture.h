@@ -99,6 +99,7 @@ private:
     bool m_patientChanged = false; // the host committed another patient: close without asking
     bool m_askingClose = false;
     bool m_closeAccepted = false; // the user agreed to drop the unsaved images
+    bool m_settled = false;       // what earlier saves left was settled as the window opened
 };
 
 } // namespace zvImaging70

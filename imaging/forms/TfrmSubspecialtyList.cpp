@@ -6,6 +6,7 @@
 #include "common/utility/Utility.h"
 #include "controls/lists/TzvListBox.h"
 #include "imaging/server/ImageReadBack.h"
+#include "imaging/server/KeptPatient.h"
 #include "imaging/server/zvrImaging.h"
 #include "platform/text/AsciiCase.h"
 #include "platform/ui/Guard.h"
@@ -24,6 +25,8 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
+
+#include <cmath>
 
 namespace zvImaging70 {
 
@@ -290,6 +293,18 @@ void TfrmSubspecialtyList::btnOKClick()
 bool TfrmSubspecialtyList::findLostStub(const QString &Code)
 {
     const QString what = QStringLiteral("the new procedure");
+    // What "MAGG MED NEW" sent, as a procedure line shows each: its date and time (the
+    // server's form, seconds aside), the subspecialty and the patient.
+    zv::SentFields sent;
+    sent.add(QStringLiteral("the date and time"), edtDateTime->text(), [](const QString &Sent, const QString &Held) {
+        const double sentDate = FilingDate(Sent);
+        const double heldDate = FilingDate(Held);
+        if (sentDate <= 0 || heldDate <= 0)
+            return zv::SameText(Sent, Held);
+        return std::lround(sentDate * 10000) == std::lround(heldDate * 10000);
+    });
+    sent.add(QStringLiteral("the subspecialty"), Code);
+    sent.add(QStringLiteral("the patient"), QString::number(patient()), zv::SameNumber);
     QStringList known;
     for (int i = 0; i < lbExisting->Count(); ++i)
         known << Piece(lbExisting->Strings(i), u'^', 4);
@@ -300,19 +315,35 @@ bool TfrmSubspecialtyList::findLostStub(const QString &Code)
     } catch (const std::exception &) {
         read = false;
     }
-    // The procedure made is the one the list did not hold before, the newest of them.
+    // The procedure made is one the list did not hold before, holding what was sent: the newest.
     QString made;
     for (const QString &line : std::as_const(lines)) {
         const QString record = Piece(line, u'^', 4);
-        if (!record.isEmpty() && !known.contains(record)
-            && (made.isEmpty() || Piece(made, u'^', 4).toLongLong() < record.toLongLong()))
+        if (record.isEmpty() || known.contains(record))
+            continue;
+        const zv::HeldFields held = zv::HeldFields()
+                                        .set(QStringLiteral("the date and time"), Piece(line, u'^', 1))
+                                        .set(QStringLiteral("the subspecialty"), Piece(line, u'^', 2))
+                                        .set(QStringLiteral("the patient"), Piece(line, u'^', 3));
+        if (sent.verdict(held) == ReadBack::Found && (made.isEmpty() || Piece(made, u'^', 4).toLongLong() < record.toLongLong()))
             made = line;
     }
     const ReadBack found = !read ? ReadBack::Unreadable : made.isEmpty() ? ReadBack::Missing : ReadBack::Found;
     const QPointer<TfrmSubspecialtyList> self(this);
-    zv::TellLostStore(found, what);
+    // Told for the patient the form was opened for, whoever the host holds now.
+    QString text = zv::LostStoreText(found, what);
+    if (found == ReadBack::Unreadable && SessionGone())
+        text = zv::LostReplyUnclearWhileGone(what, QStringLiteral("was stored"), QStringLiteral("the list"),
+                                             QStringLiteral("add"), SignOnAgainWay());
+    zv::TellLost(m_kept ? m_kept->standingIn(text, what) : text, found == ReadBack::Found);
     if (!self)
         return false;
+    // Another patient committed behind the lost reply's box: the form goes, its procedure
+    // (on file or not, as told) is the first patient's.
+    if (m_kept && !m_kept->holds()) {
+        reject();
+        return false;
+    }
     if (found == ReadBack::Unreadable) {
         // The list is asked for again, to be checked before anything is made again.
         zv::ui::guard([this] { lbProcChange(); });

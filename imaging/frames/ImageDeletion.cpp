@@ -3,22 +3,37 @@
 #include "common/session/LostReply.h"
 #include "common/mstrings/MFunctions.h"
 #include "common/utility/Utility.h"
+#include "imaging/server/KeptPatient.h"
 
 namespace zvImaging70 {
 
-Deletion DeleteChosenImage(const QString &Record, int Patient, const QString &Group)
+Deletion DeleteChosenImage(const QString &Record, int Patient, const QString &Group, const KeptPatient &Kept)
 {
+    const QString what = QStringLiteral("the image \"") + zv::Piece(Record, u'^', 5) + QLatin1Char('"');
+    if (SessionGone()) {
+        zv::ShowError(QStringLiteral("The connection to the server is gone: ") + what
+                      + QStringLiteral(" was not deleted. Sign on again")
+                      + (SignOnAgainWay().isEmpty() ? QString() : QStringLiteral(" (") + SignOnAgainWay() + QLatin1Char(')'))
+                      + QStringLiteral(", then delete it."));
+        return Deletion::Kept;
+    }
     const DeleteResult result = DeleteImageRecord(zv::Piece(Record, u'^', 2), Patient, Group);
     if (!result.lost()) {
         if (!result.deleted())
             zv::ShowError(QStringLiteral("An error occurred while attempting to delete the image: \r\n\r\n") + result.error);
         return result.state;
     }
-    const QString what = QStringLiteral("the image \"") + zv::Piece(Record, u'^', 5) + QLatin1Char('"');
-    const ReadBack found = result.state == Deletion::Deleted ? ReadBack::Missing
-                           : result.state == Deletion::Kept  ? ReadBack::Found
-                                                             : ReadBack::Unreadable;
-    zv::TellLostDelete(found, what);
+    QString text;
+    switch (result.state) {
+    case Deletion::Deleted: text = zv::LostReplyDeleted(what); break;
+    case Deletion::Kept: text = zv::LostReplyNotDeleted(what); break;
+    case Deletion::Unknown:
+        text = SessionGone() ? zv::LostReplyUnclearWhileGone(what, QStringLiteral("was deleted"), QStringLiteral("the list"),
+                                                             QStringLiteral("delete"), SignOnAgainWay())
+                             : zv::LostReplyDeleteUnclear(what);
+        break;
+    }
+    zv::TellLost(Kept.standingIn(text, what), result.state == Deletion::Deleted);
     return result.state;
 }
 

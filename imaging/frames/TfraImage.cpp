@@ -201,7 +201,7 @@ void TfraImage::actDeleteExecute()
         return;
     // The tile reads the photo again when told of a change: after a delete that took, or one
     // whose outcome cannot be told.
-    if (DeleteChosenImage(record, kept.DFN(), QString()) != Deletion::Kept)
+    if (DeleteChosenImage(record, kept.DFN(), QString(), kept) != Deletion::Kept)
         ImagesChanged(zv::Piece(record, u'^', 8));
 }
 

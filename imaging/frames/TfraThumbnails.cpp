@@ -11,6 +11,7 @@
 #include "imaging/graphics/GraphicUtils.h"
 #include "imaging/graphics/TGPImageThread.h"
 #include "imaging/graphics/TGraphicWrapper.h"
+#include "imaging/server/KeptPatient.h"
 #include "imaging/server/zvrImaging.h"
 #include "imaging/server/zvuImaging.h"
 #include "imaging/webdav/TWebDavThread.h"
@@ -680,13 +681,19 @@ void TfraThumbnails::actDeleteExecute()
     // The question is a door: the list may be loaded again, or the frame go, meanwhile; the
     // record asked about is the one deleted.
     const QString record = GetCurrentItem();
+    const int patient = m_listPatient;
+    const QString group = m_listGroup;
+    const KeptPatient kept(this);
     QPointer<TfraThumbnails> self(this);
     const bool yes = zv::Confirm(QStringLiteral("Are you sure you want to delete \"") + zv::Piece(record, u'^', 5)
                                      + QStringLiteral("\"?"),
                                  QStringLiteral("Confirm"));
     if (!yes || !self)
         return;
-    if (DeleteChosenImage(record, m_listPatient, m_listGroup) != Deletion::Kept) {
+    // Behind the question the host may have committed another patient: nothing is deleted then.
+    if (!kept.goOn(QStringLiteral("the question was open"), QStringLiteral("nothing was deleted")))
+        return;
+    if (DeleteChosenImage(record, patient, group, kept) != Deletion::Kept) {
         try {
             ImagesChanged(QString());
         } catch (const std::exception &) {

@@ -66,6 +66,31 @@ QString KeptPatient::changeMessage(const QString &While, const QString &Nothing)
     return QStringLiteral("The patient changed to %1 while %2; %3.").arg(name, While, Nothing);
 }
 
+QString KeptPatient::standing(const QString &Stands) const
+{
+    QString words = Stands.trimmed();
+    while (words.endsWith(QLatin1Char('.')))
+        words.chop(1);
+    const std::optional<int> dfn = hostDFN();
+    if (!dfn || *dfn == m_dfn)
+        return words + QLatin1Char('.');
+    const QString was = m_patientName.isEmpty() ? QStringLiteral("the patient this began with") : m_patientName;
+    const QString now = hostPatientName();
+    return words + QStringLiteral(" for ") + was
+        + (now.isEmpty() ? QStringLiteral("; the patient has changed since.") : QStringLiteral("; the patient is now ") + now + QLatin1Char('.'));
+}
+
+QString KeptPatient::standingIn(const QString &Text, const QString &What) const
+{
+    if (holds() || !hostDFN())
+        return Text;
+    const qsizetype named = Text.indexOf(What);
+    const qsizetype end = Text.indexOf(QStringLiteral(". "), named < 0 ? 0 : named + What.size());
+    if (end < 0)
+        return standing(Text);
+    return standing(Text.left(end + 1)) + Text.mid(end + 1);
+}
+
 bool KeptPatient::goOn(const QString &While, const QString &Nothing) const
 {
     if (ownerGone() || !hostDFN())

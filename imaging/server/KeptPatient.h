@@ -36,6 +36,15 @@ public:
     // What the user is told about the change (empty while the host holds this patient).
     QString changeMessage(const QString &While = QStringLiteral("this form was open"),
                           const QString &Nothing = QStringLiteral("nothing was saved")) const;
+    // A command's closing words once its outcome is read (Stands: "The image \"Consent\" was
+    // deleted"): as given, with a full stop, while the host holds this patient; once the host
+    // committed another, they name the one the command began with and the one now ("... was
+    // deleted for DEMO,PATIENT ONE; the patient is now DEMO,CHILD TWO."), so that a change
+    // behind a box never turns what the server holds into "nothing was saved".
+    QString standing(const QString &Stands) const;
+    // standing() of the sentence of Text that names What (the suite's lost-reply words), the
+    // sentences after it as they are.
+    QString standingIn(const QString &Text, const QString &What) const;
 
 private:
     QPointer<QWidget> m_owner;

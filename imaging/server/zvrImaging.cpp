@@ -8,6 +8,7 @@
 #include "platform/text/AsciiCase.h"
 
 #include <QRegularExpression>
+#include <QScopeGuard>
 
 #include <optional>
 
@@ -68,26 +69,44 @@ QStringList call(const QString &name, const zv::TaggedValueList &args)
     return lines;
 }
 
+FilingEntries &lastFiling()
+{
+    static FilingEntries entries;
+    return entries;
+}
+
+// A filing planned, not made (PlanImageFiling): its entries are kept and nothing is sent.
+bool g_planning = false;
+struct FilingPlanned
+{
+};
+
 // The common part of every new image record, then the import's own entries.
 bool addImage(const QString &proc, const QString &date, const QString &desc, const QString &longDesc,
               const QList<std::pair<QString, QString>> &extra, bool group, QString &reply, int patient)
 {
-    zv::TMultList list;
-    list.Add(QString(), QStringLiteral(".X"));
-    list.Add(QStringLiteral("magDFN"), QStringLiteral("5^") + QString::number(patientNumber(patient)));
-    list.Add(QStringLiteral("DATETIME"), QStringLiteral("7^NOW"));
-    list.Add(QStringLiteral("DATETIMEPROC"), QStringLiteral("15^") + plain(date));
-    list.Add(QStringLiteral("PROC"), QStringLiteral("6^") + plain(proc));
-    list.Add(QStringLiteral("DESC"), QStringLiteral("10^") + plain(desc));
-    list.Add(QStringLiteral("DUZ"), QStringLiteral("8^") + QString::number(zv::zvUser()->Handle()));
+    FilingEntries entries;
+    entries.append({QStringLiteral("magDFN"), QStringLiteral("5^") + QString::number(patientNumber(patient))});
+    entries.append({QStringLiteral("DATETIME"), QStringLiteral("7^NOW")});
+    entries.append({QStringLiteral("DATETIMEPROC"), QStringLiteral("15^") + plain(date)});
+    entries.append({QStringLiteral("PROC"), QStringLiteral("6^") + plain(proc)});
+    entries.append({QStringLiteral("DESC"), QStringLiteral("10^") + plain(desc)});
+    entries.append({QStringLiteral("DUZ"), QStringLiteral("8^") + QString::number(zv::zvUser()->Handle())});
     if (!longDesc.isEmpty()) {
         static const QRegularExpression breaks(QStringLiteral("\r\n|\r|\n"));
         const QStringList lines = longDesc.split(breaks);
         for (int n = 0; n < lines.size(); ++n)
-            list.Add(QStringLiteral("LONGDES%1").arg(n, 3, 10, QLatin1Char('0')), QStringLiteral("11^") + plain(lines.at(n)));
+            entries.append({QStringLiteral("LONGDES%1").arg(n, 3, 10, QLatin1Char('0')), QStringLiteral("11^") + plain(lines.at(n))});
     }
-    for (const auto &[subscript, value] : extra)
+    entries += extra;
+    zv::TMultList list;
+    list.Add(QString(), QStringLiteral(".X"));
+    for (const auto &[subscript, value] : std::as_const(entries))
         list.Add(subscript, value);
+    // What a read-back after a lost reply compares: the very entries sent.
+    lastFiling() = entries;
+    if (g_planning)
+        throw FilingPlanned{};
     const QString answer = zv::CallRPCStr(QStringLiteral("MAGGADDIMAGE"), {TaggedValue::object(&std::as_const(list))});
     const QString first = Piece(answer, u'^', 1);
     if (first.isEmpty() || first == QLatin1String("0")) {
@@ -142,6 +161,30 @@ const QList<Location> &locations()
 }
 
 } // namespace
+
+FilingEntries LastImageFiling()
+{
+    return lastFiling();
+}
+
+void ClearLastImageFiling()
+{
+    lastFiling().clear();
+}
+
+FilingEntries PlanImageFiling(const std::function<void()> &Filing)
+{
+    lastFiling().clear();
+    g_planning = true;
+    const auto done = qScopeGuard([] { g_planning = false; });
+    try {
+        Filing();
+    } catch (const FilingPlanned &) {
+        return lastFiling();
+    } catch (const std::exception &) {
+    }
+    return {};
+}
 
 void ResetImagingCaches()
 {

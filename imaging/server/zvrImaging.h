@@ -3,8 +3,12 @@
 #include "imaging/zvImagingExport.h"
 #include "platform/Error.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
+#include <utility>
 
 // The imaging package's one door to the server: every image list, new image record, deletion
 // and lookup is one remote procedure on the host session. Four lookups live for the process
@@ -49,6 +53,16 @@ ZV_IMAGING_EXPORT bool ImportPatientPhotoID(const QString &FileExt, const QStrin
 ZV_IMAGING_EXPORT bool ImportAdminDoc(const QString &Group, const QString &FileExt, const QString &Date,
                                       const QString &Category, const QString &Desc, const QString &LongDesc,
                                       QString &Reply, int Patient = 0);
+// The entries (subscript, "field^value") of the last "MAGGADDIMAGE" call made, in the order
+// sent, without the list's root: what a filing's read-back compares. ClearLastImageFiling
+// empties it, so that a filing that never got as far as its call leaves none.
+using FilingEntries = QList<std::pair<QString, QString>>;
+ZV_IMAGING_EXPORT FilingEntries LastImageFiling();
+ZV_IMAGING_EXPORT void ClearLastImageFiling();
+// The entries Filing's "MAGGADDIMAGE" call would send, the call not made: what a record found
+// of an earlier filing is compared with before a save goes on with it. Empty when Filing makes
+// no such call.
+ZV_IMAGING_EXPORT FilingEntries PlanImageFiling(const std::function<void()> &Filing);
 ZV_IMAGING_EXPORT bool ImportImageGroup(const QString &Date, const QString &Proc, const QString &Desc,
                                         const QString &LongDesc, const QString &Category, QString &Reply, int Patient = 0);
 

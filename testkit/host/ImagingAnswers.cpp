@@ -194,6 +194,12 @@ void ImagingAnswers::keepRecord(const QStringList &lines, const QString &reply)
     } else {
         pieces.insert(15, QStringLiteral("0"));
     }
+    // The viewer's text after the class: an administrative document's category by name.
+    const QString category = values.value(QStringLiteral("DESCCAT"));
+    for (const QString &line : std::as_const(categories)) {
+        if (!category.isEmpty() && line.section(QLatin1Char('^'), 1, 1) == category)
+            pieces.insert(9, line.section(QLatin1Char('^'), 0, 0));
+    }
     const QString inGroup = values.value(QStringLiteral("GROUP"));
     if (inGroup.isEmpty())
         patientImages << record(pieces);

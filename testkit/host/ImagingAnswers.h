@@ -23,8 +23,8 @@ namespace zv::testkit {
 //   "MAGG IMAGE DELETE"      deleteReply, the image logged in deletedImages
 // With keepsRecords the server keeps its records as a real one does: a new record (its number,
 // folder and file from the reply) joins patientImages, or groupImages of its group, with its
-// description, dates, object type and class from the list and the session's time as its
-// capture time; a delete answered "1" takes the record out (a group's images with it), and one
+// description, dates, object type and class from the list (and, for a category, its name
+// from categories as the viewer's text) and the session's time as its capture time; a delete answered "1" takes the record out (a group's images with it), and one
 // of a record that is not there answers "0^Image <n> does not exist."; the photo is then the
 // last "PHOTO ID" record of patientImages, and photo is not read.
 //   "MAG4 POST PROCESSING"   logs the image in postProcessed

@@ -9,6 +9,7 @@
 #include "host/DemoEncounter.h"
 #include "host/DemoPatient.h"
 #include "controls/dates/TzvDateBox.h"
+#include "imaging/capture/CaptureDebts.h"
 #include "imaging/capture/TfraParamsBase.h"
 #include "imaging/capture/TfraParamsPhoto.h"
 #include "imaging/forms/TfrmImageCapture.h"
@@ -46,6 +47,8 @@ protected:
     void SetUp() override
     {
         ResetImagingCaches();
+        // Each scenario's demo server starts anew: nothing an earlier one owed is its own.
+        ResetCaptureDebts();
         deleteFiles = TfraParamsBase::DeleteFilesAfterImport();
         DemoScenario::SetUp();
         ASSERT_TRUE(share.isRunning()) << qPrintable(share.errorString());
@@ -62,6 +65,7 @@ protected:
         EXPECT_TRUE(zv::testkit::waitFor([] { return TWebDavThread::RunningDownloads() == 0; }, 20000));
         DemoScenario::TearDown();
         ResetImagingCaches();
+        ResetCaptureDebts();
         TfraParamsBase::SetDeleteFilesAfterImport(deleteFiles);
     }
 

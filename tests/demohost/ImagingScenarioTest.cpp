@@ -204,6 +204,32 @@ TEST_F(ImagingScenario, ADeleteWhoseReplyIsLostIsToldFromTheListReadAgain)
     EXPECT_EQ(frame->TileCount(), before - 1);
 }
 
+// The same lost reply while the host takes another patient behind the reconnect box: the
+// closing words name what the server holds for the patient the delete began with.
+TEST_F(ImagingScenario, ALostDeleteBehindAPatientChangeIsToldForThePatientItBeganWith)
+{
+    TfrmImaging *images = openPatientImages();
+    ASSERT_TRUE(images);
+    TfraThumbnails *frame = images->ThumbnailsFrame;
+    const int consent = tileOf(frame, QStringLiteral("Consent for treatment"));
+    ASSERT_GE(consent, 0);
+    ASSERT_TRUE(activate(frame->lgThumbnails));
+    frame->lgThumbnails->setCurrentItem(frame->Tile(consent));
+    frame->lgThumbnails->setFocus();
+    server.injectFault({'R', QStringLiteral("MAGG IMAGE DELETE")},
+                       zv::testkit::Fault::dropping(zv::testkit::Fault::Drop::CloseAfterRead));
+    prompts.answer(zv::ui::IDYES, QStringLiteral("Are you sure you want to delete \"Consent for treatment\"?"),
+                   QStringLiteral("Confirm"));
+    prompts.answer(zv::ui::IDYES, QStringLiteral("Do you wish to reconnect"), QStringLiteral("Connection Lost"))
+        .during([&] { EXPECT_TRUE(window->changePatient(zv::testkit::demo::child.dfn)); });
+    prompts.answer(zv::ui::IDOK, QStringLiteral("The server did not answer, but the image \"Consent for treatment\" was "
+                                                "deleted for DEMO,PATIENT ONE; the patient is now DEMO,CHILD TWO."));
+    QTest::keyClick(frame->lgThumbnails, Qt::Key_Delete);
+    EXPECT_TRUE(prompts.unused().isEmpty()) << qPrintable(prompts.messages().join(u'|'));
+    EXPECT_EQ(host->patient()->DFN(), zv::testkit::demo::child.dfn);
+    EXPECT_EQ(demo.imaging().deletedImages(), QStringList{QStringLiteral("1001")});
+}
+
 TEST_F(ImagingScenario, AGroupOpensItsOwnWindowAndTheServerRefusesWhatARealOneWould)
 {
     TfrmImaging *images = openPatientImages();

@@ -2,6 +2,7 @@
 
 #include "controls/dates/TzvDateBox.h"
 #include "controls/lists/TzvComboBox.h"
+#include "imaging/capture/CaptureDebts.h"
 #include "testkit/UserInput.h"
 #include "tests/imaging/CaptureHost.h"
 
@@ -265,4 +266,74 @@ TEST_F(ParamsAdmin, ACategoryChosenWithNoImageSelectedShowsInTheDescription)
 
     frame->lvThumbs->item(0)->setSelected(true);
     EXPECT_EQ(frame->edtDescription->text(), QStringLiteral("Insurance card"));
+}
+
+// A filing sent and never run, while the patient's list holds a record without its picture,
+// captured since the save began, that differs from the filing in one field only: that record
+// is no filing of this save. The user is told nothing was stored, the record is neither used
+// nor deleted, and the next save files the document once. A record that may be it but cannot
+// show one field sent (a category by a name the server does not list) leaves the filing
+// unclear, naming the field: the next save deletes that record before it files.
+TEST_F(ParamsAdmin, ANeverRunFilingIsNotTakenForARecordThatDiffersInOneField)
+{
+    imaging.keepsRecords = true;
+    const QHash<int, QString> same{{5, QStringLiteral("Consent")}, {6, QStringLiteral("3240107")}, {7, QStringLiteral("1")},
+                                   {8, QStringLiteral("ADMIN")}, {9, QStringLiteral("Consent")},
+                                   {24, QStringLiteral("3240105.103")}};
+    const QString notStored = QStringLiteral("The server did not answer, and \"Consent\" is not on file: nothing was stored.");
+    const struct
+    {
+        const char *name;
+        int piece;
+        QString value;
+        QString told;
+        bool unclear;
+    } rows[] = {
+        {"the short description", 5, QStringLiteral("Consent form"), notStored, false},
+        {"the date", 6, QStringLiteral("3240108"), notStored, false},
+        {"the date, as the server writes it", 6, QStringLiteral("Jan 08, 2024"), notStored, false},
+        {"the object type", 7, QStringLiteral("11"), notStored, false},
+        {"the image class", 8, QStringLiteral("NOTE"), notStored, false},
+        {"the category", 9, QStringLiteral("Insurance card"), notStored, false},
+        {"the file type", 3, share.url(QStringLiteral("/share/2024/stray.PNG")), notStored, false},
+        {"a category the server does not list", 9, QStringLiteral("Release of information"),
+         QStringLiteral("it cannot be told whether \"Consent\" was filed: the patient's images do not show the category."),
+         true},
+    };
+    int rowNumber = 0;
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        // Each row's files in a folder of its own, as a server names each record's anew.
+        const QString folder = QStringLiteral("/share/2024/%1/").arg(++rowNumber);
+        imaging.addImageReply = recordReply(QStringLiteral("5001"), QStringLiteral("QUN5001.JPG"), folder);
+        ResetCaptureDebts();
+        frame->ClearItems();
+        frame->SetModified(false);
+        QHash<int, QString> pieces = same;
+        pieces.insert(row.piece, row.value);
+        const QString stray = record(QStringLiteral("4990"), QStringLiteral("2024/stray.jpg"), pieces);
+        imaging.patientImages = {stray};
+        imaging.addedImages.clear();
+        imaging.deletedImages.clear();
+        choose(QStringLiteral("8^Consent"));
+        ASSERT_TRUE(addReady(QStringLiteral("consent.jpg")));
+        typeDate(QStringLiteral("1/7/2024"));
+        ASSERT_TRUE(saveEnabled(*frame));
+        host.session()->neverRun(QStringLiteral("MAGGADDIMAGE"));
+        prompts.answer(zv::ui::IDOK, row.told);
+        QTest::mouseClick(frame->btnCommit, Qt::LeftButton);
+        EXPECT_EQ(imaging.patientImages, QStringList({stray}));
+        EXPECT_TRUE(imaging.deletedImages.isEmpty());
+        EXPECT_FALSE(share.exists(QStringLiteral("/share/2024/stray.jpg"))); // no picture went to it
+        EXPECT_EQ(CaptureDebtsOf(42).unsettled.size(), row.unclear ? 1U : 0U);
+        ASSERT_EQ(frame->ItemCount(), 1);
+
+        prompts.onForm(QStringLiteral("frmCaptureComplete"), [](QDialog &dialog) { dialog.accept(); });
+        QTest::mouseClick(frame->btnCommit, Qt::LeftButton);
+        EXPECT_EQ(imaging.addedImages.size(), 1);
+        EXPECT_EQ(imaging.deletedImages, row.unclear ? QStringList({"4990"}) : QStringList());
+        EXPECT_EQ(numbers(imaging.patientImages), row.unclear ? QStringList({"5001"}) : QStringList({"4990", "5001"}));
+        EXPECT_EQ(share.file(folder + QStringLiteral("QUN5001.JPG")), samples::jpeg(320, 240));
+        EXPECT_TRUE(prompts.unused().isEmpty()) << qPrintable(prompts.unused().join(u'|'));
+    }
 }

@@ -485,8 +485,9 @@ TEST_F(ParamsBase, EachLostReplyOfASingleImageIsReadBackAndTheNextSaveFilesOnce)
              failCall(QStringLiteral("QUNTMAG PAT IMAGES"), false);
          },
          QStringLiteral("The server did not answer, and it cannot be told whether \"group image #1\" was filed. The next save "
-                        "looks for it first, and files no second record."),
-         {"5001"}, {"5002"}, {"5001"}},
+                        "looks for it first, and files no second record. Not sent until that is known: the upload of its "
+                        "picture."),
+         {"5001"}, {"5001"}, {}},
         {"the delete of a refused upload's record is lost, the record deleted", {refusedUpload, next},
          [&] { loseReply(QStringLiteral("MAGG IMAGE DELETE"), true); },
          QStringLiteral("Unable to upload \"group image #1\" image to server"), {}, {"5002"}, {"5001"}},
@@ -568,13 +569,14 @@ TEST_F(ParamsBase, EachLostReplyOfASingleImageIsReadBackAndTheNextSaveFilesOnce)
         ASSERT_EQ(frame->ItemCount(), 1);
         EXPECT_TRUE(frame->Modified());
 
-        // The next Save: the record a lost reply may have left is looked for and deleted, and
+        // The next Save: the record a lost reply may have left is looked for; found whole as this
+        // image would file it, it takes the picture (no second filing), else it is deleted and
         // the image is filed once.
         answers.restore();
         const qsizetype filed = imaging.addedImages.size();
         prompts.onForm(QStringLiteral("frmCaptureComplete"), [](QDialog &dialog) { dialog.accept(); });
         frame->actCommit->trigger();
-        EXPECT_EQ(imaging.addedImages.size(), filed + 1);
+        EXPECT_EQ(imaging.addedImages.size(), filed + (row.heldLast == row.held ? 0 : 1));
         EXPECT_EQ(numbers(imaging.patientImages), row.heldLast);
         EXPECT_EQ(imaging.deletedImages, row.deleted);
         EXPECT_EQ(share.file(folder + QStringLiteral("QUN%1.JPG").arg(row.heldLast.last())), samples::jpeg(320, 240));
@@ -584,8 +586,8 @@ TEST_F(ParamsBase, EachLostReplyOfASingleImageIsReadBackAndTheNextSaveFilesOnce)
 }
 
 // A filing whose reply was lost, looked for while the server cannot list the patient's images:
-// no save files anything until the list can be read, and then the record left is deleted
-// before the image is filed once.
+// no save files anything until the list can be read, and then the record left takes the image's
+// picture: one record, filed once.
 TEST_F(ParamsBase, ALostFilingThatCannotBeLookedForStopsTheNextSavesUntilItCan)
 {
     const KeptAnswers answers = keepAnswers({QStringLiteral("MAGGADDIMAGE"), QStringLiteral("QUNTMAG PAT IMAGES")});
@@ -602,12 +604,14 @@ TEST_F(ParamsBase, ALostFilingThatCannotBeLookedForStopsTheNextSavesUntilItCan)
     EXPECT_EQ(imaging.addedImages.size(), 1); // the second Save filed nothing
     EXPECT_EQ(numbers(imaging.patientImages), QStringList({"5001"}));
 
+    // The list answering again: the record the lost reply left is the one the image takes.
     answers.restore();
     prompts.onForm(QStringLiteral("frmCaptureComplete"), [](QDialog &dialog) { dialog.accept(); });
     frame->actCommit->trigger();
-    EXPECT_EQ(imaging.deletedImages, QStringList({"5001"}));
-    EXPECT_EQ(numbers(imaging.patientImages), QStringList({"5002"}));
-    EXPECT_EQ(share.file(QStringLiteral("/share/2024/QUN5002.JPG")), samples::jpeg(320, 240));
+    EXPECT_TRUE(imaging.deletedImages.isEmpty());
+    EXPECT_EQ(imaging.addedImages.size(), 1);
+    EXPECT_EQ(numbers(imaging.patientImages), QStringList({"5001"}));
+    EXPECT_EQ(share.file(QStringLiteral("/share/2024/QUN5001.JPG")), samples::jpeg(320, 240));
     EXPECT_EQ(frame->ItemCount(), 0);
 }
 
@@ -1140,4 +1144,97 @@ TEST_F(ParamsBase, NamesTheServerGivesReachTheShareWhole)
     EXPECT_TRUE(share.exists(QStringLiteral("/share/2024/ward?3/SCAN#1.ABS")));
     EXPECT_TRUE(share.exists(QStringLiteral("/share/2024/ward?3/SCAN#2 100%.ABS")));
     EXPECT_FALSE(share.exists(QStringLiteral("/share/2024/ward")));
+}
+
+// A filing whose reply is lost while the host commits another patient (behind the reconnect
+// question), or while the session goes (No to reconnecting): nothing more is sent, the box
+// says what the server holds for the patient the save began with and names the steps not
+// sent, and the image stays for the next save, which sends only what is missing.
+TEST_F(ParamsBase, ALostFilingAfterAPatientChangeOrWithTheSessionGoneSendsNothingMore)
+{
+    host.patient()->setPatientName(QStringLiteral("FIRST,PATIENT"));
+    host.session()->SetProperty(zv::SignOnAgainKey(), QStringLiteral("Session > Sign On Again..."));
+    const KeptAnswers answers = keepAnswers({QStringLiteral("MAGGADDIMAGE")});
+    const QString now = QStringLiteral(" for FIRST,PATIENT; the patient is now OTHER,PATIENT.");
+    enum Door { PatientChange, SessionGone };
+    const struct
+    {
+        const char *name;
+        Door door;
+        bool ran;
+        QString told;
+        QStringList heldLast; // after the next save, the first patient again and the session back
+        QStringList deleted;
+    } rows[] = {
+        {"the record made, another patient", PatientChange, true,
+         QStringLiteral("The server did not answer, but \"group image #1\", without its picture, was filed") + now
+             + QStringLiteral(" Not sent, since the patient changed: the upload of its picture. Its record (6001) is deleted "
+                              "again at the next save, or the next opening of the capture window, for that patient."),
+         {"6002"}, {"6001"}},
+        {"nothing made, another patient", PatientChange, false,
+         QStringLiteral("The server did not answer, and \"group image #1\" is not on file: nothing was stored") + now,
+         {"7001"}, {}},
+        {"the record made, the session gone", SessionGone, true,
+         QStringLiteral("The server did not answer, and the connection to it is gone, so it cannot be told now whether "
+                        "\"group image #1\" was filed. After you sign on again (Session > Sign On Again...), the next save "
+                        "looks for it first, and files no second record. Not sent until that is known: the upload of its "
+                        "picture."),
+         {"8001"}, {}},
+    };
+    int base = 6001;
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString first = QString::number(base), second = QString::number(base + 1);
+        base += 1000;
+        answers.restore();
+        renew();
+        ResetCaptureDebts();
+        host.patient()->setDFN(42);
+        host.patient()->setPatientName(QStringLiteral("FIRST,PATIENT"));
+        host.session()->setConnectionState(1);
+        imaging.patientImages.clear();
+        imaging.addImageReplies = {recordReply(first, QStringLiteral("QUN%1.JPG").arg(first), QStringLiteral("/share/door/")),
+                                   recordReply(second, QStringLiteral("QUN%1.JPG").arg(second), QStringLiteral("/share/door/"))};
+        imaging.addedImages.clear();
+        imaging.deletedImages.clear();
+        const zv::testkit::VisitFixture::Handler file = visit.handler(QStringLiteral("MAGGADDIMAGE"));
+        visit.on(QStringLiteral("MAGGADDIMAGE"), [&, file](const zv::testkit::FakeCall &call) {
+            if (row.ran)
+                file(call);
+            if (row.door == PatientChange) {
+                host.patient()->setDFN(99);
+                host.patient()->setPatientName(QStringLiteral("OTHER,PATIENT"));
+                host.patient()->fireCommitted();
+            } else {
+                host.session()->setConnectionState(0);
+            }
+            return zv::testkit::FakeReply::lost();
+        });
+        addReady({imageFile(QStringLiteral("scan.jpg"))});
+        prompts.answer(zv::ui::IDOK, row.told);
+        frame->actCommit->trigger();
+        EXPECT_TRUE(prompts.unused().isEmpty()) << qPrintable(prompts.messages().join(u'|'));
+        EXPECT_FALSE(share.exists(QStringLiteral("/share/door/QUN%1.JPG").arg(first))); // no upload after the door
+        EXPECT_EQ(frame->ItemCount(), 1);
+
+        if (row.door == SessionGone) {
+            // While the session is gone nothing is read or sent.
+            const int calls = visit.session().calls().size();
+            prompts.answer(zv::ui::IDOK, QStringLiteral("The connection to the server is gone: the image was not saved. Sign "
+                                                        "on again (Session > Sign On Again...), then save again."));
+            frame->actCommit->trigger();
+            EXPECT_EQ(visit.session().calls().size(), calls);
+            host.session()->setConnectionState(1);
+        } else {
+            host.patient()->setDFN(42);
+            host.patient()->setPatientName(QStringLiteral("FIRST,PATIENT"));
+        }
+        answers.restore();
+        prompts.onForm(QStringLiteral("frmCaptureComplete"), [](QDialog &dialog) { dialog.accept(); });
+        frame->actCommit->trigger();
+        EXPECT_EQ(numbers(imaging.patientImages), row.heldLast);
+        EXPECT_EQ(imaging.deletedImages, row.deleted);
+        EXPECT_EQ(share.file(QStringLiteral("/share/door/QUN%1.JPG").arg(row.heldLast.last())), samples::jpeg(320, 240));
+        EXPECT_TRUE(frame->LeftRecords().isEmpty());
+    }
 }

@@ -690,9 +690,12 @@ TEST_F(ParamsPhoto, LostRepliesAndRefusedDeletesOfThePhotoAreReadBackAndSettled)
              loseReply(QStringLiteral("MAGGADDIMAGE"), true);
              failCall(QStringLiteral("QUNTMAG PAT IMAGES"), false);
          },
-         QStringLiteral("The server did not answer, and it cannot be told whether the new photo was filed. The stored photo "
-                        "was kept. The next save looks for it first, and files no second record."),
-         {"77", "5100"}, true, {"5101"}, true},
+         QStringLiteral("The server did not answer, and it cannot be told whether the new photo was filed. If it was, the "
+                        "patient's photo shows it, without its picture, until it is deleted again; the stored photo was not "
+                        "deleted. The next save, or the next opening of the capture window, looks for it first, and files no "
+                        "second record. Not sent until that is known: the upload of its picture and the delete of the "
+                        "previous photo."),
+         {"77", "5100"}, true, {"5100"}, true},
         {"the old photo's delete reply is lost, it was deleted", Update,
          [&] { loseReply(QStringLiteral("MAGG IMAGE DELETE"), true); }, {}, {"5100"}, false, {}},
         {"the old photo's delete reply is lost, it was not", Update,

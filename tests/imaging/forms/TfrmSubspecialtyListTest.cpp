@@ -214,8 +214,12 @@ TEST_F(SubspecialtyList, ANewProcedureWhoseReplyIsLostIsLookedForInTheList)
         bool readable; // its list can be read again
         QString told;
         bool accepted;
+        QString appears = {}; // another procedure listed meanwhile (another workstation's)
     } rows[] = {
         {"made", true, true, QStringLiteral("The server did not answer, but the new procedure is on file."), true},
+        {"never run, another procedure of another time listed meanwhile", false, true,
+         QStringLiteral("The server did not answer, and the new procedure is not on file: nothing was stored."), false,
+         QStringLiteral("JAN 15, 2024@11:00^CARD^42^7002^CARDIOLOGY")},
         {"not made", false, true,
          QStringLiteral("The server did not answer, and the new procedure is not on file: nothing was stored. You can save it "
                         "again."),
@@ -231,6 +235,8 @@ TEST_F(SubspecialtyList, ANewProcedureWhoseReplyIsLostIsLookedForInTheList)
         visit.on(QStringLiteral("MAGG MED NEW"), [&](const zv::testkit::FakeCall &) {
             if (row.ran)
                 imaging.procedures[QStringLiteral("CARD")] << made;
+            if (!row.appears.isEmpty())
+                imaging.procedures[QStringLiteral("CARD")] << row.appears;
             if (!row.readable)
                 visit.onFailure(QStringLiteral("MAGGPATPROC"), QStringLiteral("The server connection was lost"));
             return zv::testkit::FakeReply::lost();
@@ -247,7 +253,7 @@ TEST_F(SubspecialtyList, ANewProcedureWhoseReplyIsLostIsLookedForInTheList)
                 if (row.accepted)
                     return;
                 EXPECT_TRUE(form.isVisible());
-                EXPECT_EQ(form.lbExisting->Count(), 1); // read again, or as it was
+                EXPECT_EQ(form.lbExisting->Count(), row.appears.isEmpty() ? 1 : 2); // read again, or as it was
                 form.btnCancel->click();
             },
             &ok);

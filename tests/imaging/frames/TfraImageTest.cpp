@@ -172,6 +172,8 @@ TEST_F(SingleImage, ADeleteWhoseAnswerDoesNotSayIsToldFromTheListReadAgain)
         {"its reply lost, not deleted", [&] { loseReply(QStringLiteral("MAGG IMAGE DELETE"), false); },
          QStringLiteral("The server did not answer, and the image \"Front\" is still on file: it was not deleted."), false},
         {"deleted elsewhere already", [&] { imaging.patientImages.clear(); }, {}, true},
+        {"sent and never run", [&] { host.session()->neverRun(QStringLiteral("MAGG IMAGE DELETE")); },
+         QStringLiteral("The server did not answer, and the image \"Front\" is still on file: it was not deleted."), false},
     };
     TfraImage &f = make();
     for (const auto &row : rows) {
@@ -186,6 +188,61 @@ TEST_F(SingleImage, ADeleteWhoseAnswerDoesNotSayIsToldFromTheListReadAgain)
         f.actDelete->trigger();
         EXPECT_TRUE(prompts.unused().isEmpty());
         EXPECT_EQ(host.session()->firedEvents().size() > fired, row.announced);
+    }
+}
+
+// Another patient committed while the delete's reply was awaited (behind the reconnect question):
+// the list read back is the first patient's, and the words name what it holds for that patient,
+// never "nothing was deleted".
+TEST_F(SingleImage, ALostDeleteIsToldForThePatientItBeganWithAfterAChange)
+{
+    imaging.keepsRecords = true;
+    imaging.userKeys = {QStringLiteral("MAG DELETE")};
+    const QString photo = record(QStringLiteral("77"), QStringLiteral("none"), {{5, QStringLiteral("Front")}, {7, QStringLiteral("64")},
+                                                                        {8, QStringLiteral("PHOTO ID")}});
+    const KeptAnswers answers = keepAnswers({QStringLiteral("MAGG IMAGE DELETE"), QStringLiteral("QUNTMAG PAT IMAGES")});
+    const QString now = QStringLiteral(" for FIRST,PATIENT; the patient is now OTHER,PATIENT.");
+    const struct
+    {
+        const char *name;
+        bool ran;
+        bool readable;
+        QString told;
+    } rows[] = {
+        {"deleted", true, true, QStringLiteral("The server did not answer, but the image \"Front\" was deleted") + now},
+        {"not deleted", false, true,
+         QStringLiteral("The server did not answer, and the image \"Front\" is still on file: it was not deleted") + now
+             + QStringLiteral(" You can delete it again.")},
+        {"the list cannot be read", true, false,
+         QStringLiteral("The server did not answer, and it cannot be told whether the image \"Front\" was deleted") + now},
+    };
+    TfraImage &f = make();
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        answers.restore();
+        host.patient()->setDFN(42);
+        host.patient()->setPatientName(QStringLiteral("FIRST,PATIENT"));
+        imaging.patientImages = {photo};
+        f.SetImageData(photo);
+        const zv::testkit::VisitFixture::Handler remove = visit.handler(QStringLiteral("MAGG IMAGE DELETE"));
+        visit.on(QStringLiteral("MAGG IMAGE DELETE"), [&, remove](const zv::testkit::FakeCall &call) {
+            if (row.ran)
+                remove(call);
+            if (!row.readable)
+                visit.onFailure(QStringLiteral("QUNTMAG PAT IMAGES"), QStringLiteral("Connection lost"));
+            host.patient()->setDFN(99);
+            host.patient()->setPatientName(QStringLiteral("OTHER,PATIENT"));
+            host.patient()->fireCommitted();
+            return zv::testkit::FakeReply::lost();
+        });
+        visit.clearLog();
+        prompts.answer(zv::ui::IDYES, QStringLiteral("\"Front\""));
+        prompts.answer(zv::ui::IDOK, row.told);
+        f.actDelete->trigger();
+        EXPECT_TRUE(prompts.unused().isEmpty()) << qPrintable(prompts.messages().join(u'|'));
+        EXPECT_FALSE(prompts.messages().last().contains(QStringLiteral("nothing was"))) << qPrintable(prompts.messages().last());
+        if (row.readable)
+            EXPECT_EQ(visit.lastArgument(QStringLiteral("QUNTMAG PAT IMAGES")), QStringLiteral("42"));
     }
 }
 

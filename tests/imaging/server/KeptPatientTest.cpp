@@ -81,3 +81,43 @@ TEST_F(KeptPatientTest, StopsQuietlyOnceItsFrameOrItsWindowIsGone)
     EXPECT_FALSE(noHost.goOn());
     EXPECT_TRUE(prompts.shown().isEmpty());
 }
+
+// A command's closing words once its outcome is read: as they are while the host holds the
+// patient it began with; after a change, for that patient, and naming the one now.
+TEST_F(KeptPatientTest, TheClosingWordsNameThePatientTheCommandBeganWith)
+{
+    const QString stands = QStringLiteral("The server did not answer, but the image \"Front\" was deleted.");
+    const struct
+    {
+        const char *name;
+        std::function<void(zv::testkit::FakeHost &)> change;
+        QString told;
+    } rows[] = {
+        {"nothing changed", [](zv::testkit::FakeHost &) {}, stands},
+        {"another patient",
+         [](zv::testkit::FakeHost &h) { h.changePatient(43, QStringLiteral("SECOND,PATIENT")); },
+         QStringLiteral("The server did not answer, but the image \"Front\" was deleted for FIRST,PATIENT; the patient is "
+                        "now SECOND,PATIENT.")},
+        {"another patient without a name",
+         [](zv::testkit::FakeHost &h) { h.changePatient(43, QString()); },
+         QStringLiteral("The server did not answer, but the image \"Front\" was deleted for FIRST,PATIENT; the patient has "
+                        "changed since.")},
+        {"another patient and back",
+         [](zv::testkit::FakeHost &h) {
+             h.changePatient(43, QStringLiteral("SECOND,PATIENT"));
+             h.changePatient(42, QStringLiteral("FIRST,PATIENT"));
+         },
+         stands},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        host.patient()->setDFN(42);
+        host.patient()->setPatientName(QStringLiteral("FIRST,PATIENT"));
+        const KeptPatient kept;
+        row.change(host);
+        EXPECT_EQ(kept.standing(stands), row.told);
+        // The sentence naming what is told about takes the words; those after it stay.
+        EXPECT_EQ(kept.standingIn(stands + QStringLiteral(" Check the list."), QStringLiteral("the image \"Front\"")),
+                  row.told + QStringLiteral(" Check the list."));
+    }
+}
