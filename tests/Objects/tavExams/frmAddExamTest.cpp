@@ -7,6 +7,7 @@
 #include "Objects/tavExams/frmExamLookup.h"
 #include "platform/com/OleDate.h"
 #include "platform/grid/Grid.h"
+#include "platform/ui/Clock.h"
 #include "platform/ui/MessageFlags.h"
 #include "platform/ui/Prompts.h"
 #include "testkit/Mnemonics.h"
@@ -297,7 +298,10 @@ TEST_F(AddExam, ASaveWhoseReplyIsLostIsLookedForAndNeverSentTwice)
     QStringList exams;
     const auto keep = [&](const QString &rpc, const QStringList &a) {
         if (rpc == QLatin1String("TAVREF SET")) {
-            exams << QStringLiteral("R^8101^^^%1^DEPRESSION SCREENING^9^SMITH,ANN^02/01/2024^^%2^").arg(a.value(2), a.value(7));
+            // "T": refused today; "@": no comment.
+            exams << QStringLiteral("R^8101^^%1^%2^DEPRESSION SCREENING^%3^SMITH,ANN^%4^^%5^%6")
+                         .arg(a.value(1), a.value(2), a.value(6), zv::ui::clock().today().toString(QStringLiteral("MM/dd/yyyy")),
+                              a.value(7), a.value(5) == QLatin1String("@") ? QString() : a.value(5));
             return;
         }
         const QString entry = a.value(0).isEmpty() ? QStringLiteral("7101") : a.value(0);
