@@ -7,6 +7,7 @@
 #include "Objects/shared/SharedText.h"
 #include "Objects/shared/forms/AfterShow.h"
 #include "Objects/shared/forms/FormText.h"
+#include "Objects/shared/forms/SentReadBack.h"
 #include "Objects/shared/forms/entry/EntryChecks.h"
 #include "Objects/shared/forms/entry/EntryWidgets.h"
 #include "Objects/shared/forms/lookups/LookupBoxFocus.h"
@@ -225,7 +226,6 @@ void frmAsthma::Form_Activate()
         LoadAst();
     else
         setWindowTitle(QStringLiteral("Add Asthma Record"));
-    m_stored.setLoadedArgument(SaveArgument());
     LoadReg();
     cboSeverity->setFocus(Qt::OtherFocusReason);
 }
@@ -236,7 +236,6 @@ void frmAsthma::LoadAst()
         const QString reply = RunRPCText(QStringLiteral("TAVVAST GET"), QLatin1Char('^') + m_sIEN);
         if (reply.isEmpty() || CheckRPCError(reply, QString()))
             return;
-        m_stored.setLoaded(reply);
         for (const QStringList &pieces : ReplyLines(reply, 12)) {
             chooseEntry(cboSeverity, pieces[3].section(QLatin1Char('|'), 0, 0));
             for (int i = 0; i < 3; ++i) {
@@ -335,13 +334,24 @@ void frmAsthma::cmdActivate_Click()
             return;
         if (reply.unknown()) {
             const ReadBack found = readBackRegistry(m_kept.DFN(), activating);
-            TellLostStore(found, activating ? QStringLiteral("the patient's Active status in the asthma registry")
-                                            : QStringLiteral("the patient's Inactive status in the asthma registry"));
+            // Named for the patient the form was opened for, should the host hold another now.
+            TellLostStoreWords(SentReadBack{found, {}, true},
+                               activating ? QStringLiteral("the patient's Active status in the asthma registry")
+                                          : QStringLiteral("the patient's Inactive status in the asthma registry"),
+                               &m_kept);
             // Not changed: nothing flips. Unknown: the registry part shows what the server says.
             if (!self || found == ReadBack::Missing || m_kept.ownerGone())
                 return;
             if (found == ReadBack::Unreadable) {
                 LoadReg();
+                return;
+            }
+            // The change stands for this form's patient; nothing more opens for another.
+            if (!m_kept.holds()) {
+                m_bRegistryChanged = true;
+                m_kept.goOn(QStringLiteral("this form was open"),
+                            QStringLiteral("the registry change stands for ") + m_kept.PatientName()
+                                + QStringLiteral(", and the asthma record was not saved"));
                 return;
             }
         } else if (reply.failed || CheckRPCError(reply.text, QString(), QStringLiteral("The change of the asthma registry status"))) {
