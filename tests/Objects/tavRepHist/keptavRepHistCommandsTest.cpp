@@ -1,6 +1,7 @@
 #include "../FailingStep.h"
 #include "RepHistFixture.h"
 
+#include "Objects/shared/LostReply.h"
 #include "Objects/tavRepHist/frmRefusal.h"
 #include "testkit/WaitFor.h"
 
@@ -817,4 +818,129 @@ TEST_F(PersonalHealthKeptContext, AnAsthmaDeleteStoppedAfterItsRegistryStepSaysT
     EXPECT_EQ(calls("TAVVAST DEL"), 0);
     restore();
     c.Terminate();
+}
+
+// The host commits another patient while a lost store or delete runs (as behind the reconnect
+// question) or behind the box telling what the read-back found: the words name what the
+// server holds for the patient the command began with, and nothing says it was not saved.
+TEST_F(PersonalHealthKeptContext, APatientChangeBehindALostStoreOrDeleteNamesWhatTheServerHolds)
+{
+    const struct
+    {
+        const char *name;
+        bool deletes;
+        bool duringCall;
+        const char *told;
+    } rows[] = {
+        {"a store, behind the call", false, true,
+         "The server did not answer, but the treatment contract is on file for FIRST,PATIENT; the patient is now SECOND,PATIENT."},
+        {"a store, behind the box", false, false, "The server did not answer, but the treatment contract is on file."},
+        {"a delete, behind the call", true, true,
+         "The server did not answer, but the Tx Contract record was deleted for FIRST,PATIENT; the patient is now SECOND,PATIENT."},
+        {"a delete, behind the box", true, false, "The server did not answer, but the Tx Contract record was deleted."},
+    };
+    const QStringList contracts = server.contracts;
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        server.contracts = contracts;
+        Ctrl &c = makeControl();
+        visit.clearLog();
+        prompts.clearShown();
+        const QString rpc = row.deletes ? QStringLiteral("TAVVTXC DEL") : QStringLiteral("TAVVTXC SET");
+        visit.on(rpc, [&](const zv::testkit::FakeCall &call) {
+            const QString argument = zv::testkit::VisitFixture::argumentText(call.params);
+            if (row.deletes)
+                server.contracts.removeIf([&](const QString &r) { return r.startsWith(argument + QLatin1Char('^')); });
+            else
+                server.store(QStringLiteral("TAVVTXC"), argument);
+            if (row.duringCall)
+                commit(Patient);
+            return FakeReply::text(QStringLiteral("1"));
+        });
+        session().loseReplies(rpc);
+        if (row.deletes)
+            prompts.answer(ui::IDYES, QStringLiteral("Are you sure you want to delete the selected Tx Contract record?"));
+        prompts.answer(ui::IDOK, QString::fromLatin1(row.told), modShared::LostReplyTitle());
+        if (!row.duringCall)
+            prompts.during([&] { commit(Patient); });
+        if (row.deletes) {
+            c.fgData->setRow(rowOf("TXC^61"));
+            c.cmd[2]->click();
+        } else {
+            prompts.onForm(QStringLiteral("frmTxc"), [](QDialog &form) {
+                child<QRadioButton>(form, "opt(1)")->setChecked(true);
+                click(form, "cmdAdd");
+                EXPECT_FALSE(form.isVisible());
+            });
+            c.EditRecord(6);
+        }
+        EXPECT_EQ(prompts.messages().size(), row.deletes ? 2 : 1) << prompts.messages().join(u'|').toStdString();
+        EXPECT_EQ(visit.countOf(rpc), 1);
+        // The read-back asked for the first patient's records.
+        EXPECT_FALSE(visit.argumentsOf(QStringLiteral("TAVVTXC GET")).filter(QStringLiteral("42")).isEmpty());
+        restore();
+        c.Terminate();
+    }
+}
+
+// An asthma delete whose registry step cannot be told: its reply lost and the read-back lost
+// too (two replies lost in a row), or the session gone. The box names the record's delete as
+// not sent; the next delete reads the registry first and sends only the delete once the
+// inactivation is found, or both when it is found not to have taken.
+TEST_F(PersonalHealthKeptContext, AnAsthmaDeleteWhoseRegistryStepCannotBeToldNamesTheDeleteAndSendsOnlyWhatIsMissing)
+{
+    const QString inactive = QStringLiteral("42^INACTIVE|I^^^^");
+    const struct
+    {
+        const char *name;
+        bool gone;       // the session is gone after the lost reply, else the read-back is lost too
+        bool registryTook;
+        const char *told;
+    } rows[] = {
+        {"two replies lost, it took", false, true, "Not sent until that is known: the deletion of the Asthma Status record."},
+        {"two replies lost, it did not", false, false, "Not sent until that is known: the deletion of the Asthma Status record."},
+        {"the session gone, it took", true, true, "Not sent until that is known: the deletion of the Asthma Status record."},
+    };
+    const QStringList asthma = server.asthma;
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        server.asthma = asthma;
+        server.registryStatus = QStringLiteral("42^ACTIVE|A^^^^");
+        session().setConnectionState(1);
+        Ctrl &c = makeControl();
+        visit.deletedEntries.clear();
+        prompts.clearShown();
+        visit.on(QStringLiteral("TAVVAST SETREG"), [&](const zv::testkit::FakeCall &call) {
+            visit.deletedEntries << QStringLiteral("TAVVAST SETREG^") + zv::testkit::VisitFixture::argumentText(call.params);
+            if (row.registryTook)
+                server.registryStatus = inactive;
+            if (row.gone)
+                session().setConnectionState(0);
+            return FakeReply::text(QStringLiteral("1"));
+        });
+        session().loseReplies(QStringLiteral("TAVVAST SETREG"));
+        if (!row.gone)
+            session().loseReplies(QStringLiteral("TAVVAST GETREG"));
+        prompts.answer(ui::IDYES, QStringLiteral("Are you sure you want to delete the selected Asthma Status record?"));
+        prompts.answer(ui::IDYES, QStringLiteral("Do you wish to inactivate this patient from the asthma registry?"));
+        prompts.answer(ui::IDOK, QString::fromLatin1(row.told), modShared::LostReplyTitle());
+        c.fgData->setRow(rowOf("AS^51"));
+        c.cmd[2]->click();
+        EXPECT_EQ(visit.deletedEntries, QStringList{"TAVVAST SETREG^42^I"});
+        EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+
+        // Signed on again (or the server back): the delete looks at the registry first and
+        // sends only what is missing.
+        session().setConnectionState(1);
+        visit.deletedEntries.clear();
+        prompts.answer(ui::IDYES, QStringLiteral("Are you sure you want to delete the selected Asthma Status record?"));
+        if (!row.registryTook)
+            prompts.answer(ui::IDYES, QStringLiteral("Do you wish to inactivate this patient from the asthma registry?"));
+        c.fgData->setRow(rowOf("AS^51"));
+        c.cmd[2]->click();
+        const QStringList missing = row.registryTook ? QStringList{"TAVVAST^51"} : QStringList{"TAVVAST SETREG^42^I", "TAVVAST^51"};
+        EXPECT_EQ(visit.deletedEntries, missing);
+        EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+        c.Terminate();
+    }
 }
