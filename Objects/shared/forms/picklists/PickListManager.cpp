@@ -246,6 +246,10 @@ void PickListManager::LoadItems()
 void PickListManager::loadItems(const std::optional<QString> &Reply)
 {
     try {
+        // While the session is gone nothing reads: the items keep what they showed, and the
+        // pick list they belong to.
+        if (!Reply && SessionGone())
+            return;
         m_itemsCat = 0;
         clearItems();
         const std::optional<QString> reply = Reply ? Reply : fetchItems();
@@ -279,6 +283,8 @@ void PickListManager::showItemsRead(int Cat, const std::optional<QString> &Reply
 void PickListManager::LoadCats()
 {
     try {
+        if (SessionGone() && m_parts.cats->count() > 0)
+            return;
         m_bSuppressEvents = true;
         m_parts.cats->clear();
         m_bSuppressEvents = false;
