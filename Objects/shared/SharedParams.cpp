@@ -4,6 +4,7 @@
 #include "Objects/shared/SharedRpc.h"
 #include "Objects/shared/SharedState.h"
 #include "Objects/shared/SharedText.h"
+#include "common/session/SentFields.h"
 
 #include <optional>
 
@@ -63,8 +64,14 @@ bool settledLostSetting(const QString &Rpc, const zv::com::Variant &Argument, co
 {
     const RpcReply reply = RunQuietRPCText(Rpc, Argument);
     const bool read = !reply.failed && !isErrorReply(reply.text);
+    // The one field sent is the value, held exactly as sent.
+    zv::SentFields sent;
+    sent.add(QStringLiteral("the value"), Value, [](const QString &Sent, const QString &Held) { return Sent == Held; });
+    zv::HeldFields held;
     // The text reply ends its one record with CR LF.
-    if (read && reply.text.section(QStringLiteral("\r\n"), 0, 0) == Value)
+    if (read)
+        held.set(QStringLiteral("the value"), reply.text.section(QStringLiteral("\r\n"), 0, 0));
+    if (sent.verdict(held) == ReadBack::Found)
         return true;
     const QString what = QStringLiteral("the setting ") + Name;
     WarningBox(read ? QStringLiteral("The server did not answer, and ") + what + QStringLiteral(" is not on file: it was not saved.")

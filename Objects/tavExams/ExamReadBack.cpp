@@ -1,11 +1,12 @@
 #include "Objects/tavExams/ExamReadBack.h"
 
-#include "Objects/shared/SharedText.h"
+#include "Objects/shared/forms/entry/RefusalFields.h"
+#include "Objects/shared/records/RefusalRecord.h"
 #include "Objects/tavExams/ExamRecord.h"
 #include "Objects/vaccination/EventDate.h"
 #include "common/mstrings/ArgumentText.h"
 
-#include <functional>
+#include <optional>
 
 namespace KepTavExams {
 
@@ -13,48 +14,88 @@ namespace {
 
 using modShared::ReadBack;
 
-ReadBack readBack(int Dfn, const std::function<bool(const ExamRecord &)> &Matches)
-{
-    return modShared::ReadBackRecords(QStringLiteral("TAVVEXAM GET"), QString::number(Dfn),
-                                      [&](const QString &line) { return Matches(ExamRecord::fromLine(line)); });
-}
-
 // The comment as it goes ("^" out, line breaks as blanks; none is "@") and as it is listed,
 // spacing and letter case aside.
-bool sameComment(const QString &Listed, const QString &Sent)
+bool sameComment(const QString &Sent, const QString &Held)
 {
     const QString sent = Sent == QLatin1String("@") ? QString() : zv::SanitizeArgumentText(Sent);
-    return modShared::EqualsNoCase(Listed.simplified(), sent.simplified());
+    return zv::SameText(sent.simplified(), Held.simplified());
+}
+
+// A date as sent (FileMan) and as the list shows it (a date text, a time after a blank aside):
+// the same day, month or year, a month never taken for a day in it.
+bool sameEventDate(const QString &Sent, const QString &Held)
+{
+    const QString held = zvVaccination::EventDateToFMDate(Held.section(QLatin1Char(' '), 0, 0).section(QLatin1Char('@'), 0, 0));
+    return !held.isEmpty() && held == Sent.section(QLatin1Char('.'), 0, 0).trimmed();
 }
 
 } // namespace
 
-bool HoldsSentExam(const ExamRecord &Record, const SentExam &Sent)
+zv::SentFields SentExam::sentFields() const
 {
-    using enum ExamRecord::Column;
-    if (Record.kind != (Sent.refusal ? ExamRecord::Refusal : ExamRecord::Exam))
-        return false;
-    const bool sameResult = modShared::EqualsNoCase(Record.columns[ColResult].trimmed(), Sent.result.trimmed());
-    if (!Sent.entry.isEmpty())
-        return Record.columns[ColVExamIen].trimmed() == Sent.entry && sameResult && sameComment(Record.columns[ColComment], Sent.comment);
-    if (Record.columns[ColExamIen] != Sent.exam || Sent.known.contains(Record.key()))
-        return false;
-    if (Sent.refusal)
-        return sameResult;
-    const bool historical = Record.columns[ColVCat] == QLatin1String("E");
-    if (Sent.historical)
-        return historical && zvVaccination::EventDateWithin(Record.columns[ColVisitDate], Sent.date);
-    return !historical && Record.columns[ColVisitIen] == Sent.visit;
+    if (refusal)
+        return modShared::RefusalSentFields(refusalArgs);
+    zv::SentFields sent;
+    sent.add(QStringLiteral("the exam"), exam, modShared::SameEntry)
+        .add(QStringLiteral("the result"), result)
+        .add(QStringLiteral("the comment"), comment, sameComment);
+    if (!provider.isEmpty())
+        sent.add(QStringLiteral("the provider"), provider, modShared::SameEntry);
+    if (!historical) {
+        sent.add(QStringLiteral("the visit"), visit, modShared::SameEntry);
+        return sent;
+    }
+    sent.add(QStringLiteral("the date"), date, sameEventDate);
+    if (!location.isEmpty())
+        sent.add(QStringLiteral("the location"), location, modShared::SameEntry);
+    else
+        sent.add(QStringLiteral("the place"), place);
+    return sent;
 }
 
-ReadBack ReadBackExam(int Dfn, const SentExam &Sent)
+zv::HeldFields HeldExam(const QString &Line)
 {
-    return readBack(Dfn, [&](const ExamRecord &r) { return HoldsSentExam(r, Sent); });
+    const ExamRecord r = ExamRecord::fromLine(Line);
+    if (r.kind == ExamRecord::Refusal)
+        return modShared::RefusalHeldFields(modShared::RefusalRecord::fromLine(Line));
+    using enum ExamRecord::Column;
+    zv::HeldFields held;
+    held.set(QStringLiteral("the exam"), r.columns[ColExamIen])
+        .set(QStringLiteral("the result"), r.columns[ColResult])
+        .set(QStringLiteral("the comment"), r.columns[ColComment])
+        .set(QStringLiteral("the provider"), r.columns[ColPrvIen])
+        .set(QStringLiteral("the visit"), r.columns[ColVisitIen])
+        .set(QStringLiteral("the date"), r.columns[ColVisitDate])
+        .set(QStringLiteral("the location"), r.columns[ColLocIen]);
+    // The place shows only where no location is named.
+    if (r.columns[ColLocIen].trimmed().isEmpty())
+        held.set(QStringLiteral("the place"), r.columns[ColLocation]);
+    return held;
+}
+
+modShared::SentReadBack ReadBackExam(int Dfn, const SentExam &Sent)
+{
+    const ExamRecord::Kind kind = Sent.refusal ? ExamRecord::Refusal : ExamRecord::Exam;
+    return modShared::ReadBackSent(QStringLiteral("TAVVEXAM GET"), QString::number(Dfn), Sent.sentFields(),
+                                   [&](const QString &Line) -> std::optional<zv::HeldFields> {
+                                       const ExamRecord r = ExamRecord::fromLine(Line);
+                                       if (r.kind != kind)
+                                           return std::nullopt;
+                                       const bool historical = r.columns[ExamRecord::ColVCat] == QLatin1String("E");
+                                       const bool candidate = !Sent.entry.isEmpty()
+                                           ? modShared::SameEntry(Sent.entry, r.columns[ExamRecord::ColVExamIen])
+                                           : !Sent.known.contains(r.key()) && (Sent.refusal || historical == Sent.historical);
+                                       if (!candidate)
+                                           return std::nullopt;
+                                       return HeldExam(Line);
+                                   });
 }
 
 ReadBack ReadBackExamKey(int Dfn, const QString &Key)
 {
-    return readBack(Dfn, [&](const ExamRecord &r) { return r.key() == Key; });
+    return modShared::ReadBackRecords(QStringLiteral("TAVVEXAM GET"), QString::number(Dfn),
+                                      [&](const QString &line) { return ExamRecord::fromLine(line).key() == Key; });
 }
 
 } // namespace KepTavExams

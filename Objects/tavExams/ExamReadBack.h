@@ -1,6 +1,9 @@
 #pragma once
 
 #include "Objects/shared/LostReply.h"
+#include "Objects/shared/forms/SentReadBack.h"
+#include "Objects/shared/records/RefusalSaveArgs.h"
+#include "common/session/SentFields.h"
 
 #include <QString>
 #include <QStringList>
@@ -9,30 +12,37 @@
 // reply was lost.
 namespace KepTavExams {
 
-struct ExamRecord;
-
 // An exam or a refusal as the exam form's save sent it.
 struct SentExam
 {
     bool refusal = false;
     bool historical = false;
-    QString entry;  // the exam or refusal changed; "" for a new one
-    QString exam;   // the exam type's entry number
-    QString visit;  // a current exam's visit
-    QString date;   // a historical exam's date, as the date box shows it
-    QString result; // the result, or a refusal's reason
-    QString comment; // as typed; a changed entry's is compared too
+    QString entry;    // the exam or refusal changed; "" for a new one
+    QString exam;     // the exam type's entry number
+    QString visit;    // a current exam's visit
+    QString provider; // the provider's entry number
+    QString date;     // a historical exam's FileMan date, as sent
+    QString location; // a historical exam's location entry; "" for another place
+    QString place;    // the other place as typed
+    QString result;   // the result, or a refusal's reason
+    QString comment;  // as typed ("@" none)
+    // A refusal's "TAVREF SET" as sent.
+    modShared::RefusalSaveArgs refusalArgs;
     // The row keys the user's list showed before ("E^<entry>", "R^<refusal>"): a new entry found
     // after a lost reply is none of these.
     QStringList known;
+
+    // Every field the save sends, by the names the user knows: the exam, the result, the
+    // comment, the provider; a current exam's visit; a historical one's date and place. A
+    // refusal's are those of its "TAVREF SET".
+    zv::SentFields sentFields() const;
 };
 
-// Whether Record is the entry Sent stands for: a new current exam by its type and visit, a new
-// historical one by its type and the period of its date, a new refusal by its type and
-// reason, a changed one by its entry with the result and the comment sent.
-bool HoldsSentExam(const ExamRecord &Record, const SentExam &Sent);
-// The patient's exams read again, without a box, for the entry Sent stands for.
-modShared::ReadBack ReadBackExam(int Dfn, const SentExam &Sent);
+// What one "TAVVEXAM GET" line shows of those fields.
+zv::HeldFields HeldExam(const QString &Line);
+// The patient's exams read again, without a box: the entry changed, or for a new one an entry
+// of its kind the list did not show before, compared with every field Sent sent.
+modShared::SentReadBack ReadBackExam(int Dfn, const SentExam &Sent);
 // For the entry of a row key ("E^<entry>", "R^<refusal>"): a delete's.
 modShared::ReadBack ReadBackExamKey(int Dfn, const QString &Key);
 

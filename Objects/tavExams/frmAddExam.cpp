@@ -4,6 +4,7 @@
 #include "Objects/shared/LostReply.h"
 #include "Objects/shared/forms/AfterShow.h"
 #include "Objects/shared/forms/FormText.h"
+#include "Objects/shared/forms/SentReadBack.h"
 #include "Objects/shared/forms/entry/EntryChecks.h"
 #include "Objects/shared/forms/entry/EntrySave.h"
 #include "Objects/shared/forms/entry/EntryWidgets.h"
@@ -341,7 +342,7 @@ QString frmAddExam::VExamSaveArgs() const
                               11);
 }
 
-QString frmAddExam::RefusalArgs() const
+modShared::RefusalSaveArgs frmAddExam::refusalSaveArgs() const
 {
     modShared::RefusalSaveArgs a;
     a.refusalIen = m_sVExamIEN;
@@ -354,7 +355,12 @@ QString frmAddExam::RefusalArgs() const
     // The exam form always sends eight pieces, an empty reason included.
     a.provider = providerIen();
     a.reason = cboResult->currentText();
-    return a.text();
+    return a;
+}
+
+QString frmAddExam::RefusalArgs() const
+{
+    return refusalSaveArgs().text();
 }
 
 void frmAddExam::cmdOk_Click()
@@ -403,48 +409,61 @@ void frmAddExam::cmdOk_Click()
         sent.entry = m_sVExamIEN;
         sent.exam = examIen();
         sent.visit = m_sVisitIEN;
-        sent.date = zvDatEvent->value();
+        sent.provider = providerIen();
+        sent.date = m_historical->eventDateFM();
+        sent.location = locationIen();
+        sent.place = txtLocation->text();
         sent.result = cboResult->currentText();
-        sent.comment = txtComment->toPlainText();
+        const QString comment = txtComment->toPlainText();
+        sent.comment = comment.isEmpty() ? QStringLiteral("@") : comment;
+        sent.refusalArgs = refusalSaveArgs();
         sent.known = m_knownEntries;
         const QString what = (refusal ? QStringLiteral("the refusal of the ") : QStringLiteral("the ")) + txtExam->text()
             + QStringLiteral(" exam");
+        const QString check = QStringLiteral("the patient's exams");
         // Nothing goes out while the session is gone: the form makes way for the sign-on.
         if (!m_saveUnsure && closedUnsentWhileGone(*this, what))
             return;
         // The last save's reply was lost and the server could not be read: it is looked for
         // first, and sent again only when it is known not to be there.
         if (m_saveUnsure) {
-            const ReadBack found = ReadBackExam(kept.DFN(), sent);
-            if (found == ReadBack::Unreadable) {
+            const SentReadBack found = ReadBackExam(kept.DFN(), sent);
+            if (found.found == ReadBack::Unreadable && !found.read) {
                 if (!closedWhileGone(*this, what))
-                    WarningBox(unclearText(what), LostReplyTitle());
+                    WarningBox(ForKeptPatient(unclearText(what), &kept), LostReplyTitle());
                 return;
             }
             m_saveUnsure = false;
-            if (found == ReadBack::Found) {
-                TellLostStore(found, what);
-                savedAndClose(kept);
+            if (found.found != ReadBack::Missing) {
+                TellLostStoreWords(found, what, &kept, check);
+                if (found.found == ReadBack::Found)
+                    savedAndClose(kept);
+                else if (!kept.ownerGone())
+                    reject();
                 return;
             }
         }
-        const RpcReply reply = refusal ? RunStepRPC(QStringLiteral("TAVREF SET"), RefusalArgs())
+        const RpcReply reply = refusal ? RunStepRPC(QStringLiteral("TAVREF SET"), sent.refusalArgs.text())
                                        : RunStepRPC(QStringLiteral("TAVVEXAM SET"), VExamSaveArgs());
         if (kept.ownerGone())
             return;
         if (reply.unknown()) {
             m_readAgain = true;
-            const ReadBack found = ReadBackExam(kept.DFN(), sent);
-            if (found == ReadBack::Unreadable) {
+            const SentReadBack found = ReadBackExam(kept.DFN(), sent);
+            if (found.found == ReadBack::Unreadable && !found.read) {
                 m_saveUnsure = true;
                 if (!closedWhileGone(*this, what))
-                    WarningBox(unclearText(what), LostReplyTitle());
+                    WarningBox(ForKeptPatient(unclearText(what), &kept), LostReplyTitle());
                 return;
             }
-            TellLostStore(found, what);
-            // Known not to be stored, the entries stay for another OK.
-            if (found == ReadBack::Found)
+            // Named for the patient the form was opened for, should the host hold another now.
+            TellLostStoreWords(found, what, &kept, check);
+            // Known not to be stored, the entries stay for another OK. A field the list cannot
+            // show leaves it untold: the form closes, and the list is read again.
+            if (found.found == ReadBack::Found)
                 savedAndClose(kept);
+            else if (found.found == ReadBack::Unreadable && !kept.ownerGone())
+                reject();
             return;
         }
         // A failed call saved nothing, as an error reply did: the entries stay for another try.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Objects/shared/control/KeptContext.h"
+#include "Objects/shared/records/RefusalSaveArgs.h"
 
 #include <QDialog>
 #include <QList>
@@ -98,6 +99,7 @@ private:
     bool checkComment(bool Quiet = false);
     void cmdOk_Click();
     void savedAndClose(const modShared::KeptContext &Kept);
+    modShared::RefusalSaveArgs refusalSaveArgs() const;
     static QString unclearText(const QString &What);
 
     // Closes once it told the user that the host holds another patient or visit.

@@ -3,6 +3,7 @@
 #include "Objects/shared/LostReply.h"
 #include "Objects/shared/control/KeptContext.h"
 #include "Objects/shared/forms/FormText.h"
+#include "Objects/shared/forms/SentReadBack.h"
 #include "Objects/shared/forms/entry/EventDateOrder.h"
 #include "Objects/shared/modShared.h"
 #include "Objects/tavExams/ExamReadBack.h"
@@ -209,7 +210,7 @@ void tavExams::Delete()
         return;
     if (reply.unknown()) {
         // The server may have deleted it: the patient's list tells, and is shown again.
-        TellLostDelete(ReadBackExamKey(kept.DFN(), key), what);
+        TellLostDeleteWords(ReadBackExamKey(kept.DFN(), key), what, &kept);
         if (!kept.ownerGone())
             RefreshGrid();
         return;

@@ -156,16 +156,19 @@ void frmAddHF::cmdOK_Click()
         m_kept = kept;
         if (m_sUser.isEmpty())
             m_sUser = QString::number(HostUser ? HostUser->Handle() : 0);
+        HealthFactorSaveArgs sent;
+        sent.type = type;
+        sent.entry = m_sVHFien;
+        sent.visit = m_sVisit;
+        sent.user = m_sUser;
         // An empty comment goes as "@", so that a change clears it.
-        const QString argument = QStringList{type, m_sVHFien, m_sVisit, QString(), m_sUser, QString(),
-                                             comment.isEmpty() ? QStringLiteral("@") : comment}
-                                     .join(zv::caret);
+        sent.comment = comment.isEmpty() ? QStringLiteral("@") : comment;
         const QString what = healthFactorWhat(fgHF->textMatrix(fgHF->row(), ColItems));
-        const RpcReply reply = RunStepRPC(QStringLiteral("TAVVHF SET"), argument);
+        const RpcReply reply = RunStepRPC(QStringLiteral("TAVVHF SET"), sent.text());
         if (kept.ownerGone())
             return;
         if (reply.unknown()) {
-            settleLostStore(kept, readBackHealthFactor(kept.DFN(), m_sVHFien, m_sVisit, type, comment), what);
+            settleLostStore(kept, readBackHealthFactor(kept.DFN(), sent), what);
             return;
         }
         // A failed call stored nothing: its box has been shown and the entries stay.
@@ -178,17 +181,18 @@ void frmAddHF::cmdOK_Click()
     }
 }
 
-void frmAddHF::settleLostStore(const KeptContext &Kept, ReadBack Found, const QString &What)
+void frmAddHF::settleLostStore(const KeptContext &Kept, const SentReadBack &Found, const QString &What)
 {
     m_bReadAgain = true;
-    TellLostStore(Found, What);
+    // Named for the patient the form was opened for, should the host hold another by now.
+    TellLostStoreWords(Found, What, &Kept, QStringLiteral("the patient's health factors"));
     if (Kept.ownerGone())
         return;
     // Not on file: nothing was stored, and the entries stay for another try. Otherwise the form
     // closes, so that no second press stores it again.
-    if (Found == ReadBack::Missing)
+    if (Found.found == ReadBack::Missing)
         return;
-    m_bAdded = Found == ReadBack::Found;
+    m_bAdded = Found.found == ReadBack::Found;
     done(m_bAdded ? QDialog::Accepted : QDialog::Rejected);
 }
 

@@ -2,6 +2,7 @@
 
 #include "Objects/shared/LostReply.h"
 #include "Objects/shared/control/KeptContext.h"
+#include "Objects/shared/forms/SentReadBack.h"
 #include "Objects/shared/forms/entry/HealthFactorForms.h"
 
 #include <QDialog>
@@ -59,7 +60,7 @@ private:
     void cmdOK_Click();
     // After a lost reply to the save: tells what the read-back Found, and closes the form
     // unless nothing was stored.
-    void settleLostStore(const modShared::KeptContext &Kept, modShared::ReadBack Found, const QString &What);
+    void settleLostStore(const modShared::KeptContext &Kept, const modShared::SentReadBack &Found, const QString &What);
 
     // The patient and visit the form was opened for: its save goes only to them, and it closes
     // once it told the user that the host holds another.

@@ -4,6 +4,7 @@
 #include "Objects/shared/control/KeptContext.h"
 #include "Objects/shared/forms/entry/HealthFactorForms.h"
 #include "Objects/shared/forms/FormText.h"
+#include "Objects/shared/forms/SentReadBack.h"
 #include "Objects/shared/modShared.h"
 #include "Objects/tavHealthFactors/frmAddHF.h"
 #include "platform/grid/Grid.h"
@@ -136,7 +137,7 @@ void tavHF::Delete()
         return;
     if (reply.unknown()) {
         // The list says what stands; the server's event may never come.
-        TellLostDelete(readBackHealthFactorEntry(kept.DFN(), entry), what);
+        TellLostDeleteWords(readBackHealthFactorEntry(kept.DFN(), entry), what, &kept);
         if (!kept.ownerGone())
             RefreshGrid();
         return;

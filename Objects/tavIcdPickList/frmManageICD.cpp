@@ -12,7 +12,10 @@
 #include "Objects/shared/forms/picklists/AsyncQueryPanel.h"
 #include "Objects/shared/forms/picklists/PickListExportFile.h"
 #include "Objects/shared/forms/picklists/PickListParts.h"
+#include "Objects/shared/forms/SentReadBack.h"
 #include "Objects/shared/forms/picklists/frmFilter.h"
+#include "Objects/shared/modTKCReadBack.h"
+#include "Objects/tavIcdPickList/IcdItemRecord.h"
 #include "Objects/tavIcdPickList/frmRename.h"
 #include "common/mstrings/Delimiters.h"
 #include "platform/com/OleDate.h"
@@ -217,6 +220,20 @@ void frmManageICD::cmdAdd_Click()
         lookup.reset();
         reportError(QStringLiteral("cmdAdd_Click"));
     }
+}
+
+zv::SentFields frmManageICD::addedFields(const QString &Argument) const
+{
+    zv::SentFields sent;
+    sent.add(QStringLiteral("the diagnosis"), GetPiece(Argument, caret, 2), modShared::SameEntry)
+        .add(QStringLiteral("the narrative"), GetPiece(Argument, caret, 3), modTKC::SameNarrative);
+    return sent;
+}
+
+zv::HeldFields frmManageICD::heldFields(const QString &Record) const
+{
+    const IcdItemRecord item = IcdItemRecord::fromLine(Record);
+    return zv::HeldFields().set(QStringLiteral("the diagnosis"), item.icdIen).set(QStringLiteral("the narrative"), item.narrative);
 }
 
 void frmManageICD::cmdRename_Click()

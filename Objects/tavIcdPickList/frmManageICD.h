@@ -63,6 +63,9 @@ public:
 protected:
     void SetupGrid() override;
     QStringList itemRow(const QString &Record) const override;
+    // An add sends the diagnosis and its narrative.
+    zv::SentFields addedFields(const QString &Argument) const override;
+    zv::HeldFields heldFields(const QString &Record) const override;
     void itemsLoaded() override;
 
 private:

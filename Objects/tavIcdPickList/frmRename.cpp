@@ -4,7 +4,9 @@
 #include "Objects/shared/LostReply.h"
 #include "Objects/shared/SharedRpc.h"
 #include "Objects/shared/forms/FormText.h"
+#include "Objects/shared/forms/SentReadBack.h"
 #include "Objects/shared/modTKCReadBack.h"
+#include "common/session/SentFields.h"
 #include "common/widgets/EntryTip.h"
 #include "platform/ui/Guard.h"
 #include "platform/ui/PaletteColours.h"
@@ -18,6 +20,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 namespace KepTavIcdPickList {
 namespace {
@@ -170,13 +173,16 @@ void frmRename::cmdOK_Click()
         if (reply.unknown()) {
             // The list's items read again tell whether the name went: not there, the dialog stays
             // for another try; otherwise it closes and the manager lists the items as they are.
-            const modShared::ReadBack found = modShared::ReadBackRecords(
-                QStringLiteral("TAVICDPR GETITEMS"), m_sCat, [&](const QString &Line) {
-                    return modShared::GetPiece(Line, QStringLiteral("^"), 8) == m_sItemIen
-                        && modTKC::SameNarrative(modShared::GetPiece(Line, QStringLiteral("^"), 4), name);
+            zv::SentFields sent;
+            sent.add(QStringLiteral("the name"), name, modTKC::SameNarrative);
+            const modShared::SentReadBack found = modShared::ReadBackSent(
+                QStringLiteral("TAVICDPR GETITEMS"), m_sCat, sent, [&](const QString &Line) -> std::optional<zv::HeldFields> {
+                    if (modShared::GetPiece(Line, QStringLiteral("^"), 8) != m_sItemIen)
+                        return std::nullopt;
+                    return zv::HeldFields().set(QStringLiteral("the name"), modShared::GetPiece(Line, QStringLiteral("^"), 4));
                 });
-            modShared::TellLostStore(found, QStringLiteral("the name ") + name);
-            if (found != modShared::ReadBack::Missing)
+            modShared::TellLostStoreWords(found, QStringLiteral("the name ") + name, nullptr, QStringLiteral("the pick list"));
+            if (found.found != modShared::ReadBack::Missing)
                 done(QDialog::Accepted);
             return;
         }

@@ -2,10 +2,13 @@
 
 #include "Objects/shared/SharedRpc.h"
 #include "Objects/shared/control/KeptContext.h"
+#include "Objects/tavRepHist/RecordFields.h"
 #include "common/mstrings/RecordPieces.h"
 
 #include <QDialog>
 #include <QPointer>
+
+#include <optional>
 
 namespace KEPtavRepHist {
 
@@ -48,12 +51,6 @@ void StoredRecord::setRecord(int Dfn, const QString &Ien, const QString &Visit)
     m_visit = Visit;
 }
 
-void StoredRecord::setLoaded(const QString &Reply)
-{
-    m_loaded = true;
-    m_loadedLine = firstLine(Reply);
-}
-
 bool StoredRecord::readOwn(QString &Line) const
 {
     QString argument = QString::number(m_dfn);
@@ -68,28 +65,32 @@ bool StoredRecord::readOwn(QString &Line) const
     return true;
 }
 
-ReadBack StoredRecord::readBack(const QString &Argument) const
+modShared::SentReadBack StoredRecord::readBack(const QString &Argument) const
 {
+    const RecordFields fields = RecordFieldsOf(m_nameSpace);
+    const zv::SentFields sent = fields.sent(Argument);
     const bool own = !m_ien.isEmpty() || m_kind == Kind::OnePerPatient;
     if (own) {
-        // The entries as the form loaded them were sent again: what was asked for stands.
-        if (m_loaded && !isEmptyRecord(m_loadedLine) && Argument == m_loadedArgument)
-            return ReadBack::Found;
         QString now;
-        if (!m_loaded || !readOwn(now))
-            return ReadBack::Unreadable;
-        if (isEmptyRecord(now))
-            return isEmptyRecord(m_loadedLine) ? ReadBack::Missing : ReadBack::Unreadable;
-        return now != m_loadedLine ? ReadBack::Found : ReadBack::Missing;
+        if (!readOwn(now))
+            return {};
+        return modShared::CompareSent(sent, {fields.held(now)});
     }
     // A new record: one the control did not list, on the form's visit.
-    return modShared::ReadBackRecords(m_nameSpace + QStringLiteral(" GET"), QString::number(m_dfn), [&](const QString &Line) {
-        const zv::RecordPieces p(Line);
-        if (m_kind == Kind::Refusal)
-            return !m_listed.contains(p[2]) && (!m_newTest || m_newTest(Line));
-        const QString visit = p[3].section(QLatin1Char('|'), 1, 1);
-        return !m_listed.contains(p[1]) && (m_visit.isEmpty() || visit == m_visit) && (!m_newTest || m_newTest(Line));
-    });
+    return modShared::ReadBackSent(m_nameSpace + QStringLiteral(" GET"), QString::number(m_dfn), sent,
+                                   [&](const QString &Line) -> std::optional<zv::HeldFields> {
+                                       const zv::RecordPieces p(Line);
+                                       bool candidate = false;
+                                       if (m_kind == Kind::Refusal) {
+                                           candidate = !m_listed.contains(p[2]);
+                                       } else {
+                                           const QString visit = p[3].section(QLatin1Char('|'), 1, 1);
+                                           candidate = !m_listed.contains(p[1]) && (m_visit.isEmpty() || visit == m_visit);
+                                       }
+                                       if (!candidate || (m_newTest && !m_newTest(Line)))
+                                           return std::nullopt;
+                                       return fields.held(Line);
+                                   });
 }
 
 ReadBack StoredRecord::readBackDeleted(const QString &NameSpace, int Dfn, const QString &Key)
@@ -119,16 +120,16 @@ ReadBack settleLostStore(QDialog &Form, const modShared::KeptContext &Kept, cons
                          const QString &Argument, const QString &What)
 {
     QPointer<QDialog> form(&Form);
-    const ReadBack found = Record.readBack(Argument);
-    modShared::TellLostStore(found, What);
+    const modShared::SentReadBack found = Record.readBack(Argument);
+    modShared::TellLostStoreWords(found, What, &Kept, QStringLiteral("the patient's personal health list"));
     // The box is a door: the control may have ended and taken the form along.
     if (!form || Kept.ownerGone())
-        return found;
+        return found.found;
     // Not on file: nothing was stored, and the entries stay for another OK. Otherwise the form
     // closes, so that no second OK stores the record again.
-    if (found != ReadBack::Missing)
+    if (found.found != ReadBack::Missing)
         Form.done(ReadListAgain);
-    return found;
+    return found.found;
 }
 
 } // namespace KEPtavRepHist

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Objects/shared/LostReply.h"
+#include "Objects/shared/forms/SentReadBack.h"
 
 #include <QString>
 #include <QStringList>
@@ -20,10 +21,10 @@ namespace KEPtavRepHist {
 inline constexpr int ReadListAgain = 2;
 
 // The record a personal health form stores, and how the form finds out, after a lost reply,
-// whether the store took. A record of its own (the one it changes, or the one record a patient
-// has of a kind like reproductive history) is read again and compared with what the form
-// loaded; a new record is looked for among the patient's records of its visit that the control
-// did not list when the form opened.
+// whether the store took: every field the store sent is compared with what the server lists
+// (RecordFields). A record of its own (the one it changes, or the one record a patient has of
+// a kind like reproductive history) is read again; a new record is looked for among the
+// patient's records of its visit that the control did not list when the form opened.
 class StoredRecord
 {
 public:
@@ -35,15 +36,11 @@ public:
     void setRecord(int Dfn, const QString &Ien, const QString &Visit);
     // The kind's records the control listed when the form opened.
     void setListed(const QStringList &Keys) { m_listed = Keys; }
-    // The record's reply as the form loaded it ("" when the patient has none).
-    void setLoaded(const QString &Reply);
-    // What the form would store with its entries as loaded.
-    void setLoadedArgument(const QString &Argument) { m_loadedArgument = Argument; }
     // A new record must pass this test of its line as well (a refusal, which has no visit).
     void setNewRecordTest(std::function<bool(const QString &Line)> Test) { m_newTest = std::move(Test); }
 
-    // After the lost reply to the store of Argument: whether the server holds what was sent.
-    modShared::ReadBack readBack(const QString &Argument) const;
+    // After the lost reply to the store of Argument: whether the server holds every field sent.
+    modShared::SentReadBack readBack(const QString &Argument) const;
 
     // After the lost reply to the delete of the patient's record Key of the kind NameSpace:
     // Found while the record is still listed.
@@ -61,9 +58,6 @@ private:
     QString m_ien;
     QString m_visit;
     QStringList m_listed;
-    bool m_loaded = false; // the form read the record (a new list record needs none)
-    QString m_loadedLine;
-    QString m_loadedArgument;
     std::function<bool(const QString &)> m_newTest;
 };
 
@@ -72,8 +66,9 @@ private:
 modShared::ReadBack readBackRegistry(int Dfn, bool Active);
 
 // After the lost reply to Form's store of Argument: tells the user what stands (What names the
-// record, "the asthma record") and closes Form with ReadListAgain, unless the record was found
-// not stored: then the form stays, its entries ready for another OK. Gives what the read found.
+// record, "the asthma record"), for the patient Kept began with, and closes Form with
+// ReadListAgain, unless the record was found not stored: then the form stays, its entries
+// ready for another OK. Gives what the read found.
 modShared::ReadBack settleLostStore(QDialog &Form, const modShared::KeptContext &Kept, const StoredRecord &Record,
                                     const QString &Argument, const QString &What);
 

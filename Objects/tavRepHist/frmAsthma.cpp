@@ -7,6 +7,7 @@
 #include "Objects/shared/SharedText.h"
 #include "Objects/shared/forms/AfterShow.h"
 #include "Objects/shared/forms/FormText.h"
+#include "Objects/shared/forms/SentReadBack.h"
 #include "Objects/shared/forms/entry/EntryChecks.h"
 #include "Objects/shared/forms/entry/EntryWidgets.h"
 #include "Objects/shared/forms/lookups/LookupBoxFocus.h"
@@ -225,7 +226,6 @@ void frmAsthma::Form_Activate()
         LoadAst();
     else
         setWindowTitle(QStringLiteral("Add Asthma Record"));
-    m_stored.setLoadedArgument(SaveArgument());
     LoadReg();
     cboSeverity->setFocus(Qt::OtherFocusReason);
 }
@@ -236,7 +236,6 @@ void frmAsthma::LoadAst()
         const QString reply = RunRPCText(QStringLiteral("TAVVAST GET"), QLatin1Char('^') + m_sIEN);
         if (reply.isEmpty() || CheckRPCError(reply, QString()))
             return;
-        m_stored.setLoaded(reply);
         for (const QStringList &pieces : ReplyLines(reply, 12)) {
             chooseEntry(cboSeverity, pieces[3].section(QLatin1Char('|'), 0, 0));
             for (int i = 0; i < 3; ++i) {
@@ -262,13 +261,14 @@ void frmAsthma::layoutRegistryGrid()
         fg->setTextMatrix(row, 0, QString::fromLatin1(registryLabels[row]));
 }
 
-void frmAsthma::LoadReg()
+bool frmAsthma::LoadReg()
 {
     try {
         fg->clear();
         fg->setRows(0);
         const int dfn = m_kept.DFN();
         const RpcReply status = RunRPCReply(QStringLiteral("TAVVAST GETREG"), QString::number(dfn));
+        bool read = true;
         if (!status.failed && !status.text.isEmpty() && RPCErrorCode(status.text) == 0) {
             const QStringList pieces = SplitMin(status.text.section(QStringLiteral("\r\n"), 0, 0), QStringLiteral("^"), 6);
             m_bActive = pieces[1].section(QLatin1Char('|'), 1, 1) == QLatin1String("A");
@@ -277,7 +277,7 @@ void frmAsthma::LoadReg()
                 fg->setEnabled(false);
                 cmdActivate->setText(QStringLiteral("&Activate"));
                 cmdEditReg->hide();
-                return;
+                return true;
             }
             fg->setEnabled(true);
             cmdActivate->setText(QStringLiteral("&Inactivate"));
@@ -295,14 +295,18 @@ void frmAsthma::LoadReg()
             layoutRegistryGrid();
             if (status.failed || !status.text.isEmpty())
                 lblStatus->setText(QStringLiteral("The registry could not be read."));
+            // An empty reply is a patient the registry does not hold.
+            read = !status.failed && status.text.isEmpty();
         }
         const QString note = RunRPCText(QStringLiteral("TAVVAST GETNOTE"), QString::number(dfn));
         if (!note.isEmpty() && CheckRPCError(note, QString()))
-            return;
+            return read;
         fg->setTextMatrix(4, 1, NoteOnOneLine(note));
         styleLabelGrid(*fg, ValueColumn::Fill);
+        return read;
     } catch (...) {
         ReportError(asthmaModule, QStringLiteral("LoadReg"));
+        return false;
     }
 }
 
@@ -323,6 +327,27 @@ void frmAsthma::cmdActivate_Click()
         if (!m_kept.goOn(QStringLiteral("this form was open"), QStringLiteral("the registry was not changed")))
             return;
         QPointer<frmAsthma> self(this);
+        // A last activation could not be told: the registry is read first, and when it holds
+        // the patient active only the registry form, still owed, opens.
+        if (m_bActivationUnsure) {
+            const bool read = !SessionGone() && LoadReg();
+            if (!self)
+                return;
+            if (!read) {
+                WarningBox(LostReplyUnclear(QStringLiteral("the patient's Active status in the asthma registry")) + QLatin1Char(' ')
+                               + zv::StepsNotSentText({QStringLiteral("the patient's registry details")}),
+                           LostReplyTitle());
+                return;
+            }
+            m_bActivationUnsure = false;
+            if (m_bActive) {
+                m_bRegistryChanged = true;
+                runRegistryForm();
+                if (self && isVisible())
+                    LoadReg();
+                return;
+            }
+        }
         const bool yes = ConfirmBox(QStringLiteral("Are you sure you want to ") + (m_bActive ? QStringLiteral("in") : QString())
                                         + QStringLiteral("activate this patient in the asthma registry?"),
                                     QStringLiteral("Please Confirm"));
@@ -335,13 +360,31 @@ void frmAsthma::cmdActivate_Click()
             return;
         if (reply.unknown()) {
             const ReadBack found = readBackRegistry(m_kept.DFN(), activating);
-            TellLostStore(found, activating ? QStringLiteral("the patient's Active status in the asthma registry")
-                                            : QStringLiteral("the patient's Inactive status in the asthma registry"));
+            // Named for the patient the form was opened for, should the host hold another now.
+            const QString what = activating ? QStringLiteral("the patient's Active status in the asthma registry")
+                                            : QStringLiteral("the patient's Inactive status in the asthma registry");
+            if (found == ReadBack::Unreadable && activating)
+                // The registry form follows an activation: it waits, and Edit opens it once
+                // the registry shows the patient active.
+                WarningBox(LostStoreWords(SentReadBack{found, {}, true}, what, &m_kept) + QLatin1Char(' ')
+                               + zv::StepsNotSentText({QStringLiteral("the patient's registry details")}),
+                           LostReplyTitle());
+            else
+                TellLostStoreWords(SentReadBack{found, {}, true}, what, &m_kept);
             // Not changed: nothing flips. Unknown: the registry part shows what the server says.
             if (!self || found == ReadBack::Missing || m_kept.ownerGone())
                 return;
             if (found == ReadBack::Unreadable) {
-                LoadReg();
+                // While the session is gone nothing reads: the form keeps what it showed.
+                m_bActivationUnsure = activating && (SessionGone() || !LoadReg());
+                return;
+            }
+            // The change stands for this form's patient; nothing more opens for another.
+            if (!m_kept.holds()) {
+                m_bRegistryChanged = true;
+                m_kept.goOn(QStringLiteral("this form was open"),
+                            QStringLiteral("the registry change stands for ") + m_kept.PatientName()
+                                + QStringLiteral(", and the asthma record was not saved"));
                 return;
             }
         } else if (reply.failed || CheckRPCError(reply.text, QString(), QStringLiteral("The change of the asthma registry status"))) {

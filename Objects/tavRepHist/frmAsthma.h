@@ -68,7 +68,8 @@ protected:
 private:
     void Form_Activate();
     void LoadAst();
-    void LoadReg();
+    // What the registry holds for the patient, shown; false when its status could not be read.
+    bool LoadReg();
     void layoutRegistryGrid();
     bool checkLung(int Box);
     void runRegistryForm();
@@ -77,6 +78,7 @@ private:
     QString SaveArgument() const;
 
     QPointer<frmAsthmaReg> m_registry; // the registry form while it is open
+    bool m_bActivationUnsure = false;  // an activation's reply was lost and not found out since
     // The patient and visit it was opened for; another committed meanwhile closes it.
     modShared::KeptContext m_kept{this, modShared::KeptContext::OnChange::CloseOwner};
     bool m_bActive = false;

@@ -13,9 +13,12 @@
 #include "Objects/tavRepHist/FormDates.h"
 #include "Objects/tavRepHist/FormParts.h"
 #include "Objects/tavRepHist/StoredRecord.h"
+#include "common/mstrings/RecordPieces.h"
+#include "common/session/SentFields.h"
 #include "platform/ui/Guard.h"
 
 #include <QCoreApplication>
+#include <QDate>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -24,6 +27,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStringList>
 #include <QVBoxLayout>
 
 #include <optional>
@@ -157,7 +161,6 @@ void frmAsthmaReg::Form_Activate()
         ReportError(registryModule, QStringLiteral("Form_Activate"));
     }
     LoadReg();
-    m_loadedArgument = SaveArgument();
     m_bLoaded = true;
     dat[0]->setFocus(Qt::OtherFocusReason);
 }
@@ -168,7 +171,6 @@ void frmAsthmaReg::LoadReg()
         const QString dfn = QString::number(m_kept.DFN());
         bool failed = false;
         const QString status = RunRPC(QStringLiteral("TAVVAST GETREG"), dfn, &failed);
-        const bool statusRead = !failed && RPCErrorCode(status) == 0;
         if (!status.isEmpty() && !CheckRPCError(status, QString())) {
             const QStringList pieces = SplitMin(status.section(QStringLiteral("\r\n"), 0, 0), QStringLiteral("^"), 6);
             // A date that does not read stays empty; the rest still loads.
@@ -190,9 +192,6 @@ void frmAsthmaReg::LoadReg()
             return;
         }
         txtComments->setPlainText(NoteOnOneLine(note));
-        m_bRead = statusRead && !failed;
-        m_loadedStatus = status.section(QStringLiteral("\r\n"), 0, 0).trimmed();
-        m_loadedNote = note;
     } catch (...) {
         ReportError(registryModule, QStringLiteral("LoadReg"));
     }
@@ -222,10 +221,10 @@ void frmAsthmaReg::cmdAdd_Click()
         if (kept.ownerGone())
             return;
         if (reply.unknown()) {
-            const ReadBack found = readBackSaved(argument);
-            TellLostStore(found, QStringLiteral("the asthma registry entry"));
+            const SentReadBack found = readBackSaved(argument);
+            TellLostStoreWords(found, QStringLiteral("the asthma registry entry"), &kept, QStringLiteral("the asthma registry"));
             // Not on file: the entries stay for another OK; else no second OK sends them again.
-            if (!kept.ownerGone() && found != ReadBack::Missing)
+            if (!kept.ownerGone() && found.found != ReadBack::Missing)
                 done(ReadListAgain);
             return;
         }
@@ -246,21 +245,57 @@ QString frmAsthmaReg::SaveArgument() const
         .join(QLatin1Char('^'));
 }
 
-ReadBack frmAsthmaReg::readBackSaved(const QString &Argument) const
+namespace {
+
+// A date as a box holds it and as the registry stores it (a FileMan day, or a text the form
+// sent back as it came).
+bool sameRegistryDay(const QString &Sent, const QString &Held)
 {
-    if (!m_bRead)
-        return ReadBack::Unreadable;
+    if (Sent.trimmed().isEmpty() || Held.trimmed().isEmpty())
+        return Sent.trimmed().isEmpty() && Held.trimmed().isEmpty();
+    const std::optional<QDate> sent = DateOfText(Sent);
+    const std::optional<QDate> held = StoredDay(Held);
+    return sent && held ? *sent == *held : zv::SameText(Sent, Held);
+}
+
+// The comments as sent and as read back: their lines, a line break at the end aside.
+bool sameComments(const QString &Sent, const QString &Held)
+{
+    const auto lines = [](QString Text) {
+        Text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        while (Text.endsWith(QLatin1Char('\n')))
+            Text.chop(1);
+        return Text;
+    };
+    return lines(Sent).trimmed() == lines(Held).trimmed();
+}
+
+} // namespace
+
+SentReadBack frmAsthmaReg::readBackSaved(const QString &Argument) const
+{
+    const QStringList a = Argument.split(QLatin1Char('^'));
+    zv::SentFields sent;
+    sent.add(QStringLiteral("the registry status"), a.value(1))
+        .add(QStringLiteral("the last asthma visit"), a.value(2), sameRegistryDay)
+        .add(QStringLiteral("the date due"), a.value(3), sameRegistryDay)
+        .add(QStringLiteral("the next appointment"), a.value(4), sameRegistryDay)
+        .add(QStringLiteral("the case manager"), a.value(5), SameEntry)
+        .add(QStringLiteral("the comments"), a.value(6), sameComments);
     const QString dfn = QString::number(m_kept.DFN());
     const RpcReply status = RunQuietRPCText(QStringLiteral("TAVVAST GETREG"), dfn);
     const RpcReply note = RunQuietRPCText(QStringLiteral("TAVVAST GETNOTE"), dfn);
     if (status.failed || note.failed || RPCErrorCode(status.text) != 0 || RPCErrorCode(note.text) != 0)
-        return ReadBack::Unreadable;
-    const bool active = status.text.section(QLatin1Char('^'), 1, 1).section(QLatin1Char('|'), 1, 1) == QLatin1String("A");
-    // The entries as loaded sent again, or the registry changed since it was loaded: it holds them.
-    if (active && Argument == m_loadedArgument)
-        return ReadBack::Found;
-    const bool changed = status.text.section(QStringLiteral("\r\n"), 0, 0).trimmed() != m_loadedStatus || note.text != m_loadedNote;
-    return active && changed ? ReadBack::Found : ReadBack::Missing;
+        return {};
+    const zv::RecordPieces p(status.text.section(QStringLiteral("\r\n"), 0, 0));
+    zv::HeldFields held;
+    held.set(QStringLiteral("the registry status"), p[2].section(QLatin1Char('|'), 1, 1))
+        .set(QStringLiteral("the last asthma visit"), p[3])
+        .set(QStringLiteral("the date due"), p[4])
+        .set(QStringLiteral("the next appointment"), p[5])
+        .set(QStringLiteral("the case manager"), p[6].section(QLatin1Char('|'), 1, 1))
+        .set(QStringLiteral("the comments"), note.text);
+    return CompareSent(sent, {held});
 }
 
 } // namespace KEPtavRepHist

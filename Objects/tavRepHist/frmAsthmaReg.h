@@ -2,6 +2,7 @@
 
 #include "Objects/shared/LostReply.h"
 #include "Objects/shared/control/KeptContext.h"
+#include "Objects/shared/forms/SentReadBack.h"
 
 #include <QDialog>
 #include <QList>
@@ -57,15 +58,9 @@ private:
     // What OK stores: "TAVVAST SETREG"'s seven pieces.
     QString SaveArgument() const;
     // After a lost reply to OK: whether the registry holds what Argument sent.
-    modShared::ReadBack readBackSaved(const QString &Argument) const;
+    modShared::SentReadBack readBackSaved(const QString &Argument) const;
 
     modShared::LookupBox *m_manager = nullptr;
-    // The registry as the form loaded it (its status line and its comments, once both were
-    // read), and what OK would store with the entries as loaded.
-    bool m_bRead = false;
-    QString m_loadedStatus;
-    QString m_loadedNote;
-    QString m_loadedArgument;
     // The patient and visit it was opened for; another committed meanwhile closes it.
     modShared::KeptContext m_kept{this, modShared::KeptContext::OnChange::CloseOwner};
     bool m_bLoaded = false;

@@ -239,7 +239,6 @@ void frmER::Form_Activate()
         LoadER();
     else
         setWindowTitle(QStringLiteral("Add Emergency Room Record"));
-    m_stored.setLoadedArgument(SaveArgument());
 }
 
 void frmER::LoadER()
@@ -248,7 +247,6 @@ void frmER::LoadER()
         const QString reply = RunRPCText(QStringLiteral("TAVVER GET"), QLatin1Char('^') + m_sIEN);
         if (reply.isEmpty() || CheckRPCError(reply, QString()))
             return;
-        m_stored.setLoaded(reply);
         for (const QStringList &p : ReplyLines(reply, 16)) {
             chooseCode(opt, p[3]);
             chooseCode(optEntered, p[6]);

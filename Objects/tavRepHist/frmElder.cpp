@@ -102,7 +102,6 @@ void frmElder::Form_Activate()
         LoadEld();
     else
         setWindowTitle(QStringLiteral("Enter Functional Status Record"));
-    m_stored.setLoadedArgument(SaveArgument());
     cbo.first()->setFocus(Qt::OtherFocusReason);
 }
 
@@ -112,7 +111,6 @@ void frmElder::LoadEld()
         const QString reply = RunRPCText(QStringLiteral("TAVVELD GET"), QLatin1Char('^') + m_sIEN);
         if (reply.isEmpty() || CheckRPCError(reply, QString()))
             return;
-        m_stored.setLoaded(reply);
         for (const QStringList &pieces : ReplyLines(reply, 18)) {
             // A stored level that is none of the entries leaves its list as it was.
             for (int i = 0; i < FunctionalStatusItemCount; ++i)

@@ -100,7 +100,6 @@ void frmInf::Form_Activate()
         LoadIF();
     else
         setWindowTitle(QStringLiteral("Add Infant Feeding Record"));
-    m_stored.setLoadedArgument(SaveArgument());
     lstINF->setFocus(Qt::OtherFocusReason);
 }
 
@@ -110,7 +109,6 @@ void frmInf::LoadIF()
         const QString reply = RunRPCText(QStringLiteral("TAVVIF GET"), QLatin1Char('^') + m_sIEN);
         if (reply.isEmpty() || CheckRPCError(reply, QString()))
             return;
-        m_stored.setLoaded(reply);
         for (const FeedingLine &line : ReadReplyRecords<FeedingLine>(reply)) {
             const int code = StoredCode(line.choice);
             for (int i = 0; code != 0 && i < lstINF->count(); ++i) {

@@ -201,7 +201,6 @@ void frmPediatric::Form_Activate()
     QCoreApplication::processEvents();
     m_stored.setRecord(m_kept.DFN(), QString(), QString());
     LoadData();
-    m_stored.setLoadedArgument(SaveArgument());
     txt[0]->setFocus(Qt::OtherFocusReason);
 }
 
@@ -216,7 +215,6 @@ void frmPediatric::LoadData()
         const RpcReply reply = RunRPCReply(QStringLiteral("TAVBMSR GET"), QString::number(m_kept.DFN()));
         if (reply.failed || CheckRPCError(reply.text, QString()))
             return;
-        m_stored.setLoaded(reply.text);
         if (reply.text.isEmpty())
             return;
         const QStringList pieces = SplitMin(reply.text.section(QStringLiteral("\r\n"), 0, 0), QStringLiteral("^"), 14);

@@ -219,7 +219,6 @@ void frmRefusal::Form_Activate()
         } else {
             datRefused->setDate(zv::ui::clock().today());
         }
-        m_stored.setLoadedArgument(SaveArgument());
     } catch (...) {
         ReportError(refusalModule, QStringLiteral("Form_Activate"));
     }
@@ -238,7 +237,6 @@ void frmRefusal::LoadRef()
         const QList<RefusalRecord> records = RefusalRecord::fromReply(reply);
         if (records.isEmpty() || reply.startsWith(QStringLiteral("\r\n")))
             return;
-        m_stored.setLoaded(reply);
         const RefusalRecord &r = records.first();
         m_sRefusalIen = r.refusalIen;
         const int type = TypeForStoredName(r.typeName);

@@ -275,7 +275,6 @@ void frmRepHist::LoadRepHist()
             EnableForm(false);
             return;
         }
-        m_stored.setLoaded(reply.text);
         if (!reply.text.isEmpty()) {
             const QStringList p = SplitMin(reply.text.section(QStringLiteral("\r\n"), 0, 0), QStringLiteral("^"), 5);
             const QStringList counts = FormulaCounts(p.value(0));
@@ -295,7 +294,6 @@ void frmRepHist::LoadRepHist()
             }
         }
         cmdAdd->setEnabled(true);
-        m_stored.setLoadedArgument(SaveArgument());
     } catch (...) {
         EnableForm(false);
         ReportError(repHistModule, QStringLiteral("LoadRepHist"));

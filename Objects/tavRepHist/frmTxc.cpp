@@ -131,7 +131,6 @@ void frmTxc::Form_Activate()
         LoadTXC();
     else
         setWindowTitle(QStringLiteral("Add Treatment Contract Record"));
-    m_stored.setLoadedArgument(SaveArgument());
     m_bLoaded = true;
 }
 
@@ -141,7 +140,6 @@ void frmTxc::LoadTXC()
         const QString reply = RunRPCText(QStringLiteral("TAVVTXC GET"), QLatin1Char('^') + m_sIEN);
         if (reply.isEmpty() || CheckRPCError(reply, QString()))
             return;
-        m_stored.setLoaded(reply);
         for (const QStringList &pieces : ReplyLines(reply, 7)) {
             const QString code = pieces[3].section(QLatin1Char('|'), 1, 1);
             opt[0]->setChecked(code == QLatin1String("P"));

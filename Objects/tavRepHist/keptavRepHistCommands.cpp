@@ -5,6 +5,7 @@
 
 #include "Objects/shared/LostReply.h"
 #include "Objects/shared/control/KeptContext.h"
+#include "Objects/shared/forms/SentReadBack.h"
 #include "Objects/shared/modShared.h"
 #include "Objects/tavRepHist/StoredRecord.h"
 #include "Objects/tavRepHist/frmAsthma.h"
@@ -219,19 +220,42 @@ void keptavRepHistCtrl::DelRec(int Type, const QString &Key, const QString &Disp
         // nor sent again.
         const QString owed = QString::number(kept.DFN()) + QLatin1Char('^') + Key;
         bool inactivated = Type == AsthmaStatus && m_inactivated.contains(owed);
+        if (Type == AsthmaStatus && !inactivated && m_inactivationUnsure.contains(owed)) {
+            // Its reply was lost last time: what the registry holds now decides.
+            const ReadBack found = readBackRegistry(kept.DFN(), false);
+            if (kept.ownerGone())
+                return;
+            if (found == ReadBack::Unreadable) {
+                WarningBox(LostStoreText(found, QStringLiteral("the patient's Inactive status in the asthma registry"))
+                               + QLatin1Char(' ') + zv::StepsNotSentText({QStringLiteral("the deletion of ") + record}),
+                           LostReplyTitle());
+                return;
+            }
+            m_inactivationUnsure.remove(owed);
+            if (found == ReadBack::Found) {
+                inactivated = true;
+                m_inactivated.insert(owed);
+            }
+        }
         if (Type == AsthmaStatus && !inactivated) {
             const bool inactivate = ConfirmBox(QStringLiteral("Do you wish to inactivate this patient from the asthma registry?"),
                                                QStringLiteral("Inactivate Patient?"));
             if (!goOn())
                 return;
             if (inactivate) {
-                if (!inactivateInRegistry(kept, DisplayName)
-                    || !kept.goOn(QStringLiteral("the registry was being changed"),
-                                  QStringLiteral("the patient is inactive in the asthma registry now, but the ") + DisplayName
-                                      + QStringLiteral(" record was not deleted")))
+                if (!inactivateInRegistry(kept, DisplayName, owed) || kept.ownerGone())
                     return;
                 inactivated = true;
                 m_inactivated.insert(owed);
+                // The registry step stands for the patient the delete began with; the record's
+                // delete is not sent for another.
+                if (!kept.holds()) {
+                    WarningBox(kept.standing(QStringLiteral("The patient's Inactive status in the asthma registry is on file"))
+                                   + QStringLiteral(" The ") + DisplayName
+                                   + QStringLiteral(" record was not deleted: the patient changed before it was sent."),
+                               QStringLiteral("Patient Changed"));
+                    return;
+                }
             }
         }
         const QString stands = inactivated ? QStringLiteral("The patient is inactive in the asthma registry now. ") : QString();
@@ -242,7 +266,8 @@ void keptavRepHistCtrl::DelRec(int Type, const QString &Key, const QString &Disp
             const ReadBack found = StoredRecord::readBackDeleted(info->nameSpace, kept.DFN(), Key);
             if (found == ReadBack::Missing)
                 m_inactivated.remove(owed);
-            const QString told = stands + LostDeleteText(found, record);
+            // Named for the patient the delete was for, should the host hold another by now.
+            const QString told = stands + LostDeleteWords(found, record, &kept);
             if (found == ReadBack::Missing)
                 InfoBox(told, LostReplyTitle());
             else
@@ -265,7 +290,7 @@ void keptavRepHistCtrl::DelRec(int Type, const QString &Key, const QString &Disp
     });
 }
 
-bool keptavRepHistCtrl::inactivateInRegistry(const KeptContext &Kept, const QString &DisplayName)
+bool keptavRepHistCtrl::inactivateInRegistry(const KeptContext &Kept, const QString &DisplayName, const QString &Owed)
 {
     const RpcReply reply = RunStepRPC(QStringLiteral("TAVVAST SETREG"), QString::number(Kept.DFN()) + QStringLiteral("^I"));
     if (Kept.ownerGone())
@@ -276,11 +301,16 @@ bool keptavRepHistCtrl::inactivateInRegistry(const KeptContext &Kept, const QStr
     const ReadBack found = readBackRegistry(Kept.DFN(), false);
     const QString status = QStringLiteral("the patient's Inactive status in the asthma registry");
     if (found == ReadBack::Found) {
-        TellLostStore(found, status);
+        TellLostStoreWords(SentReadBack{found, {}, true}, status, &Kept);
         return !Kept.ownerGone();
     }
-    WarningBox(LostStoreText(found, status) + QStringLiteral(" The ") + DisplayName + QStringLiteral(" record was not deleted."),
-               LostReplyTitle());
+    // Not to be told now: the record's delete waits, named, and the next delete looks first.
+    if (found == ReadBack::Unreadable)
+        m_inactivationUnsure.insert(Owed);
+    const QString notSent = found == ReadBack::Unreadable
+        ? zv::StepsNotSentText({QStringLiteral("the deletion of the ") + DisplayName + QStringLiteral(" record")})
+        : QStringLiteral("The ") + DisplayName + QStringLiteral(" record was not deleted.");
+    WarningBox(ForKeptPatient(LostStoreText(found, status) + QLatin1Char(' ') + notSent, &Kept), LostReplyTitle());
     return false;
 }
 

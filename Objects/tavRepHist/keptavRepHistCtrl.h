@@ -105,8 +105,9 @@ private:
     // The record keys of the kind Type the grid lists.
     QStringList listedKeys(int Type) const;
     // The asthma delete's registry step: true once the patient is inactive in the registry;
-    // false after the user was told why not (the record DisplayName is not deleted then).
-    bool inactivateInRegistry(const modShared::KeptContext &Kept, const QString &DisplayName);
+    // false after the user was told why not (the record DisplayName is not deleted then). Owed
+    // is the record's "DFN^key": a step whose outcome cannot be told is kept under it.
+    bool inactivateInRegistry(const modShared::KeptContext &Kept, const QString &DisplayName, const QString &Owed);
 
     bool m_bShown = false;
     bool m_bLoading = false;       // a load runs (perhaps under one of its error boxes)
@@ -117,6 +118,9 @@ private:
     // "DFN^key" of each asthma record whose delete inactivated its patient in the registry and
     // did not go through: a retry deletes without that step.
     QSet<QString> m_inactivated;
+    // "DFN^key" of each whose registry step's reply was lost and could not be read back: the
+    // next delete reads the registry first, and sends that step only when it did not take.
+    QSet<QString> m_inactivationUnsure;
     modShared::GridSelection m_selection; // the selected record, by its row key
 
     modShared::ControlLifecycle<keptavRepHistCtrl> m_life{this};

@@ -29,6 +29,10 @@ public:
 
     // A record line from its pieces by number, Count pieces long.
     static QString record(const QHash<int, QString> &pieces, int count);
+    // What the server holds after a store of Argument by the kind NameSpace ("TAVVAST SET"'s
+    // "TAVVAST"...): the record added (a new entry number from 901 on, dated at the visit sent)
+    // or changed, laid out as that kind's GET lists it; the line is also returned.
+    QString store(const QString &nameSpace, const QString &argument);
 
     QString reproductive;
     QString birthMeasurements;
@@ -50,6 +54,7 @@ public:
 
 private:
     VisitFixture &m_visit;
+    int m_lastEntry = 900;
 };
 
 } // namespace zv::testkit

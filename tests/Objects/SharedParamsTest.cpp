@@ -163,6 +163,19 @@ TEST_F(SharedParams, ASettingWhoseReplyIsLostIsReadBack)
     }
 }
 
+// A setting's store sent and never run: the one field sent, the value, is compared as sent,
+// so the value the server still holds is not taken for it.
+TEST_F(SharedParams, ASettingNeverRunIsNotOnFile)
+{
+    session().reply(QStringLiteral("TAVUTL SETPARM"), com::Variant(QStringLiteral("OptN^5")), FakeReply::text(QStringLiteral("1")));
+    session().neverRun(QStringLiteral("TAVUTL SETPARM"));
+    session().reply(QStringLiteral("TAVUTL GETPARM"), com::Variant(QStringLiteral("OptN")), FakeReply::text(QStringLiteral("4")));
+    prompts.answer(ui::IDOK, QStringLiteral("The server did not answer, and the setting OptN is not on file: it was not saved."),
+                   modShared::LostReplyTitle());
+    EXPECT_FALSE(modShared::SetUserParam(QStringLiteral("OptN"), QStringLiteral("5")));
+    EXPECT_EQ(session().callsOf(QStringLiteral("TAVUTL SETPARM")).size(), 1);
+}
+
 // A refusal without its message still names the setting it refused.
 TEST_F(SharedParams, ASettingRefusedWithoutAWordIsNamed)
 {

@@ -7,6 +7,7 @@
 #include "LostReplyDemo.h"
 
 #include "platform/grid/Grid.h"
+#include "platform/ui/MessageFlags.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -100,6 +101,53 @@ TEST_F(PickListCategoryLostReplyScenario, ACategoryTypedWithBlanksWhoseSaveIsLos
                           + wound[0].section(QLatin1Char('^'), 9, 9) + QStringLiteral("^1")});
     EXPECT_EQ(listed.count(QStringLiteral("Wound Care")), 1) << listed.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(managed.count(QStringLiteral("Wound Care")), 1) << managed.join(QLatin1Char('|')).toStdString();
+}
+
+// A new category whose save loses its reply, the user declining to reconnect: nothing can be
+// read, so the box names the manager step as not sent and the form keeps the name; signed on
+// again, the next OK finds the category and sends only the manager step.
+TEST_F(PickListCategoryLostReplyScenario, ACategorySavedWhileTheSessionWentNamesTheManagerStepAndSendsOnlyItAfterSigningOn)
+{
+    QWidget *control = open(quickPickControl);
+    ASSERT_TRUE(control);
+    QStringList managed;
+    inCategories(control, [&](QDialog &categories) {
+        prompts.onForm(QStringLiteral("frmAddCategory"), [&](QDialog &add) {
+            ASSERT_TRUE(activate(&add));
+            press(&add, Qt::Key_T, Qt::AltModifier);
+            type(QStringLiteral("Wound care"));
+            server.injectFault({'R', QStringLiteral("TAVEDTPR SETCAT")},
+                               zv::testkit::Fault::dropping(zv::testkit::Fault::Drop::CloseAfterRead));
+            prompts.answer(zv::ui::IDNO, QStringLiteral("Do you wish to reconnect"), QStringLiteral("Connection Lost"));
+            prompts.answer(zv::ui::IDOK,
+                           QStringLiteral("the connection to it is gone, so it cannot be told now whether the category WOUND CARE "
+                                          "was stored."),
+                           QStringLiteral("No Reply from the Server"));
+            EXPECT_TRUE(pressButton(&add, Qt::Key_O));
+            EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+            ASSERT_FALSE(prompts.messages().isEmpty());
+            EXPECT_TRUE(prompts.messages().last().contains(
+                QStringLiteral("Not sent until that is known: your entry as a manager of WOUND CARE.")))
+                << prompts.messages().last().toStdString();
+            EXPECT_TRUE(add.isVisible());
+            EXPECT_EQ(child<QLineEdit>(&add, "txtCat")->text(), QStringLiteral("Wound care"));
+            EXPECT_TRUE(argumentsOf(QStringLiteral("TAVEDTPR SETMGR")).isEmpty());
+            // The host's own sign-on, as its menu gives it.
+            ASSERT_TRUE(window->signOnAgain());
+            prompts.answer(zv::ui::IDOK, QStringLiteral("The server did not answer, but the category WOUND CARE is on file."),
+                           QStringLiteral("No Reply from the Server"));
+            EXPECT_TRUE(pressButton(&add, Qt::Key_O));
+            EXPECT_FALSE(add.isVisible());
+        });
+        ASSERT_TRUE(pressButton(&categories, Qt::Key_A));
+    }, &managed);
+    EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+    EXPECT_EQ(calls(QStringLiteral("TAVEDTPR SETCAT")), 1);
+    const QStringList wound = listsNamed(QStringLiteral("WOUND CARE"));
+    ASSERT_EQ(wound.size(), 1);
+    EXPECT_EQ(argumentsOf(QStringLiteral("TAVEDTPR SETMGR")),
+              QStringList{wound[0].section(u'^', 1, 1) + QStringLiteral("^") + wound[0].section(u'^', 9, 9) + QStringLiteral("^1")});
+    EXPECT_EQ(managed.count(QStringLiteral("Wound Care")), 1) << managed.join(u'|').toStdString();
 }
 
 TEST_F(PickListCategoryLostReplyScenario, ACategoryWhoseDeleteIsLostLeavesTheGridAndIsHandedBackToNobody)

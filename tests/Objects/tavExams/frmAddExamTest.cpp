@@ -7,6 +7,7 @@
 #include "Objects/tavExams/frmExamLookup.h"
 #include "platform/com/OleDate.h"
 #include "platform/grid/Grid.h"
+#include "platform/ui/Clock.h"
 #include "platform/ui/MessageFlags.h"
 #include "platform/ui/Prompts.h"
 #include "testkit/Mnemonics.h"
@@ -297,7 +298,10 @@ TEST_F(AddExam, ASaveWhoseReplyIsLostIsLookedForAndNeverSentTwice)
     QStringList exams;
     const auto keep = [&](const QString &rpc, const QStringList &a) {
         if (rpc == QLatin1String("TAVREF SET")) {
-            exams << QStringLiteral("R^8101^^^%1^DEPRESSION SCREENING^9^SMITH,ANN^02/01/2024^^%2^").arg(a.value(2), a.value(7));
+            // "T": refused today; "@": no comment.
+            exams << QStringLiteral("R^8101^^%1^%2^DEPRESSION SCREENING^%3^SMITH,ANN^%4^^%5^%6")
+                         .arg(a.value(1), a.value(2), a.value(6), zv::ui::clock().today().toString(QStringLiteral("MM/dd/yyyy")),
+                              a.value(7), a.value(5) == QLatin1String("@") ? QString() : a.value(5));
             return;
         }
         const QString entry = a.value(0).isEmpty() ? QStringLiteral("7101") : a.value(0);
@@ -756,4 +760,110 @@ TEST_F(AddExam, TheCommentTellsItsLimitAsItIsTypedAndShowsWholeLines)
         f.cmdCancel->click();
     });
     EXPECT_EQ(examSaves(), QStringList());
+}
+
+// An edit of one field alone whose request reached the server and was never run: the entry
+// read back is as it was, so the edit is not on file, and the form's next OK sends it once more.
+// A read-back that compared the result and the comment only called a provider's change stored.
+TEST_F(AddExam, AnEditOfOneFieldNeverRunIsNotOnFile)
+{
+    const QString exam = QStringLiteral("E^DEPRESSION SCREENING^05/02/2023^NEGATIVE^calm^SMITH,ANN^CLINIC A^9^11^21^7001^456^A^0");
+    const QString refusal = QStringLiteral("R^8001^^EXAM^21^DEPRESSION SCREENING^9^SMITH,ANN^02/01/2024^0^UNABLE TO SCREEN^asleep");
+    enum Field { Result, Comment, Provider };
+    const struct
+    {
+        const char *name;
+        bool refusal;
+        Field field;
+    } rows[] = {
+        {"an exam's result", false, Result},   {"an exam's comment", false, Comment},   {"an exam's provider", false, Provider},
+        {"a refusal's reason", true, Result}, {"a refusal's comment", true, Comment}, {"a refusal's provider", true, Provider},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString rpc = row.refusal ? QStringLiteral("TAVREF SET") : QStringLiteral("TAVVEXAM SET");
+        visit.onList(QStringLiteral("TAVVEXAM GET"), {exam, refusal});
+        visit.clearLog();
+        prompts.clearShown();
+        session().neverRun(rpc);
+        prompts.answer(ui::IDOK, row.refusal ? QStringLiteral("the refusal of the DEPRESSION SCREENING exam is not on file")
+                                             : QStringLiteral("the DEPRESSION SCREENING exam is not on file"));
+        frmAddExam form;
+        form.setKnownEntries({QStringLiteral("E^7001"), QStringLiteral("R^8001")});
+        form.m_sVExamIEN = row.refusal ? QStringLiteral("8001") : QStringLiteral("7001");
+        form.m_eEventType = row.refusal ? KepTavExams::EventRefusal : KepTavExams::EventCurrent;
+        form.m_sVisitIEN = row.refusal ? QString() : QStringLiteral("456");
+        form.m_sResult = row.refusal ? QStringLiteral("UNABLE TO SCREEN") : QStringLiteral("NEGATIVE");
+        form.setExam(QStringLiteral("DEPRESSION SCREENING"), QStringLiteral("21"));
+        form.setProvider(QStringLiteral("SMITH,ANN"), QStringLiteral("9"));
+        form.txtComment->setPlainText(row.refusal ? QStringLiteral("asleep") : QStringLiteral("calm"));
+        bool stayed = false;
+        run(form, [&](frmAddExam &f) {
+            switch (row.field) {
+            case Result:
+                f.cboResult->setCurrentIndex(f.cboResult->findText(row.refusal ? QStringLiteral("REFUSED SERVICE")
+                                                                              : QStringLiteral("POSITIVE")));
+                break;
+            case Comment:
+                f.txtComment->setPlainText(QStringLiteral("restless"));
+                break;
+            case Provider:
+                f.setProvider(QStringLiteral("JONES,BOB"), QStringLiteral("12"));
+                break;
+            }
+            f.cmdOK->click();
+            stayed = f.isVisible();
+            f.cmdOK->click();
+        });
+        EXPECT_TRUE(stayed);
+        EXPECT_TRUE(form.m_bSaved);
+        EXPECT_EQ(visit.countOf(rpc), 2);
+        EXPECT_EQ(prompts.messages().size(), 1) << prompts.messages().join(u'|').toStdString();
+    }
+}
+
+// The host commits another patient while a lost save runs (as behind the reconnect question)
+// or behind the box that says the exam is on file: the words name the patient it is on file
+// for, the form closes as saved, and no box says that nothing was saved.
+TEST_F(AddExam, APatientChangeBehindALostSaveNamesThePatientItIsOnFileFor)
+{
+    host.patient()->setPatientName(QStringLiteral("FIRST,PATIENT"));
+    const struct
+    {
+        const char *name;
+        bool duringCall;
+        const char *told;
+    } rows[] = {
+        {"behind the call", true,
+         "The server did not answer, but the DEPRESSION SCREENING exam is on file for FIRST,PATIENT; the patient is now SECOND,PATIENT."},
+        {"behind the box", false, "The server did not answer, but the DEPRESSION SCREENING exam is on file."},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        host.changePatient(42, QStringLiteral("FIRST,PATIENT"), true);
+        host.encounter()->setVisitIEN(456);
+        QStringList exams;
+        visit.on(QStringLiteral("TAVVEXAM SET"), [&](const FakeCall &) {
+            exams << QStringLiteral("E^DEPRESSION SCREENING^02/01/2024^POSITIVE^^SMITH,ANN^CLINIC A^9^11^21^7101^456^A^0");
+            if (row.duringCall)
+                host.changePatient(43, QStringLiteral("SECOND,PATIENT"));
+            return FakeReply::lost();
+        });
+        visit.on(QStringLiteral("TAVVEXAM GET"), [&](const FakeCall &) { return FakeReply::list(exams); });
+        visit.clearLog();
+        prompts.clearShown();
+        prompts.answer(ui::IDOK, QString::fromLatin1(row.told));
+        if (!row.duringCall)
+            prompts.during([&] { host.changePatient(43, QStringLiteral("SECOND,PATIENT")); });
+        frmAddExam form;
+        form.setProvider(QStringLiteral("SMITH,ANN"), QStringLiteral("9"));
+        choose("DEPRESSION SCREENING");
+        run(form, [&](frmAddExam &f) {
+            f.cboResult->setCurrentIndex(f.cboResult->findText(QStringLiteral("POSITIVE")));
+            f.cmdOK->click();
+        });
+        EXPECT_TRUE(form.m_bSaved);
+        EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVVEXAM GET")), QStringList{QStringLiteral("42")});
+        EXPECT_EQ(prompts.messages().size(), 1) << prompts.messages().join(u'|').toStdString();
+    }
 }

@@ -500,6 +500,102 @@ TEST_F(HealthFactors, ALostNewFactorTheVisitHoldsAlreadyIsOnFile)
     EXPECT_EQ(visit.countOf(QStringLiteral("TAVVHF SET")), 1);
 }
 
+// An edit of the comment alone, or of the factor alone, whose request reached the server and
+// was never run: the entry read back is as before, so the edit is not on file, the form
+// stays, and its next OK stores it once.
+TEST_F(HealthFactors, AnEditOfOneFieldNeverRunIsNotOnFile)
+{
+    makeControl();
+    const struct
+    {
+        const char *name;
+        const char *type;
+        const char *comment;
+        const char *told;
+        const char *argument;
+    } rows[] = {
+        {"the comment", "401", "two packs a day", "the CURRENT SMOKER health factor is not on file",
+         "401^4001^301^^9^^two packs a day"},
+        {"the factor", "403", "one pack a day", "the NEVER USED TOBACCO health factor is not on file",
+         "403^4001^301^^9^^one pack a day"},
+    };
+    const QStringList start = factors;
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        factors = start;
+        control->RefreshGrid();
+        visit.clearLog();
+        prompts.clearShown();
+        visit.on(QStringLiteral("TAVVHF SET"), [&](const FakeCall &) { return FakeReply::text(QStringLiteral("4001")); });
+        session().neverRun(QStringLiteral("TAVVHF SET"));
+        prompts.answer(ui::IDOK, QString::fromLatin1(row.told));
+        bool stayed = false;
+        prompts.onForm(QStringLiteral("frmAddHF"), [&](QDialog &d) {
+            auto &form = static_cast<frmAddHF &>(d);
+            const int factor = form.fgHF->findRow(QString::fromLatin1(row.type), frmAddHF::ColIen);
+            form.fgHF->expandTo(factor);
+            form.fgHF->setRow(factor);
+            form.txtComment->setPlainText(QString::fromLatin1(row.comment));
+            form.cmdOK->click();
+            stayed = form.isVisible();
+            form.cmdOK->click();
+            EXPECT_FALSE(form.isVisible());
+        });
+        select("4001");
+        control->cmd[tavHF::CmdEdit]->click();
+        EXPECT_TRUE(stayed);
+        EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVVHF SET")),
+                  (QStringList{QString::fromLatin1(row.argument), QString::fromLatin1(row.argument)}));
+        EXPECT_EQ(prompts.messages().size(), 1);
+    }
+}
+
+// The host commits another patient behind the reconnect question of a lost delete (here while
+// the call runs) or behind the box that tells it was deleted: the words name the patient the
+// delete was for, and nothing afterwards says that nothing was deleted.
+TEST_F(HealthFactors, APatientChangeBehindALostDeleteNamesThePatientItWasFor)
+{
+    const struct
+    {
+        const char *name;
+        bool duringCall;
+        const char *told;
+    } rows[] = {
+        {"behind the call", true,
+         "The server did not answer, but the CURRENT SMOKER health factor was deleted for FIRST,PATIENT; the patient is now "
+         "SECOND,PATIENT."},
+        {"behind the box", false, "The server did not answer, but the CURRENT SMOKER health factor was deleted."},
+    };
+    const QStringList start = factors;
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        host.changePatient(42, QStringLiteral("FIRST,PATIENT"), true);
+        host.encounter()->setVisitIEN(456);
+        factors = start;
+        if (control)
+            control->Terminate();
+        makeControl();
+        visit.clearLog();
+        prompts.clearShown();
+        visit.on(QStringLiteral("TAVVHF DEL"), [&](const FakeCall &) {
+            factors.removeFirst();
+            if (row.duringCall)
+                host.changePatient(43, QStringLiteral("SECOND,PATIENT"));
+            return FakeReply::text(QStringLiteral("1"));
+        });
+        session().loseReplies(QStringLiteral("TAVVHF DEL"));
+        prompts.answer(ui::IDYES, QStringLiteral("Are you sure you wish to delete the health factor?"));
+        prompts.answer(ui::IDOK, QString::fromLatin1(row.told));
+        if (!row.duringCall)
+            prompts.during([&] { host.changePatient(43, QStringLiteral("SECOND,PATIENT")); });
+        select("4001");
+        control->cmd[tavHF::CmdDelete]->click();
+        EXPECT_EQ(prompts.messages().size(), 2) << prompts.messages().join(u'|').toStdString();
+        // The read-back is the first patient's list.
+        EXPECT_TRUE(visit.argumentsOf(QStringLiteral("TAVVHF GET")).contains(QStringLiteral("42")));
+    }
+}
+
 // A delete whose reply is lost reads the list again and says what stands; an error reply
 // without a message names the delete.
 TEST_F(HealthFactors, ADeleteWhoseReplyIsLostSaysWhatStands)

@@ -202,6 +202,51 @@ TEST_F(IcdManager, AddAsksBeforeADuplicateAndSendsACleanNarrative)
     EXPECT_EQ(setItems(), QStringList{QStringLiteral("5^502^") + sent + QStringLiteral("^^^^1")});
 }
 
+// An add whose reply is lost: a new entry of the code is the one sent only when it holds the
+// narrative sent too. Run, it is on file; never run, no entry, or one of the code another user
+// added meanwhile with other words, is not, and the next Add may send it again.
+TEST_F(IcdManager, ALostAddIsOnFileOnlyAsANewEntryHoldingTheNarrativeSent)
+{
+    const struct
+    {
+        const char *name;
+        const char *stored; // the narrative of the new entry of the code the server holds, if any
+        const char *told;
+    } rows[] = {
+        {"run, its reply lost", "Dyschromia", "The server did not answer, but the ICD code 709.09 is on file."},
+        {"never run", nullptr, "the ICD code 709.09 is not on file"},
+        {"never run, another entry of the code added meanwhile", "Skin colour", "the ICD code 709.09 is not on file"},
+    };
+    const auto bills = lists.bills;
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        lists.bills = bills;
+        lists.install(visit);
+        visit.clearLog();
+        visit.on(QStringLiteral("TAVICDPR SETITEM"), [this, stored = row.stored](const FakeCall &) {
+            if (stored)
+                lists.bills[0].items << item("709.09", "504", "DYSCHROMIA", stored, "1", "704", "");
+            return FakeReply::lost();
+        });
+        prompts.onForm(QStringLiteral("frmLookupPov"), [](QDialog &lookup) {
+            auto &pov = static_cast<modShared::frmLookupPov &>(lookup);
+            pov.m_sRecId = QStringLiteral("504");
+            pov.m_sICDcode = QStringLiteral("709.09");
+            pov.m_sNarrative = QStringLiteral("Dyschromia");
+            lookup.done(QDialog::Accepted);
+        });
+        prompts.answer(ui::IDOK, QString::fromLatin1(row.told), QStringLiteral("No Reply from the Server"));
+        frmManageICD form;
+        form.m_iDefaultCat = 5;
+        run(form, [&](QDialog &dialog) {
+            click(dialog, "cmdAdd");
+            dialog.close();
+        });
+        EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+        EXPECT_EQ(setItems(), QStringList{QStringLiteral("5^504^Dyschromia^^^^1")});
+    }
+}
+
 TEST_F(IcdManager, DeletingThreeRowsStopsAtTheFirstErrorAndReloads)
 {
     lists.refusals.insert(QStringLiteral("TAVICDPR SETITEM^5^501^^1^^^^701"), QStringLiteral("-1^Item is in use"));

@@ -567,7 +567,12 @@ TEST_F(AsthmaForms, AnActivationWhoseReplyIsLostGoesOnFromWhatTheRegistryHolds)
          true, 1},
         {"not activated", false, false, "the patient's Active status in the asthma registry is not on file: nothing was stored.",
          false, 2},
-        {"unreadable", true, true, "cannot be told whether the patient's Active status in the asthma registry was stored", false, 1},
+        // The registry form waits, named as not sent; the registry read again shows the patient
+        // active, and Edit opens it.
+        {"unreadable", true, true,
+         "registry was stored. The list is read again: check it before you add anything again. Not sent until that is known: "
+         "the patient's registry details.",
+         false, 1},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
@@ -605,6 +610,55 @@ TEST_F(AsthmaForms, AnActivationWhoseReplyIsLostGoesOnFromWhatTheRegistryHolds)
         });
         EXPECT_EQ(calls("TAVVAST SETREG"), row.sent);
     }
+}
+
+// An activation whose reply is lost as the session goes (No to reconnect): nothing can be read,
+// the box says so and names the registry details as not sent, the form keeps what it showed, and
+// once signed on again the next press finds the patient active and opens only the registry form.
+TEST_F(AsthmaForms, AnActivationLostWithTheSessionGoneNamesTheRegistryDetailsAndSendsOnlyThemAfterSigningOn)
+{
+    server.registryStatus.clear();
+    QStringList sent;
+    visit.on(QStringLiteral("TAVVAST SETREG"), [&](const FakeCall &call) {
+        sent << testkit::VisitFixture::argumentText(call.params);
+        // The activation takes, and the session goes with its reply.
+        if (sent.size() == 1) {
+            server.registryStatus = activeStatus;
+            session().setConnectionState(0);
+        }
+        return FakeReply::text(QStringLiteral("1"));
+    });
+    session().loseReplies(QStringLiteral("TAVVAST SETREG"));
+    frmAsthma form;
+    form.m_bRegKey = true;
+    bool opened = false;
+    run<frmAsthma>(form, [&](frmAsthma &f) {
+        prompts.answer(ui::IDYES, confirmActivate);
+        prompts.answer(ui::IDOK, QStringLiteral("Not sent until that is known: the patient's registry details."),
+                       modShared::LostReplyTitle());
+        f.cmdActivate->click();
+        EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+        ASSERT_FALSE(prompts.messages().isEmpty());
+        EXPECT_TRUE(prompts.messages().last().contains(QStringLiteral("the connection to it is gone")))
+            << prompts.messages().last().toStdString();
+        EXPECT_FALSE(f.isRegistryActive());
+        EXPECT_TRUE(f.isVisible());
+
+        // Signed on again: the next press reads the registry first, finds the patient active,
+        // and opens only the registry form, asking nothing and sending no second activation.
+        session().setConnectionState(1);
+        registryFormAnswers(true, &opened);
+        f.cmdActivate->click();
+        EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+        EXPECT_TRUE(f.isRegistryActive());
+        EXPECT_EQ(f.cmdActivate->text(), QStringLiteral("&Inactivate"));
+        f.reject();
+    });
+    EXPECT_TRUE(opened);
+    // The activation once, then the registry form's details.
+    ASSERT_EQ(sent.size(), 2) << sent.join(u'|').toStdString();
+    EXPECT_TRUE(sent[0].endsWith(QStringLiteral("^A")));
+    EXPECT_FALSE(sent[1].endsWith(QStringLiteral("^A")));
 }
 
 // The registry form's save runs and its reply is lost: the registry read again tells whether

@@ -346,7 +346,6 @@ TEST_F(EmergencyVisitForm, NothingIsSavedOnceTheHostHoldsAnotherPatientOrVisit)
 TEST_F(EmergencyVisitForm, AStoreWhoseReplyIsLostIsLookedForAmongTheVisitsRecords)
 {
     const QString listed = PersonalHistoryAnswers::record({{1, "81"}, {3, "3241201|123"}}, 16);
-    const QString stored = PersonalHistoryAnswers::record({{1, "82"}, {3, "3261215|123"}, {4, "URGENT|U"}}, 16);
     const struct
     {
         const char *name;
@@ -364,11 +363,11 @@ TEST_F(EmergencyVisitForm, AStoreWhoseReplyIsLostIsLookedForAmongTheVisitsRecord
         server.emergencyVisits = {listed};
         visit.clearLog();
         int stores = 0;
-        visit.on(QStringLiteral("TAVVER SET"), [&](const FakeCall &) {
+        visit.on(QStringLiteral("TAVVER SET"), [&](const FakeCall &call) {
             if (++stores == 1 && !row.lost)
                 return FakeReply::text(QStringLiteral("-1"));
             if (row.stores || stores > 1)
-                server.emergencyVisits << stored;
+                server.store(QStringLiteral("TAVVER"), zv::testkit::VisitFixture::argumentText(call.params));
             return FakeReply::text(QStringLiteral("82"));
         });
         if (row.lost)
@@ -389,6 +388,7 @@ TEST_F(EmergencyVisitForm, AStoreWhoseReplyIsLostIsLookedForAmongTheVisitsRecord
         EXPECT_EQ(stayed, row.stays);
         EXPECT_EQ(stores, row.stays ? 2 : 1);
         EXPECT_EQ(form.result(), row.stays ? int(QDialog::Accepted) : KEPtavRepHist::ReadListAgain);
-        EXPECT_EQ(server.emergencyVisits.count(stored), 1);
+        // The one listed before, and the new one once.
+        EXPECT_EQ(server.emergencyVisits.size(), 2);
     }
 }

@@ -1,6 +1,7 @@
 #include "../FailingStep.h"
 #include "RepHistFixture.h"
 
+#include "Objects/shared/LostReply.h"
 #include "Objects/tavRepHist/frmRefusal.h"
 #include "testkit/WaitFor.h"
 
@@ -536,31 +537,21 @@ TEST_F(PersonalHealthKeptContext, EachFormsStoreWhoseReplyIsLostSaysWhatStandsAn
         const char *command; // the words of an error reply without a message
         Fill fill;           // changes an entry; OK is pressed after it
         const char *okButton;
-        std::function<void()> store; // what the server's store changes
     } forms[] = {
         {"frmRepHist", 1, "", "", "TAVREP", "the reproductive history", "The reproductive history",
-         [](QDialog &f) { child<QLineEdit>(f, "txNumRH(0)")->setText(QStringLiteral("3")); }, "cmdAdd",
-         [this] { server.reproductive = QStringLiteral("G3P2LC2SA0TA0^03/01/2024^ORAL CONTRACEPTIVES"); }},
+         [](QDialog &f) { child<QLineEdit>(f, "txNumRH(0)")->setText(QStringLiteral("3")); }, "cmdAdd"},
         {"frmInf", 2, "", "", "TAVVIF", "the infant feeding record", "The infant feeding record",
-         [](QDialog &f) { child<QListWidget>(f, "lstINF")->item(0)->setCheckState(Qt::Checked); }, "cmdAdd",
-         [this] { server.infantFeeding << Record::record({{1, "35"}, {3, "3261215|123"}, {4, "EXCLUSIVE BREASTFEEDING|1"}}, 4); }},
+         [](QDialog &f) { child<QListWidget>(f, "lstINF")->item(0)->setCheckState(Qt::Checked); }, "cmdAdd"},
         {"frmPediatric", 3, "42", "", "TAVBMSR", "the birth measurement record", "The birth measurement record",
-         [](QDialog &f) { child<QLineEdit>(f, "txt(1)")->setText(QStringLiteral("2")); }, "cmdAdd",
-         [this] { server.birthMeasurements = Record::record({{1, "7"}, {2, "8"}, {3, "3.4"}, {10, "2"}}, 14); }},
+         [](QDialog &f) { child<QLineEdit>(f, "txt(1)")->setText(QStringLiteral("2")); }, "cmdAdd"},
         {"frmElder", 4, "", "", "TAVVELD", "the functional status record", "The functional status record", [](QDialog &) {},
-         "cmdAdd", [this] { server.functionalStatus << Record::record({{1, "45"}, {3, "3261215|123"}}, 17); }},
+         "cmdAdd"},
         {"frmAsthma", 5, "51", "88", "TAVVAST", "the asthma record", "The asthma record",
-         [](QDialog &f) { child<QComboBox>(f, "cboSeverity")->setCurrentIndex(2); }, "cmdAdd",
-         [this] { server.asthma[0] = Record::record({{1, "51"}, {3, "3050314|88"}, {4, "MODERATE PERSISTENT|3"}, {7, "350"}}, 11); }},
+         [](QDialog &f) { child<QComboBox>(f, "cboSeverity")->setCurrentIndex(2); }, "cmdAdd"},
         {"frmTxc", 6, "", "", "TAVVTXC", "the treatment contract", "The treatment contract",
-         [](QDialog &f) { child<QRadioButton>(f, "opt(0)")->setChecked(true); }, "cmdAdd",
-         [this] { server.contracts << Record::record({{1, "65"}, {3, "3261215|123"}, {4, "PAIN|P"}}, 6); }},
+         [](QDialog &f) { child<QRadioButton>(f, "opt(0)")->setChecked(true); }, "cmdAdd"},
         {"frmRefusal", 7, "71", "", "TAVREF", "the refusal of MAMMOGRAM", "The refusal",
-         [](QDialog &f) { child<QPlainTextEdit>(f, "txtRefComment")->setPlainText(QStringLiteral("Not this year")); }, "cmdOK",
-         [this] {
-             server.refusals[0] = Record::record(
-                 {{2, "71"}, {4, "MAMMOGRAM"}, {5, "9"}, {6, "MAMMOGRAM"}, {9, "12/01/2026"}, {12, "Not this year"}}, 12);
-         }},
+         [](QDialog &f) { child<QPlainTextEdit>(f, "txtRefComment")->setPlainText(QStringLiteral("Not this year")); }, "cmdOK"},
     };
     enum Outcome { RefusedBare, Stored, NotStored, Unreadable };
     const struct
@@ -594,12 +585,13 @@ TEST_F(PersonalHealthKeptContext, EachFormsStoreWhoseReplyIsLostSaysWhatStandsAn
             const QString set = QString::fromLatin1(f.nameSpace) + QStringLiteral(" SET");
             const QString get = QString::fromLatin1(f.nameSpace) + QStringLiteral(" GET");
             int stores = 0;
-            visit.on(set, [&](const zv::testkit::FakeCall &) {
+            // The server holds what it ran, as it was sent.
+            visit.on(set, [&](const zv::testkit::FakeCall &call) {
                 ++stores;
                 if (stores == 1 && o.outcome == RefusedBare)
                     return FakeReply::text(QStringLiteral("-1"));
                 if (stores > 1 || o.outcome != NotStored)
-                    f.store();
+                    server.store(QString::fromLatin1(f.nameSpace), zv::testkit::VisitFixture::argumentText(call.params));
                 return FakeReply::text(QStringLiteral("1"));
             });
             if (o.outcome != RefusedBare)
@@ -744,23 +736,28 @@ TEST_F(PersonalHealthKeptContext, ADeleteRefusedWithoutAMessageNamesTheRecord)
     EXPECT_TRUE(prompts.unused().isEmpty());
 }
 
-// A record opened and stored as it was loaded, its reply lost: what the user asked for is on
-// file whatever the server did, and nothing is read or sent again. An entry form opened from
-// the functional status view passes its lost reply on: the control reads its list again.
+// A record opened and stored as it was loaded, its reply lost: the record read back holds
+// every field sent, so it is on file, and nothing is sent again. An entry form opened from the
+// functional status view passes its lost reply on: the control reads its list again.
 TEST_F(PersonalHealthKeptContext, AnUnchangedRecordOrOneStoredFromTheViewSaysWhatStandsAfterALostReply)
 {
     Ctrl &c = makeControl();
     visit.clearLog();
+    visit.on(QStringLiteral("TAVVAST SET"), [this](const zv::testkit::FakeCall &call) {
+        server.store(QStringLiteral("TAVVAST"), zv::testkit::VisitFixture::argumentText(call.params));
+        return FakeReply::text(QStringLiteral("51"));
+    });
     session().loseReplies(QStringLiteral("TAVVAST SET"));
     prompts.answer(ui::IDOK, QStringLiteral("The server did not answer, but the asthma record is on file."));
     prompts.onForm(QStringLiteral("frmAsthma"), [](QDialog &form) { click(form, "cmdAdd"); });
     c.EditRecord(5, QStringLiteral("51"), QStringLiteral("88"));
     EXPECT_EQ(calls("TAVVAST SET"), 1);
-    EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVVAST GET")).count(QStringLiteral("^51")), 1); // the form's load alone
+    // The form's load, then the read-back: what the server holds is read, not remembered.
+    EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVVAST GET")).count(QStringLiteral("^51")), 2);
 
     visit.clearLog();
-    visit.on(QStringLiteral("TAVVELD SET"), [this](const zv::testkit::FakeCall &) {
-        server.functionalStatus[0] = zv::testkit::PersonalHistoryAnswers::record({{1, "41"}, {3, "3241101|99"}, {5, "NEEDS HELP"}}, 17);
+    visit.on(QStringLiteral("TAVVELD SET"), [this](const zv::testkit::FakeCall &call) {
+        server.store(QStringLiteral("TAVVELD"), zv::testkit::VisitFixture::argumentText(call.params));
         return FakeReply::text(QStringLiteral("41"));
     });
     session().loseReplies(QStringLiteral("TAVVELD SET"));
@@ -812,11 +809,138 @@ TEST_F(PersonalHealthKeptContext, AnAsthmaDeleteStoppedAfterItsRegistryStepSaysT
     });
     prompts.answer(ui::IDYES, QStringLiteral("Are you sure you want to delete the selected Asthma Status record?"));
     prompts.answer(ui::IDYES, QStringLiteral("Do you wish to inactivate this patient from the asthma registry?"));
-    prompts.answer(ui::IDOK, QStringLiteral("The patient changed to SECOND,PATIENT while the registry was being changed; the patient "
-                                            "is inactive in the asthma registry now, but the Asthma Status record was not deleted."));
+    // The inactivation stands for the patient the delete began with, named.
+    prompts.answer(ui::IDOK, QStringLiteral("The patient's Inactive status in the asthma registry is on file for FIRST,PATIENT; the "
+                                            "patient is now SECOND,PATIENT. The Asthma Status record was not deleted: the patient "
+                                            "changed before it was sent."));
     c.fgData->setRow(rowOf("AS^51"));
     c.cmd[2]->click();
     EXPECT_EQ(calls("TAVVAST DEL"), 0);
     restore();
     c.Terminate();
+}
+
+// The host commits another patient while a lost store or delete runs (as behind the reconnect
+// question) or behind the box telling what the read-back found: the words name what the
+// server holds for the patient the command began with, and nothing says it was not saved.
+TEST_F(PersonalHealthKeptContext, APatientChangeBehindALostStoreOrDeleteNamesWhatTheServerHolds)
+{
+    const struct
+    {
+        const char *name;
+        bool deletes;
+        bool duringCall;
+        const char *told;
+    } rows[] = {
+        {"a store, behind the call", false, true,
+         "The server did not answer, but the treatment contract is on file for FIRST,PATIENT; the patient is now SECOND,PATIENT."},
+        {"a store, behind the box", false, false, "The server did not answer, but the treatment contract is on file."},
+        {"a delete, behind the call", true, true,
+         "The server did not answer, but the Tx Contract record was deleted for FIRST,PATIENT; the patient is now SECOND,PATIENT."},
+        {"a delete, behind the box", true, false, "The server did not answer, but the Tx Contract record was deleted."},
+    };
+    const QStringList contracts = server.contracts;
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        server.contracts = contracts;
+        Ctrl &c = makeControl();
+        visit.clearLog();
+        prompts.clearShown();
+        const QString rpc = row.deletes ? QStringLiteral("TAVVTXC DEL") : QStringLiteral("TAVVTXC SET");
+        visit.on(rpc, [&](const zv::testkit::FakeCall &call) {
+            const QString argument = zv::testkit::VisitFixture::argumentText(call.params);
+            if (row.deletes)
+                server.contracts.removeIf([&](const QString &r) { return r.startsWith(argument + QLatin1Char('^')); });
+            else
+                server.store(QStringLiteral("TAVVTXC"), argument);
+            if (row.duringCall)
+                commit(Patient);
+            return FakeReply::text(QStringLiteral("1"));
+        });
+        session().loseReplies(rpc);
+        if (row.deletes)
+            prompts.answer(ui::IDYES, QStringLiteral("Are you sure you want to delete the selected Tx Contract record?"));
+        prompts.answer(ui::IDOK, QString::fromLatin1(row.told), modShared::LostReplyTitle());
+        if (!row.duringCall)
+            prompts.during([&] { commit(Patient); });
+        if (row.deletes) {
+            c.fgData->setRow(rowOf("TXC^61"));
+            c.cmd[2]->click();
+        } else {
+            prompts.onForm(QStringLiteral("frmTxc"), [](QDialog &form) {
+                child<QRadioButton>(form, "opt(1)")->setChecked(true);
+                click(form, "cmdAdd");
+                EXPECT_FALSE(form.isVisible());
+            });
+            c.EditRecord(6);
+        }
+        EXPECT_EQ(prompts.messages().size(), row.deletes ? 2 : 1) << prompts.messages().join(u'|').toStdString();
+        EXPECT_EQ(visit.countOf(rpc), 1);
+        // The read-back asked for the first patient's records.
+        EXPECT_FALSE(visit.argumentsOf(QStringLiteral("TAVVTXC GET")).filter(QStringLiteral("42")).isEmpty());
+        restore();
+        c.Terminate();
+    }
+}
+
+// An asthma delete whose registry step cannot be told: its reply lost and the read-back lost
+// too (two replies lost in a row), or the session gone. The box names the record's delete as
+// not sent; the next delete reads the registry first and sends only the delete once the
+// inactivation is found, or both when it is found not to have taken.
+TEST_F(PersonalHealthKeptContext, AnAsthmaDeleteWhoseRegistryStepCannotBeToldNamesTheDeleteAndSendsOnlyWhatIsMissing)
+{
+    const QString inactive = QStringLiteral("42^INACTIVE|I^^^^");
+    const struct
+    {
+        const char *name;
+        bool gone;       // the session is gone after the lost reply, else the read-back is lost too
+        bool registryTook;
+        const char *told;
+    } rows[] = {
+        {"two replies lost, it took", false, true, "Not sent until that is known: the deletion of the Asthma Status record."},
+        {"two replies lost, it did not", false, false, "Not sent until that is known: the deletion of the Asthma Status record."},
+        {"the session gone, it took", true, true, "Not sent until that is known: the deletion of the Asthma Status record."},
+    };
+    const QStringList asthma = server.asthma;
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        server.asthma = asthma;
+        server.registryStatus = QStringLiteral("42^ACTIVE|A^^^^");
+        session().setConnectionState(1);
+        Ctrl &c = makeControl();
+        visit.deletedEntries.clear();
+        prompts.clearShown();
+        visit.on(QStringLiteral("TAVVAST SETREG"), [&](const zv::testkit::FakeCall &call) {
+            visit.deletedEntries << QStringLiteral("TAVVAST SETREG^") + zv::testkit::VisitFixture::argumentText(call.params);
+            if (row.registryTook)
+                server.registryStatus = inactive;
+            if (row.gone)
+                session().setConnectionState(0);
+            return FakeReply::text(QStringLiteral("1"));
+        });
+        session().loseReplies(QStringLiteral("TAVVAST SETREG"));
+        if (!row.gone)
+            session().loseReplies(QStringLiteral("TAVVAST GETREG"));
+        prompts.answer(ui::IDYES, QStringLiteral("Are you sure you want to delete the selected Asthma Status record?"));
+        prompts.answer(ui::IDYES, QStringLiteral("Do you wish to inactivate this patient from the asthma registry?"));
+        prompts.answer(ui::IDOK, QString::fromLatin1(row.told), modShared::LostReplyTitle());
+        c.fgData->setRow(rowOf("AS^51"));
+        c.cmd[2]->click();
+        EXPECT_EQ(visit.deletedEntries, QStringList{"TAVVAST SETREG^42^I"});
+        EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+
+        // Signed on again (or the server back): the delete looks at the registry first and
+        // sends only what is missing.
+        session().setConnectionState(1);
+        visit.deletedEntries.clear();
+        prompts.answer(ui::IDYES, QStringLiteral("Are you sure you want to delete the selected Asthma Status record?"));
+        if (!row.registryTook)
+            prompts.answer(ui::IDYES, QStringLiteral("Do you wish to inactivate this patient from the asthma registry?"));
+        c.fgData->setRow(rowOf("AS^51"));
+        c.cmd[2]->click();
+        const QStringList missing = row.registryTook ? QStringList{"TAVVAST^51"} : QStringList{"TAVVAST SETREG^42^I", "TAVVAST^51"};
+        EXPECT_EQ(visit.deletedEntries, missing);
+        EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+        c.Terminate();
+    }
 }

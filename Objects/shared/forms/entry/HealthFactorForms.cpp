@@ -6,11 +6,15 @@
 #include "Objects/shared/control/KeptContext.h"
 #include "Objects/shared/forms/FormText.h"
 #include "Objects/shared/records/RecordReply.h"
+#include "common/mstrings/Delimiters.h"
 #include "common/mstrings/RecordPieces.h"
 #include "platform/grid/Grid.h"
+#include "platform/text/AsciiCase.h"
 
 #include <QHash>
 #include <QHeaderView>
+
+#include <optional>
 
 namespace modShared {
 
@@ -122,34 +126,59 @@ bool healthFactorVisit(KeptContext &Kept, QString &Visit)
 
 namespace {
 
-QString storedComment(const QString &Comment)
+// The level a record lists, by its name or its code, as the code the form sends.
+QString levelCode(const QString &Listed)
 {
-    return Comment == QLatin1String("@") ? QString() : Comment.trimmed();
-}
-
-// The severity a record lists holds the level of the code sent, by its name or its code.
-bool holdsLevel(const QString &Listed, const QString &Code)
-{
-    static const QHash<QString, QString> names{{QStringLiteral("M"), QStringLiteral("MINIMAL")},
-                                               {QStringLiteral("MO"), QStringLiteral("MODERATE")},
-                                               {QStringLiteral("H"), QStringLiteral("HEAVY/SEVERE")}};
-    const QString listed = Listed.trimmed();
-    return EqualsNoCase(listed, Code) || EqualsNoCase(listed, names.value(Code));
+    static const QHash<QString, QString> codes{{QStringLiteral("MINIMAL"), QStringLiteral("M")},
+                                               {QStringLiteral("MODERATE"), QStringLiteral("MO")},
+                                               {QStringLiteral("HEAVY/SEVERE"), QStringLiteral("H")}};
+    const QString listed = zv::text::asciiUpper(Listed.trimmed());
+    return codes.value(listed, listed);
 }
 
 } // namespace
 
-ReadBack readBackHealthFactor(int Dfn, const QString &Entry, const QString &Visit, const QString &Type,
-                              const QString &Comment, const QString &Level)
+QString HealthFactorSaveArgs::text() const
 {
-    const QString comment = storedComment(Comment);
+    return QStringList{type, entry, visit, level, user, QString(), comment}.join(zv::caret);
+}
+
+zv::SentFields HealthFactorSaveArgs::sentFields() const
+{
+    zv::SentFields sent;
+    sent.add(QStringLiteral("the health factor"), type, SameEntry).add(QStringLiteral("the visit"), visit, SameEntry);
+    // An empty level is none sent: the entry keeps the one it has.
+    if (!level.isEmpty())
+        sent.add(QStringLiteral("the level"), level);
+    sent.add(QStringLiteral("the comment"), comment, SameClearedText);
+    return sent;
+}
+
+zv::HeldFields HeldHealthFactor(const QString &Line)
+{
     // VHfRecord: 4 severity, 6 visit, 7 entry, 8 type, 9 comment.
-    return ReadBackRecords(QStringLiteral("TAVVHF GET"), QString::number(Dfn), [&](const QString &Record) {
-        const zv::RecordPieces p(Record);
-        const bool entry = Entry.isEmpty() ? p[6] == Visit : p[7] == Entry;
-        return entry && p[8] == Type && EqualsNoCase(storedComment(p[9]), comment)
-            && (Level.isEmpty() || holdsLevel(p[4], Level));
-    });
+    const zv::RecordPieces p(Line);
+    zv::HeldFields held;
+    held.set(QStringLiteral("the health factor"), p[8])
+        .set(QStringLiteral("the visit"), p[6])
+        .set(QStringLiteral("the level"), levelCode(p[4]))
+        .set(QStringLiteral("the comment"), p[9]);
+    return held;
+}
+
+SentReadBack readBackHealthFactor(int Dfn, const HealthFactorSaveArgs &Sent)
+{
+    const zv::SentFields sent = Sent.sentFields();
+    return ReadBackSent(QStringLiteral("TAVVHF GET"), QString::number(Dfn), sent,
+                        [&](const QString &Line) -> std::optional<zv::HeldFields> {
+                            const zv::RecordPieces p(Line);
+                            const QString entry = p[7].trimmed();
+                            const bool candidate = Sent.entry.isEmpty() ? SameEntry(Sent.visit, p[6]) && !entry.isEmpty()
+                                                                        : SameEntry(Sent.entry, entry);
+                            if (!candidate)
+                                return std::nullopt;
+                            return HeldHealthFactor(Line);
+                        });
 }
 
 ReadBack readBackHealthFactorEntry(int Dfn, const QString &Entry)

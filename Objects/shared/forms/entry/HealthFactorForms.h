@@ -1,6 +1,8 @@
 #pragma once
 
 #include "Objects/shared/LostReply.h"
+#include "Objects/shared/forms/SentReadBack.h"
+#include "common/session/SentFields.h"
 
 #include <QString>
 
@@ -36,12 +38,31 @@ QString chosenHealthFactorType(const zv::grid::Grid &Grid);
 // ready, and when the form went or the host changed the patient or visit behind Prepare.
 bool healthFactorVisit(KeptContext &Kept, QString &Visit);
 
-// After a lost "TAVVHF SET", the patient's health factors read again (no box): Found when the
-// entry Entry (one changed) or, for a new one ("" Entry), an entry on Visit holds the type Type
-// and Comment ("@" standing for none), and the level of the code Level ("M", "MO", "H") when
-// one was sent.
-ReadBack readBackHealthFactor(int Dfn, const QString &Entry, const QString &Visit, const QString &Type,
-                              const QString &Comment, const QString &Level = QString());
+// The argument of "TAVVHF SET": one health factor added or changed.
+struct HealthFactorSaveArgs
+{
+    QString type;    // 1: the factor's type
+    QString entry;   // 2: the entry changed; "" for a new one
+    QString visit;   // 3
+    QString level;   // 4: "M", "MO", "H"; "" leaves the level as it is
+    QString user;    // 5: who enters it
+    QString comment; // 7: as the form sends it ("@" takes it away)
+
+    // The seven pieces joined by "^".
+    QString text() const;
+    // What the save sets on the entry, by the names the user knows: the health factor, its
+    // visit, its level (when one is sent) and its comment. The user piece only names who
+    // entered it, this session's user, and is no value of the entry.
+    zv::SentFields sentFields() const;
+};
+
+// What a "TAVVHF GET" line shows of the fields above: the level by its code (the list names
+// it), the comment as stored.
+zv::HeldFields HeldHealthFactor(const QString &Line);
+// After a lost "TAVVHF SET", the patient's health factors read again (no box): the entry
+// changed, or for a new one any entry on its visit, compared with every field Sent sent (a
+// factor the visit held already with all of them is what the user asked for, on file).
+SentReadBack readBackHealthFactor(int Dfn, const HealthFactorSaveArgs &Sent);
 // After a lost "TAVVHF DEL": Found while the entry Entry is still listed.
 ReadBack readBackHealthFactorEntry(int Dfn, const QString &Entry);
 // The words a health factor's store or delete uses for it: "the NO ALCOHOL USE health factor".

@@ -15,7 +15,10 @@
 #include "Objects/shared/forms/lookups/frmLookup.h"
 #include "Objects/shared/forms/lookups/frmLookupEd2.h"
 #include "Objects/shared/forms/lookups/frmLookupImm.h"
+#include "Objects/shared/forms/SentReadBack.h"
+#include "Objects/shared/forms/entry/RefusalFields.h"
 #include "Objects/shared/records/RefusalRecord.h"
+#include "Objects/shared/records/RefusalSaveArgs.h"
 #include "common/mstrings/Delimiters.h"
 #include "common/components/_tavZvDat.h"
 #include "platform/com/OleDate.h"
@@ -89,24 +92,17 @@ QString withoutBreaksAndCarets(const QString &text)
     return Translate(text, QStringLiteral("\r\n^"), QString());
 }
 
-// A date as the date box or a refusal record writes it ("03/01/2024", "3/1/2024").
-QDate refusalDay(const QString &text)
+// After a lost "TAVVHF SETREF": the patient's refusals read again (no box), each compared
+// with every field the refusal sent.
+SentReadBack readBackRefusal(int Dfn, const RefusalSaveArgs &Sent)
 {
-    const QString day = text.section(QLatin1Char('@'), 0, 0).section(QLatin1Char(' '), 0, 0).trimmed();
-    const QDate date = QDate::fromString(day, QStringLiteral("MM/dd/yyyy"));
-    return date.isValid() ? date : QDate::fromString(day, QStringLiteral("M/d/yyyy"));
-}
-
-// After a lost "TAVVHF SETREF": the patient's refusals read again (no box); Found when one of
-// the type and item, refused that day, carries the comment.
-ReadBack readBackRefusal(int Dfn, const QString &Type, const QString &Item, const QString &Refused, const QString &Comment)
-{
-    const QDate day = refusalDay(Refused);
-    return ReadBackRecords(QStringLiteral("TAVREF GET"), QString::number(Dfn), [&](const QString &Line) {
-        const RefusalRecord r = RefusalRecord::fromLine(Line);
-        return EqualsNoCase(r.typeName, Type) && r.itemIen == Item && (!day.isValid() || refusalDay(r.refusedDate) == day)
-            && EqualsNoCase(r.comment.trimmed(), Comment.trimmed());
-    });
+    return ReadBackSent(QStringLiteral("TAVREF GET"), QString::number(Dfn), RefusalSentFields(Sent),
+                        [](const QString &Line) -> std::optional<zv::HeldFields> {
+                            const RefusalRecord r = RefusalRecord::fromLine(Line);
+                            if (r.refusalIen.trimmed().isEmpty())
+                                return std::nullopt;
+                            return RefusalHeldFields(r);
+                        });
 }
 
 } // namespace
@@ -578,15 +574,19 @@ void frmAddHF::saveHealthFactor(KeptContext Kept)
         ErrorBox(QStringLiteral("A user must be specified."), QStringLiteral("No User"));
         return;
     }
-    const QString comment = withoutBreaksAndCarets(txtComment->toPlainText());
-    const QString argument = type + caret + m_sVHFien + caret + m_sVisit + caret + levelCode + caret
-        + m_sUser + caret + caret + comment;
+    HealthFactorSaveArgs sent;
+    sent.type = type;
+    sent.entry = m_sVHFien;
+    sent.visit = m_sVisit;
+    sent.level = levelCode;
+    sent.user = m_sUser;
+    sent.comment = withoutBreaksAndCarets(txtComment->toPlainText());
     const QString what = healthFactorWhat(fgHF->textMatrix(fgHF->row(), ColItems));
-    const RpcReply reply = RunStepRPC(QStringLiteral("TAVVHF SET"), argument);
+    const RpcReply reply = RunStepRPC(QStringLiteral("TAVVHF SET"), sent.text());
     if (Kept.ownerGone())
         return;
     if (reply.unknown()) {
-        settleLostStore(Kept, readBackHealthFactor(Kept.DFN(), m_sVHFien, m_sVisit, type, comment, levelCode), what);
+        settleLostStore(Kept, readBackHealthFactor(Kept.DFN(), sent), what, QStringLiteral("the patient's health factors"));
         return;
     }
     // A failed call stored nothing: its box has been shown and the entries stay.
@@ -596,19 +596,20 @@ void frmAddHF::saveHealthFactor(KeptContext Kept)
     done(QDialog::Accepted);
 }
 
-void frmAddHF::settleLostStore(const KeptContext &Kept, ReadBack Found, const QString &What)
+void frmAddHF::settleLostStore(const KeptContext &Kept, const SentReadBack &Found, const QString &What, const QString &Check)
 {
-    // The read showed no box, but the words are a door.
+    // The read showed no box, but the words are a door; they name the patient the save was
+    // for once the host holds another.
     if (Kept.ownerGone())
         return;
-    TellLostStore(Found, What);
+    TellLostStoreWords(Found, What, &Kept, Check);
     if (Kept.ownerGone())
         return;
     // Not on file: nothing was stored, and the entries stay for another try. Otherwise the form
     // closes, so that no second press stores it again; its caller reads its list again.
-    if (Found == ReadBack::Missing)
+    if (Found.found == ReadBack::Missing)
         return;
-    m_bAdded = Found == ReadBack::Found;
+    m_bAdded = Found.found == ReadBack::Found;
     done(m_bAdded ? QDialog::Accepted : QDialog::Rejected);
 }
 
@@ -635,20 +636,20 @@ void frmAddHF::saveRefusal(const KeptContext &Kept)
     QString typeName = zv::text::asciiUpper(type->text());
     if (typeName == QLatin1String("MEASUREMENT") || typeName == QLatin1String("EDUCATION TOPIC"))
         typeName += QLatin1Char('S');
+    RefusalSaveArgs sent;
+    sent.typeName = typeName;
+    sent.itemIen = itemIen();
+    sent.dfn = QString::number(Kept.DFN());
+    sent.refusedDate = datRefused->value();
+    sent.comment = withoutBreaksAndCarets(txtRefComment->toPlainText());
     // Five pieces, whatever any of them holds.
-    const QString argument =
-        JoinArgumentPieces({typeName, itemIen(), QString::number(Kept.DFN()), datRefused->value(),
-                            withoutBreaksAndCarets(txtRefComment->toPlainText())},
-                           5);
-    const QString item = itemIen();
-    const QString refused = datRefused->value();
-    const QString comment = withoutBreaksAndCarets(txtRefComment->toPlainText());
+    const QString argument = JoinArgumentPieces({sent.typeName, sent.itemIen, sent.dfn, sent.refusedDate, sent.comment}, 5);
     const QString what = QStringLiteral("the refusal of ") + txtItem->text();
     const RpcReply reply = RunStepRPC(QStringLiteral("TAVVHF SETREF"), argument);
     if (Kept.ownerGone())
         return;
     if (reply.unknown()) {
-        settleLostStore(Kept, readBackRefusal(Kept.DFN(), typeName, item, refused, comment), what);
+        settleLostStore(Kept, readBackRefusal(Kept.DFN(), sent), what, QStringLiteral("the patient's refusals"));
         return;
     }
     if (reply.failed || CheckRPCError(reply.text, QString(), QStringLiteral("The refusal")) || Kept.ownerGone())
@@ -669,7 +670,7 @@ void frmAddHF::cmdDelete_Click()
             return;
         if (reply.unknown()) {
             const ReadBack found = readBackHealthFactorEntry(kept.DFN(), m_sVHFien);
-            TellLostDelete(found, QStringLiteral("the health factor"));
+            TellLostDeleteWords(found, QStringLiteral("the health factor"), &kept);
             // Still on file, the form stays for another try; otherwise it closes and its caller
             // reads its list again.
             if (!kept.ownerGone() && found != ReadBack::Found)

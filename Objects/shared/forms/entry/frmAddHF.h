@@ -2,6 +2,7 @@
 
 #include "Objects/shared/LostReply.h"
 #include "Objects/shared/control/KeptContext.h"
+#include "Objects/shared/forms/SentReadBack.h"
 #include "Objects/shared/forms/entry/HealthFactorForms.h"
 
 #include <QDialog>
@@ -98,9 +99,9 @@ private:
     // is still there after each question.
     void saveHealthFactor(KeptContext Kept);
     void saveRefusal(const KeptContext &Kept);
-    // After a lost reply to a save: tells what the read-back Found, and closes the form unless
-    // nothing was stored.
-    void settleLostStore(const KeptContext &Kept, ReadBack Found, const QString &What);
+    // After a lost reply to a save: tells what the read-back Found (Check: what the user looks
+    // at when it cannot be told), and closes the form unless nothing was stored.
+    void settleLostStore(const KeptContext &Kept, const SentReadBack &Found, const QString &What, const QString &Check);
     void cmdDelete_Click();
     QListWidgetItem *selectedType() const;
     void setItem(const QString &Text, const QString &Ien);

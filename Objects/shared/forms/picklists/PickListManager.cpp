@@ -8,6 +8,7 @@
 #include "Objects/shared/forms/picklists/AsyncQueryPanel.h"
 #include "Objects/shared/forms/picklists/PickListExportFile.h"
 #include "Objects/shared/forms/picklists/PickListParts.h"
+#include "Objects/shared/forms/SentReadBack.h"
 #include "Objects/shared/forms/picklists/PickListReadBack.h"
 #include "Objects/shared/forms/picklists/frmAddCategory.h"
 #include "Objects/shared/forms/picklists/frmCategories.h"
@@ -245,6 +246,10 @@ void PickListManager::LoadItems()
 void PickListManager::loadItems(const std::optional<QString> &Reply)
 {
     try {
+        // While the session is gone nothing reads: the items keep what they showed, and the
+        // pick list they belong to.
+        if (!Reply && SessionGone())
+            return;
         m_itemsCat = 0;
         clearItems();
         const std::optional<QString> reply = Reply ? Reply : fetchItems();
@@ -278,6 +283,8 @@ void PickListManager::showItemsRead(int Cat, const std::optional<QString> &Reply
 void PickListManager::LoadCats()
 {
     try {
+        if (SessionGone() && m_parts.cats->count() > 0)
+            return;
         m_bSuppressEvents = true;
         m_parts.cats->clear();
         m_bSuppressEvents = false;
@@ -468,7 +475,7 @@ bool PickListManager::addItem(int Cat, const QString &Argument, const QString &W
     if (!self)
         return false;
     if (reply.unknown())
-        return settleLostAdd(Cat, What, RecordIen, listed || unsure, before);
+        return settleLostAdd(Cat, Argument, What, RecordIen, listed || unsure, before);
     if (reply.failed || CheckRPCError(reply.text, QString(), QStringLiteral("Adding ") + What + QStringLiteral(" to the pick list")))
         return false;
     LoadItems();
@@ -476,11 +483,21 @@ bool PickListManager::addItem(int Cat, const QString &Argument, const QString &W
     return true;
 }
 
-bool PickListManager::settleLostAdd(int Cat, const QString &What, const QString &RecordIen, bool Again,
+zv::SentFields PickListManager::addedFields(const QString &) const
+{
+    return {};
+}
+
+zv::HeldFields PickListManager::heldFields(const QString &) const
+{
+    return {};
+}
+
+bool PickListManager::settleLostAdd(int Cat, const QString &Argument, const QString &What, const QString &RecordIen, bool Again,
                                     const std::optional<QList<ItemKey>> &Before)
 {
     const std::optional<QString> after = readItems(Cat);
-    ReadBack found = ReadBack::Unreadable;
+    SentReadBack found;
     QString made;
     if (after) {
         QSet<QString> held;
@@ -488,30 +505,39 @@ bool PickListManager::settleLostAdd(int Cat, const QString &What, const QString 
             for (const ItemKey &key : *Before)
                 held << key.item;
         }
+        const zv::SentFields sent = addedFields(Argument);
         bool ofRecord = false;
-        for (const ItemKey &key : keysOf(*after)) {
+        QList<zv::HeldFields> candidates;
+        for (const QString &record : ReplyRecords(*after)) {
+            const QStringList cells = itemRow(record);
+            const ItemKey key{cells.value(m_parts.recordCol).trimmed(), cells.value(m_parts.itemCol).trimmed()};
             if (!RecordIen.isEmpty() && key.record != RecordIen)
                 continue;
             ofRecord = true;
-            if (Before && !held.contains(key.item))
+            if (!Before || held.contains(key.item))
+                continue;
+            // A new item of the record: it is the one added when it holds every field sent.
+            const zv::HeldFields shows = heldFields(record);
+            candidates << shows;
+            if (made.isEmpty() && sent.verdict(shows) == ReadBack::Found)
                 made = key.item;
         }
         // Without what the list held before, only a list without the record tells.
-        if (!made.isEmpty())
-            found = ReadBack::Found;
-        else if (Before || !ofRecord)
-            found = ReadBack::Missing;
+        if (Before)
+            found = CompareSent(sent, candidates);
+        else if (!ofRecord)
+            found = SentReadBack{ReadBack::Missing, {}, true};
     }
     const QString unsureKey = QString::number(Cat) + QLatin1Char('^') + RecordIen;
-    if (found == ReadBack::Unreadable)
+    if (found.found == ReadBack::Unreadable)
         m_unsureAdds.insert(unsureKey);
     else
         m_unsureAdds.remove(unsureKey);
     showItemsRead(Cat, after);
-    if (found == ReadBack::Found)
+    if (found.found == ReadBack::Found)
         selectItem(made);
-    TellLostStore(found, Again ? QStringLiteral("another entry of ") + What : What);
-    return found == ReadBack::Found;
+    TellLostStoreWords(found, Again ? QStringLiteral("another entry of ") + What : What, nullptr, QStringLiteral("the pick list"));
+    return found.found == ReadBack::Found;
 }
 
 void PickListManager::runItemForm(QDialog &Form, const QString &ItemIen)
@@ -570,7 +596,12 @@ void PickListManager::importFile(const QString &Caption, const FileReader &Read,
             ReportError(m_kind.module, QStringLiteral("cmdImport_Click"), fileName + QStringLiteral(": ") + error);
             return;
         }
-        const int made = addImportList(ProposedName(fileName));
+        // The first line names the columns.
+        const qsizetype sent = lines.size() - 1;
+        const int made = addImportList(ProposedName(fileName), QStringLiteral("the %1 %2 of file '%3'")
+                                                                   .arg(sent)
+                                                                   .arg(sent == 1 ? QStringLiteral("item") : QStringLiteral("items"))
+                                                                   .arg(fileName));
         if (made <= 0)
             return;
         // Into the pick list just made, even if the list of pick lists did not come back with it.
@@ -612,7 +643,7 @@ void PickListManager::importFile(const QString &Caption, const FileReader &Read,
     }
 }
 
-int PickListManager::addImportList(const QString &ProposedName)
+int PickListManager::addImportList(const QString &ProposedName, const QString &ItemsStep)
 {
     QPointer<PickListManager> self(this);
     int cat = 0;
@@ -622,6 +653,7 @@ int PickListManager::addImportList(const QString &ProposedName)
         category.m_sRpcRoutine = m_kind.routine;
         category.setCategory(ProposedName, QString());
         category.ShowCategoryFieldsOnly();
+        category.setLaterSteps({ItemsStep});
         zv::ui::runModal(category);
         if (!self)
             return 0;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/session/SentFields.h"
+
 #include <QDialog>
 #include <QList>
 #include <QSet>
@@ -103,6 +105,11 @@ protected:
     virtual void itemsLoaded() = 0;
     // The user declined to make a first pick list. The window stays open, its lists empty.
     virtual void firstCategoryDeclined();
+    // The fields an add's SETITEM Argument sends, by the names the user knows, and what one
+    // GETITEMS record shows of them: a lost add is on file only as a new item holding them all.
+    // By default none: a new item of the record tells.
+    virtual zv::SentFields addedFields(const QString &Argument) const;
+    virtual zv::HeldFields heldFields(const QString &Record) const;
 
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -163,7 +170,8 @@ private:
         QString record;
         QString item;
     };
-    int addImportList(const QString &ProposedName);
+    // The new pick list an import fills, ItemsStep naming what the import then sends.
+    int addImportList(const QString &ProposedName, const QString &ItemsStep);
     // Sends the lines after the header row; how many the server took, nothing once the manager
     // went meanwhile. Lost is set when a line's reply was lost (not counted: it may be stored).
     std::optional<qsizetype> importLines(const QList<QStringList> &Lines,
@@ -180,7 +188,7 @@ private:
     // list on view holds now.
     void showItemsRead(int Cat, const std::optional<QString> &Reply);
     // After a lost add: whether the item stands, read from the list (Before: what it held).
-    bool settleLostAdd(int Cat, const QString &What, const QString &RecordIen, bool Again,
+    bool settleLostAdd(int Cat, const QString &Argument, const QString &What, const QString &RecordIen, bool Again,
                        const std::optional<QList<ItemKey>> &Before);
     // The name the pick list Cat shows under ("" when it is not listed).
     QString catName(int Cat) const;

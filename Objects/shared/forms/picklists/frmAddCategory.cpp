@@ -6,11 +6,13 @@
 #include "Objects/shared/SharedText.h"
 #include "Objects/shared/forms/entry/EntryWidgets.h"
 #include "Objects/shared/forms/FormText.h"
+#include "Objects/shared/forms/SentReadBack.h"
 #include "Objects/shared/forms/lookups/LookupBox.h"
 #include "Objects/shared/forms/picklists/PickListParts.h"
 #include "Objects/shared/forms/picklists/frmAddProvider.h"
 #include "Objects/shared/forms/lookups/frmLookup.h"
 #include "common/mstrings/Delimiters.h"
+#include "common/session/SentFields.h"
 #include "platform/text/AsciiCase.h"
 #include "platform/ui/Guard.h"
 #include "platform/ui/Prompts.h"
@@ -25,6 +27,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <optional>
 
 namespace modShared {
 namespace {
@@ -301,21 +304,60 @@ void frmAddCategory::cmdOK_Click()
         const QString user = pickLists::UserNumber();
         const QStringList sent{name, m_hospLoc->key(), m_clinic->key(), m_provider->key(), user, catIen, QString(),
                                m_discipline->key()};
+        const QString what = (catIen.isEmpty() ? QStringLiteral("the category ") : QStringLiteral("the change to the category "))
+            + name.trimmed();
+        // What follows the save: the user made its manager, then what the caller does with it.
+        const QStringList later = QStringList{QStringLiteral("your entry as a manager of ") + name.trimmed()} + m_laterSteps;
         int saved = 0;
         QPointer<frmAddCategory> self(this);
-        const RpcReply reply = RunStepRPC(m_sRpcRoutine + QStringLiteral(" SETCAT"), sent.join(caret));
-        if (reply.unknown()) {
-            // Its box is a door: the dialog may be gone after it.
-            if (!findSaved(sent, saved) || !self)
+        bool found = false;
+        // The last save's reply was lost and could not be read back: it is looked for first,
+        // and sent again only when it is known not to be there.
+        if (m_bSaveUnclear) {
+            const SentReadBack last = findSaved(sent, saved);
+            if (!self)
                 return;
-        } else {
-            // A failed call saved nothing: its box has been shown; the entries stay for another try.
-            if (reply.failed || CheckRPCError(reply.text, QString(), QStringLiteral("The category ") + name))
+            if (last.found == ReadBack::Unreadable) {
+                tellSaveUnclear(what, later);
                 return;
-            if (!pickLists::ReadIen(reply.text, saved)) {
-                ReportError(frmAddCategoryModule, QStringLiteral("cmdOK_Click"),
-                            QStringLiteral("Type mismatch: the server answered \"") + reply.text + QStringLiteral("\""));
+            }
+            m_bSaveUnclear = false;
+            found = last.found == ReadBack::Found;
+            if (found) {
+                TellLostStoreWords(last, what, nullptr, QStringLiteral("the pick lists"));
+                if (!self)
+                    return;
+            }
+        }
+        if (!found) {
+            const RpcReply reply = RunStepRPC(m_sRpcRoutine + QStringLiteral(" SETCAT"), sent.join(caret));
+            if (!self)
                 return;
+            if (reply.unknown()) {
+                const SentReadBack lost = findSaved(sent, saved);
+                if (!self)
+                    return;
+                if (lost.found == ReadBack::Unreadable) {
+                    // It cannot be told: a second OK could make the category twice, and the
+                    // steps after it wait. The entries stay; OK looks for it first.
+                    m_bSaveUnclear = true;
+                    tellSaveUnclear(what, later);
+                    return;
+                }
+                // Its box is a door: the dialog may be gone after it.
+                TellLostStoreWords(lost, what, nullptr, QStringLiteral("the pick lists"));
+                // Not on file: nothing was stored, and the entries stay for another OK.
+                if (!self || lost.found == ReadBack::Missing)
+                    return;
+            } else {
+                // A failed call saved nothing: its box has been shown; the entries stay for another try.
+                if (reply.failed || CheckRPCError(reply.text, QString(), QStringLiteral("The category ") + name))
+                    return;
+                if (!pickLists::ReadIen(reply.text, saved)) {
+                    ReportError(frmAddCategoryModule, QStringLiteral("cmdOK_Click"),
+                                QStringLiteral("Type mismatch: the server answered \"") + reply.text + QStringLiteral("\""));
+                    return;
+                }
             }
         }
         if (saved < 0)
@@ -335,46 +377,53 @@ void frmAddCategory::cmdOK_Click()
     }
 }
 
-bool frmAddCategory::findSaved(const QStringList &Sent, int &Saved)
+void frmAddCategory::tellSaveUnclear(const QString &What, const QStringList &Later)
+{
+    // Gone, the words say how to sign on again; the form stays with its entries meanwhile.
+    const QString unclear = SessionGone()
+        ? LostReplyUnclear(What, QStringLiteral("The list of pick lists"))
+        : QStringLiteral("The server did not answer, and it cannot be told whether ") + What + QStringLiteral(" was stored.");
+    WarningBox(unclear + QLatin1Char(' ') + zv::StepsNotSentText(Later)
+                   + QStringLiteral(" OK looks for it on the server first; Cancel leaves the pick lists as the server holds them."),
+               LostReplyTitle());
+}
+
+SentReadBack frmAddCategory::findSaved(const QStringList &Sent, int &Saved) const
 {
     // Sent: the eight pieces of the save. The categories the server lists say whether it took
-    // them: a new one by its name, owner and entries, a change by its number and entries.
-    const auto sameIen = [](const QString &a, const QString &b) {
-        return ToLongDefault(a.trimmed(), 0) == ToLongDefault(b.trimmed(), 0);
-    };
+    // them: a new one among those of its owner, a change by its number; each field compared.
     const bool change = !Sent[5].isEmpty();
+    zv::SentFields fields;
     // A server keeps a name without the blanks around it: one typed with them is found too,
     // or a second OK would be refused as a name in use.
-    const QString name = Sent[0].trimmed();
-    const auto matches = [&](const QString &record) {
+    fields.add(QStringLiteral("the name"), Sent[0].trimmed())
+        .add(QStringLiteral("the hospital location"), Sent[1], SameEntry)
+        .add(QStringLiteral("the clinic"), Sent[2], SameEntry)
+        .add(QStringLiteral("the provider"), Sent[3], SameEntry)
+        .add(QStringLiteral("the discipline"), Sent[7], SameEntry);
+    if (!change)
+        fields.add(QStringLiteral("the owner"), Sent[4], SameEntry);
+    QStringList matched;
+    const auto held = [&](const QString &record) -> std::optional<zv::HeldFields> {
         const QStringList p = SplitMin(record, caret, 11);
-        if (change ? !sameIen(p[1], Sent[5]) : !sameIen(p[9], Sent[4]))
-            return false;
-        return zv::text::asciiUpper(p[0].trimmed()) == name && sameIen(p[3], Sent[1]) && sameIen(p[5], Sent[2])
-            && sameIen(p[7], Sent[3]) && sameIen(p[11], Sent[7]);
+        if (change ? !SameEntry(Sent[5], p[1]) : !SameEntry(Sent[4], p[9]))
+            return std::nullopt;
+        zv::HeldFields h;
+        h.set(QStringLiteral("the name"), p[0].trimmed())
+            .set(QStringLiteral("the hospital location"), p[3])
+            .set(QStringLiteral("the clinic"), p[5])
+            .set(QStringLiteral("the provider"), p[7])
+            .set(QStringLiteral("the discipline"), p[11])
+            .set(QStringLiteral("the owner"), p[9]);
+        // The first record that holds all is the one saved.
+        if (fields.verdict(h) == ReadBack::Found && matched.isEmpty())
+            matched << record;
+        return h;
     };
-    QString record;
-    const ReadBack found = ReadBackRecords(m_sRpcRoutine + QStringLiteral(" GETCATS"), pickLists::EditableArgument(), matches,
-                                           &record);
-    QPointer<frmAddCategory> self(this);
-    TellLostStore(found, (change ? QStringLiteral("the change to the category ") : QStringLiteral("the category ")) + name);
-    if (!self)
-        return false;
-    switch (found) {
-    case ReadBack::Found:
-        Saved = ToLongDefault(GetPiece(record, caret, 2).trimmed(), 0);
-        return true;
-    case ReadBack::Missing:
-        // Nothing was stored: the entries stay for another OK.
-        return false;
-    case ReadBack::Unreadable:
-        break;
-    }
-    // It cannot be told: a second OK could make the category twice. The caller's list shows
-    // what the server holds.
-    m_bSaveUnclear = true;
-    done(QDialog::Rejected);
-    return false;
+    const SentReadBack found = ReadBackSent(m_sRpcRoutine + QStringLiteral(" GETCATS"), pickLists::EditableArgument(), fields, held);
+    if (found.found == ReadBack::Found && !matched.isEmpty())
+        Saved = ToLongDefault(GetPiece(matched.first(), caret, 2).trimmed(), 0);
+    return found;
 }
 
 bool frmAddCategory::makeUserManager(const QString &Name, const QString &User)

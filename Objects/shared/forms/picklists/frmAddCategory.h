@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Objects/shared/forms/SentReadBack.h"
+
 #include <QDialog>
 #include <QList>
 #include <QString>
@@ -41,9 +43,12 @@ public:
     QString disciplineIen() const;
     // Only the category fields in view (a new category proposed by an import).
     void ShowCategoryFieldsOnly();
-    // Whether the dialog closed after a save whose reply was lost and whose read-back could not
-    // tell whether it was stored: its caller's list shows what the server holds.
+    // Whether the dialog was left while a save whose reply was lost could not be told stored:
+    // its caller's list shows what the server holds.
     bool isSaveUnclear() const { return m_bSaveUnclear; }
+    // What the caller sends once the category stands ("the 12 items of file 'asthma.csv'"):
+    // named, with the form's own manager step, while a lost save cannot be told.
+    void setLaterSteps(const QStringList &Steps) { m_laterSteps = Steps; }
 
     QLineEdit *txtCat = nullptr;
     QLineEdit *txtHospLoc = nullptr;
@@ -74,9 +79,11 @@ private:
     // A box looked up in Mode; its failures are reported as Procedure's.
     LookupBox *lookupBox(QLineEdit *Edit, QPushButton *Button, int Mode, const char *Procedure);
     void cmdOK_Click();
-    // After a save whose reply was lost: whether the server holds what Sent (the save's
-    // pieces) asked for, with its number in Saved; the user is told either way.
-    bool findSaved(const QStringList &Sent, int &Saved);
+    // After a save whose reply was lost: whether the server holds every field Sent (the save's
+    // pieces) asked for, with its number in Saved. No box.
+    SentReadBack findSaved(const QStringList &Sent, int &Saved) const;
+    // A lost save that cannot be told: says so, naming the steps Later not sent; the form stays.
+    void tellSaveUnclear(const QString &What, const QStringList &Later);
     // The user who saved becomes one of the category's managers; false when that is not done
     // and the dialog stays open.
     bool makeUserManager(const QString &Name, const QString &User);
@@ -90,7 +97,8 @@ private:
     LookupBox *m_discipline = nullptr;
     QString m_catIen;
     bool m_bActivated = false;
-    bool m_bSaveUnclear = false;
+    bool m_bSaveUnclear = false; // a save's reply was lost and not found out since
+    QStringList m_laterSteps;
 };
 
 } // namespace modShared

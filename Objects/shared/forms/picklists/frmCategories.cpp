@@ -90,6 +90,9 @@ void frmCategories::Form_Activate()
 void frmCategories::LoadCat()
 {
     try {
+        // While the session is gone nothing reads: the list keeps what it showed.
+        if (SessionGone() && fgCat->cols() == ColumnCount)
+            return;
         fgCat->setRedraw(false);
         fgCat->clear();
         fgCat->setFixedRows(1);

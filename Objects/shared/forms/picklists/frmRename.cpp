@@ -4,7 +4,9 @@
 #include "Objects/shared/LostReply.h"
 #include "Objects/shared/SharedRpc.h"
 #include "Objects/shared/SharedText.h"
+#include "Objects/shared/forms/SentReadBack.h"
 #include "Objects/shared/modTKCReadBack.h"
+#include "common/session/SentFields.h"
 #include "common/mstrings/Delimiters.h"
 #include "platform/ui/PaletteColours.h"
 
@@ -15,6 +17,8 @@
 #include <QPalette>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <optional>
 
 namespace modShared {
 
@@ -83,12 +87,17 @@ void frmRename::cmdOK_Click()
             // A rename is the same done twice: the list's items read again tell whether the name
             // went. Not there, the dialog stays for another OK; otherwise it closes and the
             // manager lists the items as they are.
-            const ReadBack found = ReadBackRecords(QStringLiteral("TAVEDTPR GETITEMS"), m_sCat, [&](const QString &Line) {
-                return GetPiece(Line, zv::caret, 6).trimmed() == m_sItemIen.trimmed()
-                    && modTKC::SameNarrative(GetPiece(Line, zv::caret, 2), name);
-            });
-            TellLostStore(found, QStringLiteral("the name ") + name);
-            if (found != ReadBack::Missing)
+            zv::SentFields sent;
+            sent.add(QStringLiteral("the name"), name, modTKC::SameNarrative);
+            const SentReadBack found = ReadBackSent(QStringLiteral("TAVEDTPR GETITEMS"), m_sCat, sent,
+                                                    [&](const QString &Line) -> std::optional<zv::HeldFields> {
+                                                        if (GetPiece(Line, zv::caret, 6).trimmed() != m_sItemIen.trimmed())
+                                                            return std::nullopt;
+                                                        return zv::HeldFields().set(QStringLiteral("the name"),
+                                                                                    GetPiece(Line, zv::caret, 2));
+                                                    });
+            TellLostStoreWords(found, QStringLiteral("the name ") + name, nullptr, QStringLiteral("the pick list"));
+            if (found.found != ReadBack::Missing)
                 done(QDialog::Accepted);
             return;
         }

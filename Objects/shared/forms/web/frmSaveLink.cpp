@@ -8,6 +8,7 @@
 #include "Objects/shared/forms/lookups/DiagnosisLookup.h"
 #include "Objects/shared/forms/entry/EntryWidgets.h"
 #include "Objects/shared/forms/FormText.h"
+#include "Objects/shared/forms/SentReadBack.h"
 #include "Objects/shared/forms/lookups/LookupBoxFocus.h"
 #include "Objects/shared/forms/lookups/LookupBox.h"
 #include "Objects/shared/forms/web/WebReferenceParts.h"
@@ -364,16 +365,16 @@ void frmSaveLink::cmdSave_Click()
         const RpcReply reply = RunStepRPC(QStringLiteral("TAVWEB SET"), pieces.join(caret));
         if (reply.unknown()) {
             // The item's links say whether the server stored it.
-            const ReadBack found = findLink(itemTag(0), txtRef->text(), pieces[3]);
+            const SentReadBack found = findLink(pieces);
             QPointer<frmSaveLink> self(this);
-            TellLostStore(found, what);
+            TellLostStoreWords(found, what, nullptr, QStringLiteral("the item's links"));
             if (!self)
                 return;
             // Not stored: the form stays for another Save. Stored, or it cannot be told: no
             // second Save goes from here, and the browser reads the links again.
-            if (found == ReadBack::Missing)
+            if (found.found == ReadBack::Missing)
                 return;
-            m_bAdded = found == ReadBack::Found;
+            m_bAdded = found.found == ReadBack::Found;
             accept();
             return;
         }
@@ -419,13 +420,67 @@ void frmSaveLink::LoadLinks()
     }
 }
 
-ReadBack frmSaveLink::findLink(const QString &Item, const QString &Name, const QString &Address) const
+QStringList frmSaveLink::namesFiled(const QString &Category, bool *Read) const
 {
-    // A link's data begins with its address, as the server keeps it.
-    return ReadBackRecords(QStringLiteral("TAVWEB GET"), linksArgument(Item), [&](const QString &record) {
-        const QString stored = GetPiece(GetPiece(record, caret, 2), QStringLiteral("{"), 1);
-        return GetPiece(record, caret, 1) == Name && (stored.isEmpty() || stored == Address || stored == LocationURL);
+    const QString duz = HostUser ? QString::number(HostUser->Handle()) : QString();
+    const RpcReply reply = RunQuietRPCText(QStringLiteral("TAVWEB GETREF"), duz + caret + Category);
+    *Read = !reply.failed && RPCErrorCode(reply.text) == 0;
+    return *Read ? ReplyRecords(reply.text) : QStringList();
+}
+
+SentReadBack frmSaveLink::findLink(const QStringList &Pieces) const
+{
+    // Sent as "type^item^name^address^user^upper end^category": the item's links show the
+    // name and the address; the user's category list shows whether the name is filed in the
+    // category sent. The user is the session's own and goes unread.
+    const QString name = Pieces.value(2);
+    const QString upper = Pieces.value(5);
+    const QString category = Pieces.value(6);
+    zv::SentFields sent;
+    sent.add(QStringLiteral("the name"), name, [](const QString &Sent, const QString &Held) { return Sent == Held; });
+    sent.add(QStringLiteral("the address"), Pieces.value(3), [this](const QString &Sent, const QString &Held) {
+        // A server that keeps no address shows none; one keeps the page as the browser had it.
+        return Held.isEmpty() || Held == Sent || Held == LocationURL;
     });
+    // No list shows a range's upper end.
+    if (!upper.isEmpty())
+        sent.add(QStringLiteral("the upper end of the range"), upper);
+    sent.add(QStringLiteral("the category"), category);
+
+    // The category's names; with none sent, the names filed in any category (a link named so
+    // in one cannot be told from a new one in none).
+    bool read = false;
+    QStringList filed;
+    bool inCategory = false;
+    if (!category.isEmpty()) {
+        filed = namesFiled(category, &read);
+        inCategory = read && filed.contains(name);
+    } else {
+        const RpcReply cats = RunQuietRPCText(QStringLiteral("TAVWEB GETCATS"),
+                                              HostUser ? QString::number(HostUser->Handle()) : QString());
+        read = !cats.failed && RPCErrorCode(cats.text) == 0;
+        for (const QString &each : read ? ReplyRecords(cats.text) : QStringList()) {
+            bool listed = false;
+            if (namesFiled(each, &listed).contains(name))
+                inCategory = true;
+            read = read && listed;
+        }
+    }
+    return ReadBackSent(QStringLiteral("TAVWEB GET"), linksArgument(Pieces.value(1)), sent,
+                        [&](const QString &record) -> std::optional<zv::HeldFields> {
+                            zv::HeldFields held;
+                            held.set(QStringLiteral("the name"), GetPiece(record, caret, 1));
+                            // A link's data begins with its address, as the server keeps it.
+                            held.set(QStringLiteral("the address"),
+                                     GetPiece(GetPiece(record, caret, 2), QStringLiteral("{"), 1));
+                            if (!read)
+                                return held;
+                            if (!category.isEmpty())
+                                held.set(QStringLiteral("the category"), inCategory ? category : QStringLiteral("another"));
+                            else if (!inCategory)
+                                held.set(QStringLiteral("the category"), QString());
+                            return held;
+                        });
 }
 
 void frmSaveLink::cmdRemove_Click()

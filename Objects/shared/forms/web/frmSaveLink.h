@@ -12,17 +12,10 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 
-namespace zv {
-namespace readback {
-enum class ReadBack;
-}
-using readback::ReadBack;
-} // namespace zv
-
 namespace modShared {
 
 class LookupBox;
-using zv::ReadBack;
+struct SentReadBack;
 
 // "Build Link": saves the page of the web-reference browser as a link of a clinical item.
 class frmSaveLink : public QDialog
@@ -84,8 +77,11 @@ private:
     // The "TAVWEB GET" argument for the links of Item.
     QString linksArgument(const QString &Item) const;
     void fillLinks(const QStringList &Records);
-    // After a save whose reply was lost: whether Item's links hold one named Name to Address.
-    ReadBack findLink(const QString &Item, const QString &Name, const QString &Address) const;
+    // After a save whose reply was lost: whether the item's links hold one as Pieces (the
+    // "TAVWEB SET" pieces) sent it, field by field.
+    SentReadBack findLink(const QStringList &Pieces) const;
+    // The names of the user's links filed in Category; Read false when the list could not be read.
+    QStringList namesFiled(const QString &Category, bool *Read) const;
     void setItem(int Index, const QString &Text, const QString &Tag);
 
     Lookup m_lookup = Lookup::Procedure;

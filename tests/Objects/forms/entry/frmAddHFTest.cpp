@@ -875,3 +875,118 @@ TEST_F(HealthFactorEntry, ADeleteWhoseReplyIsLostSaysWhatStands)
         EXPECT_EQ(argumentsOf("TAVVHF DEL").size(), 1);
     }
 }
+
+// An edit of one field alone whose request reached the server and was never run: the factor
+// read back is the one before, so that edit is not on file, the form stays, and the next Add
+// sends it once more.
+TEST_F(HealthFactorEntry, AnEditOfOneFieldNeverRunIsNotOnFile)
+{
+    const QString before = QStringLiteral("TOBACCO^SMOKER^03/01/2024^MINIMAL^^789^55^21^Quit^");
+    const struct
+    {
+        const char *name;
+        const char *type;  // the factor chosen
+        int level;         // the level's index
+        const char *comment;
+        const char *argument;
+        const char *told;
+    } rows[] = {
+        {"the level", "21", 1, "Quit", "21^55^789^MO^42^^Quit", "the SMOKER health factor is not on file"},
+        {"the comment", "21", 0, "Quit in 2020", "21^55^789^M^42^^Quit in 2020", "the SMOKER health factor is not on file"},
+        {"the factor", "22", 0, "Quit", "22^55^789^M^42^^Quit", "the NON-SMOKER health factor is not on file"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        session().clearCalls();
+        prompts.clearShown();
+        const QString argument = QString::fromLatin1(row.argument);
+        replyText("TAVVHF SET", argument, QStringLiteral("55"));
+        session().neverRun(QStringLiteral("TAVVHF SET"));
+        reply("TAVVHF GET", QStringLiteral("77"), {before});
+        prompts.answer(ui::IDOK, QString::fromLatin1(row.told));
+        frmAddHF form;
+        form.m_sVisit = QStringLiteral("789");
+        form.m_sUser = QStringLiteral("42");
+        form.m_sVHFien = QStringLiteral("55");
+        bool stayed = false;
+        run(form, [&](QDialog &dialog) {
+            form.fgHF->expandTo(rowOf(form, row.type));
+            form.fgHF->setRow(rowOf(form, row.type));
+            form.cboHF->setCurrentIndex(row.level);
+            form.txtComment->setPlainText(QString::fromLatin1(row.comment));
+            click(dialog, "cmdOK");
+            stayed = dialog.isVisible();
+            click(dialog, "cmdOK");
+            EXPECT_FALSE(dialog.isVisible());
+        });
+        EXPECT_TRUE(stayed);
+        EXPECT_EQ(argumentsOf("TAVVHF SET"), (QStringList{argument, argument}));
+        EXPECT_EQ(prompts.messages().size(), 1);
+    }
+}
+
+// The host commits another patient while a lost store or delete asks (behind the reconnect
+// question, here while the call runs) or behind the box that tells what the read-back found:
+// the words name what the server holds for the patient the form was opened for, and no box
+// says afterwards that nothing was saved.
+TEST_F(HealthFactorEntry, APatientChangeBehindALostStoreOrDeleteNamesWhatTheServerHolds)
+{
+    host.patient()->setPatientName(QStringLiteral("FIRST,PATIENT"));
+    const QString stored = QStringLiteral("TOBACCO^SMOKER^03/01/2024^^^789^5001^21^Quit^");
+    const struct
+    {
+        const char *name;
+        bool deletes;
+        bool duringCall; // the patient changes while the call runs, else behind the box
+        const char *told;
+    } rows[] = {
+        {"a store, changed behind the call", false, true,
+         "The server did not answer, but the SMOKER health factor is on file for FIRST,PATIENT; the patient is now SECOND,PATIENT."},
+        {"a store, changed behind the box", false, false, "The server did not answer, but the SMOKER health factor is on file."},
+        {"a delete, changed behind the call", true, true,
+         "The server did not answer, but the health factor was deleted for FIRST,PATIENT; the patient is now SECOND,PATIENT."},
+        {"a delete, changed behind the box", true, false, "The server did not answer, but the health factor was deleted."},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        host.changePatient(77, QStringLiteral("FIRST,PATIENT"), true);
+        host.encounter()->setVisitIEN(789);
+        session().clearCalls();
+        prompts.clearShown();
+        const char *rpc = row.deletes ? "TAVVHF DEL" : "TAVVHF SET";
+        serve(rpc, [&](const testkit::FakeCall &) {
+            if (row.duringCall)
+                host.changePatient(43, QStringLiteral("SECOND,PATIENT"));
+            return FakeReply::text(QStringLiteral("1"));
+        });
+        session().loseReplies(QString::fromLatin1(rpc));
+        reply("TAVVHF GET", QStringLiteral("77"), row.deletes ? QStringList{} : QStringList{stored});
+        if (row.deletes)
+            prompts.answer(ui::IDYES, QStringLiteral("Are you sure you wish to delete the health factor?"));
+        auto &told = prompts.answer(ui::IDOK, QString::fromLatin1(row.told));
+        if (!row.duringCall)
+            told.during([&] { host.changePatient(43, QStringLiteral("SECOND,PATIENT")); });
+        frmAddHF form;
+        form.m_sVisit = QStringLiteral("789");
+        if (row.deletes) {
+            form.m_sVHFien = QStringLiteral("55");
+            form.cmdDelete->show();
+        }
+        run(form, [&](QDialog &dialog) {
+            if (row.deletes) {
+                click(dialog, "cmdDelete");
+            } else {
+                form.fgHF->expandTo(rowOf(form, "21"));
+                form.fgHF->setRow(rowOf(form, "21"));
+                form.txtComment->setPlainText(QStringLiteral("Quit"));
+                click(dialog, "cmdOK");
+            }
+            EXPECT_FALSE(dialog.isVisible());
+        });
+        EXPECT_EQ(form.result(), QDialog::Accepted);
+        // The read-back asked for the first patient's factors, and nothing more was told.
+        EXPECT_EQ(argumentsOf("TAVVHF GET"), QStringList{QStringLiteral("77")});
+        EXPECT_EQ(prompts.messages().size(), row.deletes ? 2 : 1) << prompts.messages().join(u'|').toStdString();
+        handlers.remove(QString::fromLatin1(rpc));
+    }
+}

@@ -391,8 +391,13 @@ TEST_F(CategoryDialog, ASaveWhoseReplyIsLostCarriesOnFromWhatTheServerHolds)
         {"category not made", "TAVICDPR SETCAT", 1, 0, 0,
          {QStringLiteral("the category ASTHMA is not on file: nothing was stored. You can save it again.")}, "cmdOK",
          QDialog::Accepted, 61, 2, 1},
+        // The entries stay, the manager step waits, and OK looks for the category before
+        // sending anything: found, only the manager step goes.
         {"category cannot be read", "TAVICDPR SETCAT", 0, 0, 1,
-         {QStringLiteral("it cannot be told whether the category ASTHMA was stored")}, nullptr, QDialog::Rejected, 0, 1, 0},
+         {QStringLiteral("it cannot be told whether the category ASTHMA was stored. Not sent until that is known: your entry "
+                         "as a manager of ASTHMA."),
+          QStringLiteral("The server did not answer, but the category ASTHMA is on file.")},
+         "cmdOK", QDialog::Accepted, 61, 1, 1},
         {"manager made", "TAVICDPR SETMGR", 0, 0, 0,
          {QStringLiteral("The server did not answer, but your entry as a manager of ASTHMA is on file.")}, nullptr,
          QDialog::Accepted, 61, 1, 1},
@@ -433,6 +438,71 @@ TEST_F(CategoryDialog, ASaveWhoseReplyIsLostCarriesOnFromWhatTheServerHolds)
         // One category whatever happened, and its creator at most once among its managers.
         EXPECT_EQ(server.categories.size(), 1);
         EXPECT_EQ(server.managers.size(), c.managers);
+    }
+}
+
+// A new category whose save cannot be told: its reply lost and the read-back lost too (two
+// replies lost in a row), or the session gone. The box names the manager step as not sent, the
+// dialog keeps the entries, and the next OK (signed on again) looks for the category first:
+// found, only the manager step goes; not there, the save goes once more, then the manager step.
+TEST_F(CategoryDialog, ASaveThatCannotBeToldNamesTheManagerStepAndTheNextOkSendsOnlyWhatIsMissing)
+{
+    const struct
+    {
+        const char *name;
+        bool gone; // the session is gone after the lost reply, else the read-back is lost too
+        int ignoredSaves;
+        int saves; // SETCAT sent in all
+    } rows[] = {
+        {"two replies lost, it took", false, 0, 1},
+        {"two replies lost, it did not", false, 1, 2},
+        {"the session gone, it took", true, 0, 1},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        session().clearCalls();
+        session().setConnectionState(1);
+        CategoryServer server;
+        server.install([&](const char *name, std::function<FakeReply(const testkit::FakeCall &)> handler) {
+            if (QByteArray(name) != "TAVICDPR SETCAT") {
+                serve(name, std::move(handler));
+                return;
+            }
+            serve(name, [&, handler](const testkit::FakeCall &call) {
+                const FakeReply reply = handler(call);
+                if (row.gone)
+                    session().setConnectionState(0);
+                return reply;
+            });
+        });
+        server.ignoredSaves = row.ignoredSaves;
+        prompts.answer(ui::IDOK, QStringLiteral("Not sent until that is known: your entry as a manager of ASTHMA."),
+                       modShared::LostReplyTitle());
+        if (row.saves == 1)
+            prompts.answer(ui::IDOK, QStringLiteral("The server did not answer, but the category ASTHMA is on file."),
+                           modShared::LostReplyTitle());
+        frmAddCategory form;
+        form.m_sRpcRoutine = QStringLiteral("TAVICDPR");
+        form.setCategory(QStringLiteral("Asthma"), QString());
+        prompts.onForm(QStringLiteral("frmAddCategory"), [&](QDialog &dialog) {
+            session().loseReplies(QStringLiteral("TAVICDPR SETCAT"));
+            if (!row.gone)
+                session().loseReplies(QStringLiteral("TAVICDPR GETCATS"));
+            click(dialog, "cmdOK");
+            EXPECT_TRUE(dialog.isVisible());
+            EXPECT_EQ(form.txtCat->text(), QStringLiteral("Asthma"));
+            EXPECT_EQ(argumentsOf("TAVICDPR SETCAT").size(), 1);
+            EXPECT_TRUE(argumentsOf("TAVICDPR SETMGR").isEmpty());
+            session().setConnectionState(1);
+            click(dialog, "cmdOK");
+        });
+        EXPECT_EQ(ui::runModal(form), QDialog::Accepted);
+        EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+        EXPECT_EQ(form.m_lCat, 61);
+        EXPECT_EQ(argumentsOf("TAVICDPR SETCAT").size(), row.saves);
+        EXPECT_EQ(argumentsOf("TAVICDPR SETMGR").size(), 1);
+        EXPECT_EQ(server.categories.size(), 1);
+        EXPECT_EQ(server.managers.size(), 1);
     }
 }
 

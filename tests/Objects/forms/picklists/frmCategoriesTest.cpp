@@ -267,6 +267,40 @@ TEST_F(ManageCategories, AnAddedCategoryIsReloadedAndHandedBack)
     ui::runModal(form);
 }
 
+// A new category whose save lost its reply as the session went, the dialog then left with
+// Cancel: nothing is read while the session is gone, so no box, and the list keeps what it showed.
+TEST_F(ManageCategories, ACategoryLeftWhileTheSessionIsGoneLeavesTheListAsItWas)
+{
+    serve("TAVEDTPR SETCAT", [this](const testkit::FakeCall &) {
+        session().setConnectionState(0);
+        return FakeReply::text(QStringLiteral("70"));
+    });
+    session().loseReplies(QStringLiteral("TAVEDTPR SETCAT"));
+    prompts.answer(ui::IDOK, QStringLiteral("Not sent until that is known: your entry as a manager of DIET."),
+                   modShared::LostReplyTitle());
+    frmCategories form;
+    form.m_sRpcRoutine = QStringLiteral("TAVEDTPR");
+    prompts.onForm(QStringLiteral("frmCategories"), [&](QDialog &dialog) {
+        const QStringList before = rowTexts(*form.fgCat, 1) + rowTexts(*form.fgCat, 2);
+        session().clearCalls();
+        click(dialog, "cmdAdd");
+        EXPECT_TRUE(session().callsOf(QStringLiteral("TAVEDTPR GETCATS")).isEmpty());
+        EXPECT_EQ(form.fgCat->rows(), 3);
+        EXPECT_EQ(rowTexts(*form.fgCat, 1) + rowTexts(*form.fgCat, 2), before);
+        session().setConnectionState(1);
+        click(dialog, "cmdExit");
+    });
+    prompts.onForm(QStringLiteral("frmAddCategory"), [&](QDialog &dialog) {
+        static_cast<frmAddCategory &>(dialog).txtCat->setText(QStringLiteral("Diet"));
+        click(dialog, "cmdOK");
+        EXPECT_TRUE(dialog.isVisible());
+        click(dialog, "cmdCancel");
+    });
+    ui::runModal(form);
+    EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+    EXPECT_TRUE(argumentsOf("TAVEDTPR SETMGR").isEmpty());
+}
+
 // The category forms' access keys each reach one control: the list, and the category dialog
 // as it adds, edits, and takes an import's name.
 TEST_F(ManageCategories, EachAccessKeyReachesOneControl)

@@ -400,9 +400,9 @@ TEST_F(QuickPickManager, AFileThatCannotBeReadOrACancelledCategoryImportsNothing
     EXPECT_TRUE(argumentsOf("TAVEDTPR SETITEM").isEmpty());
 }
 
-// The new pick list's save lost its reply and the read-back failed too: nothing is imported
-// into a list that cannot be told, and the pick lists are read again, as the user is told, so
-// the one the server made shows.
+// The new pick list's save lost its reply and the read-back failed too: the box names the steps
+// not sent, the form stays, and left with Cancel nothing is imported into a list that cannot be
+// told; the pick lists are read again, as the user is told, so the one the server made shows.
 TEST_F(QuickPickManager, AnImportWhosePickListCannotBeToldImportsNothingAndShowsThePickLists)
 {
     QTemporaryDir dir;
@@ -415,8 +415,14 @@ TEST_F(QuickPickManager, AnImportWhosePickListCannotBeToldImportsNothingAndShows
         session().reply(QStringLiteral("TAVEDTPR GETCATS"), com::Variant(lists), FakeReply::failure(QStringLiteral("link down")));
         session().loseReplies(QStringLiteral("TAVEDTPR SETCAT"));
         click(add, "cmdOK");
+        EXPECT_TRUE(add.isVisible());
+        click(add, "cmdCancel");
     });
-    prompts.answer(ui::IDOK, QStringLiteral("it cannot be told whether the category WOUND was stored"), modShared::LostReplyTitle())
+    prompts.answer(ui::IDOK,
+                   QStringLiteral("it cannot be told whether the category WOUND was stored. Not sent until that is known: your "
+                                  "entry as a manager of WOUND and the 1 item of file '%1'.")
+                       .arg(file),
+                   modShared::LostReplyTitle())
         .during([&] {
             // The server answers again, the pick list on it.
             reply("TAVEDTPR GETCATS", lists,

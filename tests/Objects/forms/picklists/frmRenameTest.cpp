@@ -1,5 +1,6 @@
 #include "../FormsFixture.h"
 
+#include "Objects/shared/LostReply.h"
 #include "Objects/shared/forms/picklists/frmAddProvider.h"
 #include "testkit/UserInput.h"
 #include "Objects/shared/forms/lookups/frmLookup.h"
@@ -83,6 +84,55 @@ TEST_F(RenameItem, ARefusedOrFailedRenameKeepsTheDialogOpen)
     });
     EXPECT_EQ(ui::runModal(form), QDialog::Rejected);
     EXPECT_EQ(session().callsOf(QStringLiteral("TAVEDTPR SETNAME")).size(), 2);
+}
+
+// A rename whose reply is lost: the list's items read again tell whether the one field sent,
+// the name, is on the item as sent. Run, it is on file and the dialog closes; never run, the
+// item keeps its old name, so the rename is not on file and the dialog stays for another OK.
+TEST_F(RenameItem, ALostRenameIsOnFileOnlyWhenTheItemHoldsTheNameSent)
+{
+    const struct
+    {
+        const char *name;
+        bool run;
+        const char *told;
+        bool stays;
+    } rows[] = {
+        {"run, its reply lost", true, "The server did not answer, but the name Diet low salt is on file.", false},
+        {"never run", false, "the name Diet low salt is not on file", true},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        session().clearCalls();
+        QString held = QStringLiteral("Diet");
+        replyText("TAVEDTPR GETLNAME", QStringLiteral("77"), QStringLiteral("DIET - LOW SALT"));
+        serve("TAVEDTPR SETNAME", [&](const testkit::FakeCall &call) {
+            held = call.params.toString().section(QLatin1Char('^'), 2);
+            return FakeReply::text(QStringLiteral("1"));
+        });
+        serve("TAVEDTPR GETITEMS", [&](const testkit::FakeCall &) {
+            return FakeReply::list({QStringLiteral("1^Other^^^^4"), QStringLiteral("2^") + held + QStringLiteral("^^^^3")});
+        });
+        if (row.run)
+            session().loseReplies(QStringLiteral("TAVEDTPR SETNAME"));
+        else
+            session().neverRun(QStringLiteral("TAVEDTPR SETNAME"));
+        prompts.answer(ui::IDOK, QString::fromLatin1(row.told), modShared::LostReplyTitle());
+        frmRename form;
+        setUp(form);
+        bool stayed = false;
+        prompts.onForm(QStringLiteral("frmRename"), [&](QDialog &dialog) {
+            form.txtName->setText(QStringLiteral("Diet low salt"));
+            click(dialog, "cmdOK");
+            stayed = dialog.isVisible();
+            if (stayed)
+                click(dialog, "cmdCancel");
+        });
+        ui::runModal(form);
+        EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+        EXPECT_EQ(stayed, row.stays);
+        EXPECT_EQ(argumentsOf("TAVEDTPR SETNAME"), QStringList{"12^3^Diet low salt"});
+    }
 }
 
 TEST_F(AddManager, ChoosingAProviderClosesWithItsIen)

@@ -314,6 +314,8 @@ TEST_F(BuildLink, EachWayTheSaveFailsStoresTheLinkOnceAndSaysWhatStands)
             }
             return FakeReply::text(QStringLiteral("1"));
         });
+        // The user has no category yet: a link in none is told from the item's links alone.
+        reply("TAVWEB GETCATS", QStringLiteral("9"), {});
         serve("TAVWEB GET", [server](const testkit::FakeCall &call) {
             EXPECT_EQ(call.params.toString(), QStringLiteral("4^12^^^9"));
             switch (server->read) {
@@ -417,5 +419,71 @@ TEST_F(BuildLink, EachWayTheRemoveOfAnExistingLinkFailsTheListShowsWhatTheServer
             listed << form.lstLinks->item(i)->text();
         EXPECT_EQ(listed, c.listed);
         EXPECT_EQ(argumentsOf("TAVWEB DEL").size(), 1);
+    }
+}
+
+// A link stored with a lost reply and never run, beside one already on the item that differs
+// from it in one field: the read-back compares each field sent (the name, the address, the
+// category through the user's category list), so that link is not taken for the new one, and
+// the upper end of a range, which no list shows, cannot be told.
+TEST_F(BuildLink, ALinkNeverStoredIsNotTakenForOneThatDiffersInOneField)
+{
+    const QString address = QStringLiteral("http://ref.test/page?a=1%5E2");
+    const struct
+    {
+        const char *name;
+        int type;
+        const char *onFile;   // the item's link already there, as the five-piece read lists it
+        const char *category; // chosen for the new link
+        QStringList filed;    // the names the user's category list holds for it
+        const char *told;
+        bool stays;
+    } rows[] = {
+        {"the name", 4, "Old link^http://ref.test/page?a=1%5E2{50", "", {}, "the link My link is not on file", true},
+        {"the address", 4, "My link^http://other.test/{50", "", {}, "the link My link is not on file", true},
+        {"the category", 4, "My link^http://ref.test/page?a=1%5E2{50", "DIET", {QStringLiteral("Old link")},
+         "the link My link is not on file", true},
+        {"a category the old link has", 4, "My link^http://ref.test/page?a=1%5E2{50", "", {QStringLiteral("My link")},
+         "the server's list does not show the category", false},
+        {"the upper end of a range", 3, "My link^http://ref.test/page?a=1%5E2{50", "", {},
+         "the server's list does not show the upper end of the range", false},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        session().clearCalls();
+        prompts.clearShown();
+        const bool range = row.type == 3;
+        const QString category = QString::fromLatin1(row.category);
+        const QString argument = QStringList{QString::number(row.type), QStringLiteral("12"), QStringLiteral("My link"), address,
+                                             QStringLiteral("9"), range ? QStringLiteral("15") : QString(), category}
+                                     .join(QLatin1Char('^'));
+        replyText("TAVWEB SET", argument, QStringLiteral("51"));
+        session().neverRun(QStringLiteral("TAVWEB SET"));
+        reply("TAVWEB GET", QString::number(row.type) + QStringLiteral("^12^^^9"), {QString::fromLatin1(row.onFile)});
+        reply("TAVWEB GETCATS", QStringLiteral("9"), {QStringLiteral("DIET")});
+        reply("TAVWEB GETREF", QStringLiteral("9^DIET"), row.filed);
+        prompts.answer(ui::IDOK, QString::fromLatin1(row.told), modShared::LostReplyTitle());
+        frmSaveLink form;
+        fill(form, row.type, QStringLiteral("Diet"), QStringLiteral("12"));
+        bool stayed = false;
+        prompts.onForm(QStringLiteral("frmSaveLink"), [&](QDialog &dialog) {
+            form.txtRef->setText(QStringLiteral("My link"));
+            form.txtItem[0]->setText(QStringLiteral("A - Diet"));
+            form.setItemTag(0, QStringLiteral("12"));
+            if (range) {
+                form.txtItem[1]->setText(QStringLiteral("B - Exercise"));
+                form.setItemTag(1, QStringLiteral("15"));
+            }
+            form.cboCat->setEditText(category);
+            click(dialog, "cmdSave");
+            stayed = dialog.isVisible();
+            if (stayed)
+                click(dialog, "cmdCancel");
+        });
+        form.Execute();
+        EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(stayed, row.stays);
+        EXPECT_FALSE(form.m_bAdded);
+        EXPECT_EQ(argumentsOf("TAVWEB SET"), QStringList{argument});
     }
 }
