@@ -5,6 +5,7 @@
 #include "Objects/shared/control/GridRedrawPause.h"
 #include "Objects/shared/control/GridRowCommands.h"
 #include "Objects/shared/forms/FormText.h"
+#include "Objects/shared/OwedSteps.h"
 #include "Objects/shared/TodaysPovCommand.h"
 #include "Objects/shared/modShared.h"
 #include "Objects/shared/modTKC.h"
@@ -167,6 +168,14 @@ void tavPovHistory::EventCallback(const QString &EventType, const QString &)
     m_life.run(tavPovHistoryModule, QStringLiteral("ILYS_SessionEvents_EventCallback"), [&] {
         if (EventType == m_patientEvent.name() || IsRefreshEvent(EventType))
             RefreshGrid();
+        // Signed on again: what a command left owed for this patient goes now.
+        if (IsRefreshEvent(EventType) && !m_bBusy && !m_life.isTerminated()) {
+            m_bBusy = true;
+            QPointer<tavPovHistory> self(this);
+            modTKC::SettleOwed(this);
+            if (self)
+                EndCommand();
+        }
     });
 }
 
@@ -271,6 +280,10 @@ void tavPovHistory::mnuHistPov_Click(int Index)
         return;
     m_bBusy = true;
     QPointer<tavPovHistory> self(this);
+    // What an earlier command left owed for this patient goes first.
+    modTKC::SettleOwed(this);
+    if (!self || m_life.isTerminated())
+        return;
     // The rows are this patient's history: each goes to the patient and visit the command
     // began with, and none once the host holds another (the user is told once).
     KeptContext kept(this);
@@ -304,7 +317,7 @@ void tavPovHistory::mnuHistPov_Click(int Index)
             }
             if (Index != AddToProblemList)
                 break;
-            if (!kept.goOnOnce(QStringLiteral("the problems were being added"), modTKC::StoppedAfter(problemsAdded)))
+            if (!kept.goOnOnce(QStringLiteral("the problems were being added"), modTKC::StoppedAfter(problemsAdded, problemsUnclear)))
                 break;
             modTKC::Took stored = modTKC::Took::No;
             const QString result = modTKC::AddProblem(kept, row.icdIen, row.narrative, row.onset, &stored);

@@ -797,7 +797,7 @@ TEST_F(PatientEducationCommands, AQuickSaveWhoseReplyIsLostIsReadBackAndStoresEa
                 return FakeReply::lost();
             stored << call.params.toString();
             const QString vped = QString::number(200 + stored.size());
-            events << testkit::education::record({{1, "DM-TOPIC"}, {14, vped}, {15, "456"}, {16, topic}});
+            events << testkit::education::recordOfSave(call.params.toString(), vped, QStringLiteral("DM-TOPIC"));
             testkit::education::answerRoad(session(), events);
             if (failing) {
                 unread = fault == Fault::RunLostUnread;

@@ -221,12 +221,20 @@ TEST_F(PovHistoryFixture, AddToProblemListAsksAboutAProblemTheListHoldsAndReadsB
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
         problems = row.list;
-        // The server lists each problem it stores.
+        // The server lists each problem it stores, with what was sent.
         visit.on(QStringLiteral("TAVPROB SET"), [this](const FakeCall &call) {
-            const QString argument = testkit::VisitFixture::argumentText(call.params);
+            const QStringList sent = testkit::VisitFixture::argumentText(call.params).split(u'^');
             const QString ien = QString::number(910 + problems.size());
-            problems << QStringLiteral("B-9^^^^^") + argument.section(u'^', 1, 1) + QStringLiteral("^^A^^") + ien + QStringLiteral("^^")
-                    + argument.section(u'^', 0, 0);
+            QStringList listed(16);
+            listed[0] = QStringLiteral("B-9");
+            listed[4] = sent.value(4);
+            listed[5] = sent.value(1);
+            listed[7] = sent.value(5);
+            listed[8] = sent.value(3);
+            listed[9] = ien;
+            listed[11] = sent.value(0);
+            listed[14] = sent.value(2);
+            problems << listed.join(u'^');
             return FakeReply::text(ien);
         });
         row.fail(visit);
@@ -285,13 +293,12 @@ TEST_F(PovHistoryFixture, SetAsCurrentPovOverTwoRowsEachStepFailingInTurnSaysWha
         const FakeReply reply = filed(call);
         if (reply.isFailure() || reply.asText().startsWith(u'-'))
             return reply;
-        const bool diabetes = testkit::VisitFixture::argumentText(call.params).contains(QStringLiteral("^`77^"));
-        server.diagnoses << testkit::DiagnosisAnswers::record(
-            {{1, reply.asText()},
-             {5, diabetes ? QStringLiteral("250.00") : QStringLiteral("401.9")},
-             {7, diabetes ? QStringLiteral("DIABETES MELLITUS") : QStringLiteral("HYPERTENSION NOS")},
-             {17, diabetes ? QStringLiteral("77") : QStringLiteral("88")},
-             {19, QStringLiteral("123")}});
+        const QString argument = testkit::VisitFixture::argumentText(call.params);
+        const bool diabetes = argument.contains(QStringLiteral("^`77^"));
+        QStringList filedPieces = testkit::DiagnosisAnswers::recordOfSave(argument, reply.asText()).split(u'^');
+        filedPieces[4] = diabetes ? QStringLiteral("250.00") : QStringLiteral("401.9");
+        filedPieces[5] = diabetes ? QStringLiteral("DIABETES MELLITUS") : QStringLiteral("HYPERTENSION NOS");
+        server.diagnoses << filedPieces.join(u'^');
         return reply;
     });
     const QList<testkit::VisitFixture::Handler> answers{visit.handler(pov), visit.handler(save), visit.handler(provider)};
@@ -316,9 +323,9 @@ TEST_F(PovHistoryFixture, SetAsCurrentPovOverTwoRowsEachStepFailingInTurnSaysWha
 
         // Made again: the stored rows are asked about and kept off, the rest is sent.
         visit.clearLog();
-        prompts.answer(ui::IDNO, QStringLiteral("250.00 - DIABETES MELLITUS is already a diagnosis of this visit. Add it again?"));
+        prompts.answer(ui::IDNO, QStringLiteral("250.00 - Diabetes is already a diagnosis of this visit. Add it again?"));
         if (c.secondStored)
-            prompts.answer(ui::IDNO, QStringLiteral("401.9 - HYPERTENSION NOS is already a diagnosis of this visit. Add it again?"));
+            prompts.answer(ui::IDNO, QStringLiteral("401.9 - High blood pressure is already a diagnosis of this visit. Add it again?"));
         select({"61", "62"});
         control->cmdAddPov->click();
         EXPECT_EQ(visit.countOf(save), c.secondStored ? 0 : 1);

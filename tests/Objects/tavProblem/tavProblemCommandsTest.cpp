@@ -774,8 +774,8 @@ TEST_F(ProblemCommands, NothingIsStoredWhenThePatientOrVisitChangedBehindADoor)
 }
 
 // A problem's delete or edit whose reply was lost: the list read again says what stands, the
-// control lists it as it is when the command ends, and nothing is sent twice; a new problem
-// whose store cannot be told is read again at once.
+// control lists it as it is when the command ends, and nothing is sent twice; a store that
+// cannot be told keeps the form, whose next Save finds it on file and sends nothing again.
 TEST_F(ProblemCommands, ADeleteOrEditWhoseReplyIsLostIsReadBackAndTheListShowsWhatStands)
 {
     const QString lost = QStringLiteral("No Reply from the Server");
@@ -788,6 +788,7 @@ TEST_F(ProblemCommands, ADeleteOrEditWhoseReplyIsLostIsReadBackAndTheListShowsWh
         bool unread;
         const char *told;
         QStringList ids; // listed at the end, by ID
+        const char *thenTold = ""; // by the form's next Save, which looks for what it kept
     } rows[] = {
         {"a delete went", Command::Delete, true, false, "The server did not answer, but the problem B-4 was deleted.",
          {"B-9", "B-10"}},
@@ -797,9 +798,9 @@ TEST_F(ProblemCommands, ADeleteOrEditWhoseReplyIsLostIsReadBackAndTheListShowsWh
         {"an edit went", Command::Edit, true, false, "The server did not answer, but the problem WHEEZING is on file.",
          {"B-4", "B-9", "B-10"}},
         {"an edit unread", Command::Edit, true, true, "it cannot be told whether the problem WHEEZING was stored.",
-         {"B-4", "B-9", "B-10"}},
+         {"B-4", "B-9", "B-10"}, "The problem WHEEZING is on file."},
         {"an add unread", Command::Add, true, true, "it cannot be told whether the problem GOUT was stored.",
-         {"B-4", "B-9", "B-10", "B-12"}},
+         {"B-4", "B-9", "B-10", "B-12"}, "The problem GOUT is on file."},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
@@ -816,22 +817,30 @@ TEST_F(ProblemCommands, ADeleteOrEditWhoseReplyIsLostIsReadBackAndTheListShowsWh
         if (row.unread)
             server.answerOnce(QStringLiteral("TAVPROB GET"), QStringLiteral("7"), FakeReply::failure(QStringLiteral("down")));
         prompts.answer(zv::ui::IDOK, QString::fromLatin1(row.told), lost);
+        if (*row.thenTold)
+            prompts.answer(zv::ui::IDOK, QString::fromLatin1(row.thenTold), lost);
         session().clearCalls();
+        // The form kept what it could not tell: its next Save looks for it first.
+        const auto saveUntilClosed = [](frmAddProblem &f) {
+            f.cmdOK->click();
+            if (f.isVisible())
+                f.cmdOK->click();
+        };
         if (row.command == Command::Delete) {
             select({QStringLiteral("103")});
             prompts.answer(zv::ui::IDYES, QStringLiteral("B-4 - ASTHMA"), QStringLiteral("Delete Problem?"));
             ctl->cmd[2]->click();
         } else if (row.command == Command::Edit) {
             select({QStringLiteral("103")});
-            prompts.onForm(QStringLiteral("frmAddProblem"), [](QDialog &d) {
+            prompts.onForm(QStringLiteral("frmAddProblem"), [saveUntilClosed](QDialog &d) {
                 entryForm(d).txtNarrative->setPlainText(QStringLiteral("WHEEZING"));
-                entryForm(d).cmdOK->click();
+                saveUntilClosed(entryForm(d));
             });
             ctl->cmd[1]->click();
         } else {
-            prompts.onForm(QStringLiteral("frmAddProblem"), [](QDialog &d) {
+            prompts.onForm(QStringLiteral("frmAddProblem"), [saveUntilClosed](QDialog &d) {
                 entryForm(d).txtNarrative->setPlainText(QStringLiteral("GOUT"));
-                entryForm(d).cmdOK->click();
+                saveUntilClosed(entryForm(d));
             });
             ctl->cmd[0]->click();
         }

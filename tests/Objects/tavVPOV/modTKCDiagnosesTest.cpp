@@ -338,9 +338,15 @@ TEST_F(DiagnosisHelpers, AddProblemAsksBeforeADiagnosisTheListHoldsAndReadsBackA
         SCOPED_TRACE(row.name);
         beginRow();
         problems = row.list;
-        // The server lists what it stores, under the next entry.
-        visit.on(QStringLiteral("TAVPROB SET"), [this](const FakeCall &) {
-            problems << problem("B-5", "250.00", "Diabetes type 2", "905", "77");
+        // The server lists what it stores, under the next entry, with the facility, onset and
+        // history sent.
+        visit.on(QStringLiteral("TAVPROB SET"), [this](const FakeCall &call) {
+            const QString sent = zv::testkit::VisitFixture::argumentText(call.params);
+            QStringList stored = problem("B-5", "250.00", "Diabetes type 2", "905", "77").split(u'^');
+            stored[4] = sent.section(u'^', 4, 4);
+            stored[8] = sent.section(u'^', 3, 3);
+            stored[14] = sent.section(u'^', 2, 2);
+            problems << stored.join(u'^');
             return FakeReply::text(QStringLiteral("905"));
         });
         row.fail(visit);
