@@ -580,7 +580,9 @@ void frmAddPatEd::cmdOK_Click()
             // there, it keeps the entries for another Save; unclear, it sends nothing more and
             // the list is read again.
             const modTKC::Finding found = lostSaveStands(sent);
-            const QString what = QStringLiteral("the ") + txtEd->text() + QStringLiteral(" education event");
+            // An edit not on file leaves the event as it was: it is the change that is named.
+            const QString what = (sent.vpedIen.trimmed().isEmpty() ? QStringLiteral("the ") : QStringLiteral("the change of the "))
+                + txtEd->text() + QStringLiteral(" education event");
             modTKC::TellLostStore(found, what, QStringLiteral("the patient's education"));
             if (found.found == modShared::ReadBack::Missing)
                 return;
@@ -588,7 +590,7 @@ void frmAddPatEd::cmdOK_Click()
             m_bReadAgain = !m_bAdded;
             // The box was a door: another patient by now hears what stands for this one.
             if (m_bAdded)
-                m_kept.goOnStanding(QStringLiteral("The ") + txtEd->text() + QStringLiteral(" education event is on file"));
+                m_kept.goOnStanding(QLatin1Char('T') + what.mid(1) + QStringLiteral(" is on file"));
             if (isVisible())
                 m_bAdded ? accept() : reject();
             return;

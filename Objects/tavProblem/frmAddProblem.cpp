@@ -701,7 +701,7 @@ void frmAddProblem::save()
             holdPending(args, found);
             return;
         }
-        modTKC::TellLostStore(found, QStringLiteral("the problem ") + narrative, QStringLiteral("the problem list"));
+        modTKC::TellLostStore(found, storeName(args), QStringLiteral("the problem list"));
         if (found.found != ReadBack::Found) {
             m_bOK = false;
             return;
@@ -734,6 +734,13 @@ void frmAddProblem::problemStored(const QString &Entry, bool IsNew, bool AfterBo
     accept();
 }
 
+QString frmAddProblem::storeName(const ProblemSetArgs &Args)
+{
+    // An edit not on file leaves the problem as it was: it is the change that is named.
+    return (Args.problemIen.isEmpty() ? QStringLiteral("the problem ") : QStringLiteral("the change of the problem "))
+        + Args.narrative.trimmed();
+}
+
 modTKC::Finding frmAddProblem::readBack(const ProblemSetArgs &Args) const
 {
     return Args.problemIen.isEmpty() ? modTKC::FindNewProblem(m_kept.DFN(), Args.sentFields(), m_heldProblems)
@@ -748,7 +755,7 @@ void frmAddProblem::lockProblemBoxes(bool Locked)
 
 void frmAddProblem::holdPending(const ProblemSetArgs &Args, const modTKC::Finding &Found)
 {
-    const QString what = QStringLiteral("the problem ") + Args.narrative.trimmed();
+    const QString what = storeName(Args);
     const QString note = SanitizeArgumentText(txtNotes->toPlainText()).trimmed();
     const bool noteFollows = Args.problemIen.isEmpty() && !txtNotes->isHidden() && !note.isEmpty();
     const QStringList notSent = noteFollows ? QStringList{noteStep} : QStringList();
@@ -800,7 +807,8 @@ bool frmAddProblem::settlePending()
     const ProblemSetArgs args = *m_pending;
     m_pending.reset();
     const modTKC::Finding found = readBack(args);
-    const QString what = QStringLiteral("The problem ") + args.narrative.trimmed();
+    QString what = storeName(args);
+    what[0] = what[0].toUpper();
     switch (found.found) {
     case ReadBack::Unreadable:
         holdPending(args, found);

@@ -133,6 +133,8 @@ private:
     bool keepsContext(const QString &Nothing = QStringLiteral("nothing was saved"));
     // The notes listed, by "facility^note".
     QStringList listedNotes() const;
+    // What a lost store's box names: "the problem X", or "the change of the problem X".
+    static QString storeName(const modShared::ProblemSetArgs &Args);
     // After a lost store: whether the patient's list holds what it sent.
     modTKC::Finding readBack(const modShared::ProblemSetArgs &Args) const;
     // The problem Entry stored (AfterBox: a lost reply's box came first): its note follows.

@@ -123,6 +123,8 @@ private:
     QString leftUndone() const;
     // The diagnosis Entry stored: what follows it is owed.
     void diagnosisStored(const QString &Entry, bool IsNew);
+    // What a lost store's box names: "the diagnosis X", or "the change of the diagnosis X".
+    static QString storeName(const modShared::VPovSaveArgs &Args);
     // After a lost store: whether the visit holds what it sent.
     modTKC::Finding readBack(const modShared::VPovSaveArgs &Args) const;
     // The steps that follow the diagnosis's store, by name.

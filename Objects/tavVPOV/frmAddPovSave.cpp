@@ -184,7 +184,7 @@ bool frmAddPov::storeDiagnosis()
             holdPending(args, found);
             return false;
         }
-        modTKC::TellLostStore(found, QStringLiteral("the diagnosis ") + args.narrative.trimmed(),
+        modTKC::TellLostStore(found, storeName(args),
                       QStringLiteral("the visit's diagnoses"));
         if (found.found != ReadBack::Found) {
             m_bOK = false;
@@ -220,6 +220,13 @@ void frmAddPov::diagnosisStored(const QString &Entry, bool IsNew)
     }
 }
 
+QString frmAddPov::storeName(const VPovSaveArgs &Args)
+{
+    // An edit not on file leaves the diagnosis as it was: it is the change that is named.
+    return (Args.vpovIen.isEmpty() ? QStringLiteral("the diagnosis ") : QStringLiteral("the change of the diagnosis "))
+        + Args.narrative.trimmed();
+}
+
 Finding frmAddPov::readBack(const VPovSaveArgs &Args) const
 {
     return Args.vpovIen.isEmpty() ? FindNewDiagnosis(m_kept.VisitIEN(), Args.sentFields(), m_heldDiagnoses)
@@ -245,7 +252,7 @@ QStringList frmAddPov::laterSteps(bool IsNew) const
 void frmAddPov::holdPending(const VPovSaveArgs &Args, const Finding &Found)
 {
     const bool isNew = Args.vpovIen.isEmpty();
-    const QString what = QStringLiteral("the diagnosis ") + Args.narrative.trimmed();
+    const QString what = storeName(Args);
     const QStringList later = laterSteps(isNew);
     m_bOK = false;
     // A list that could not be read is read again once the form ends, whatever it ends with.
@@ -331,15 +338,14 @@ bool frmAddPov::settlePending()
     const bool isNew = args.vpovIen.isEmpty();
     if (found.found == ReadBack::Missing) {
         // Not on file: this Save stores it, as the entries stand.
-        InfoBox(QStringLiteral("The diagnosis ") + args.narrative.trimmed()
-                    + QStringLiteral(" is not on file: this Save stores it now, with what follows it."),
+        InfoBox(upperFirst(storeName(args)) + QStringLiteral(" is not on file: this Save stores it now, with what follows it."),
                 LostReplyTitle());
         if (!keeps(QStringLiteral("the message was shown")))
             return false;
         keepEntries(true);
         return true;
     }
-    InfoBox(QStringLiteral("The diagnosis ") + args.narrative.trimmed() + QStringLiteral(" is on file: what follows it goes now."),
+    InfoBox(upperFirst(storeName(args)) + QStringLiteral(" is on file: what follows it goes now."),
             LostReplyTitle());
     diagnosisStored(isNew ? found.entry : args.vpovIen, isNew);
     return keepsStanding();

@@ -880,9 +880,9 @@ TEST_F(PatientEducationCommands, AnEventSaveOrDeleteWhoseReplyIsLostIsReadBack)
         const char *told;
         bool formOpen; // after the save
     } rows[] = {
-        {"an edit went", true, true, false, "The server did not answer, but the Dm-Diet And Exercise education event is on file.", false},
-        {"an edit did not go", true, false, false, "the Dm-Diet And Exercise education event is not on file: nothing was stored.", true},
-        {"an edit unread", true, true, true, "it cannot be told whether the Dm-Diet And Exercise education event was stored.", false},
+        {"an edit went", true, true, false, "The server did not answer, but the change of the Dm-Diet And Exercise education event is on file.", false},
+        {"an edit did not go", true, false, false, "the change of the Dm-Diet And Exercise education event is not on file: nothing was stored.", true},
+        {"an edit unread", true, true, true, "it cannot be told whether the change of the Dm-Diet And Exercise education event was stored.", false},
         {"a delete went", false, true, false, "The server did not answer, but the Dm-Diet And Exercise education event was deleted.", false},
         {"a delete did not go", false, false, false, "the Dm-Diet And Exercise education event is still on file: it was not deleted.",
          false},

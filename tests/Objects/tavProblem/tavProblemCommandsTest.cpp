@@ -795,10 +795,10 @@ TEST_F(ProblemCommands, ADeleteOrEditWhoseReplyIsLostIsReadBackAndTheListShowsWh
         {"a delete did not go", Command::Delete, false, false, "the problem B-4 is still on file: it was not deleted.",
          {"B-4", "B-9", "B-10"}},
         {"a delete unread", Command::Delete, true, true, "it cannot be told whether the problem B-4 was deleted.", {"B-9", "B-10"}},
-        {"an edit went", Command::Edit, true, false, "The server did not answer, but the problem WHEEZING is on file.",
+        {"an edit went", Command::Edit, true, false, "The server did not answer, but the change of the problem WHEEZING is on file.",
          {"B-4", "B-9", "B-10"}},
-        {"an edit unread", Command::Edit, true, true, "it cannot be told whether the problem WHEEZING was stored.",
-         {"B-4", "B-9", "B-10"}, "The problem WHEEZING is on file."},
+        {"an edit unread", Command::Edit, true, true, "it cannot be told whether the change of the problem WHEEZING was stored.",
+         {"B-4", "B-9", "B-10"}, "The change of the problem WHEEZING is on file."},
         {"an add unread", Command::Add, true, true, "it cannot be told whether the problem GOUT was stored.",
          {"B-4", "B-9", "B-10", "B-12"}, "The problem GOUT is on file."},
     };
