@@ -49,6 +49,24 @@ int patientDfn()
     return HostPatient ? HostPatient->DFN() : 0;
 }
 
+// What Add to Problem List leaves on the patient's list ("A; B are on the problem list"),
+// with what cannot be told and, More, the rows not tried.
+QString problemsStanding(const QStringList &Added, const QStringList &Unclear, bool More)
+{
+    const QString separator = QStringLiteral("; ");
+    QStringList sentences;
+    if (!Added.isEmpty())
+        sentences << Added.join(separator) + (Added.size() == 1 ? QStringLiteral(" is") : QStringLiteral(" are"))
+                + QStringLiteral(" on the problem list");
+    if (!Unclear.isEmpty())
+        sentences << QStringLiteral("It cannot be told whether ") + Unclear.join(separator)
+                + (Unclear.size() == 1 ? QStringLiteral(" was") : QStringLiteral(" were"))
+                + QStringLiteral(" added: check the problem list");
+    if (More)
+        sentences << QStringLiteral("The other rows chosen were not added");
+    return sentences.join(QStringLiteral(". ")) + QLatin1Char('.');
+}
+
 } // namespace
 
 tavPovHistory::tavPovHistory(QWidget *parent)
@@ -331,6 +349,11 @@ void tavPovHistory::mnuHistPov_Click(int Index)
                 << row.label;
             if (!self || m_life.isTerminated())
                 return;
+            // A change behind the last box is told with what the list holds for the patient
+            // the command began with.
+            if (stored != modTKC::Took::No
+                && !kept.goOnStanding(problemsStanding(problemsAdded, problemsUnclear, &row != &rows.constLast())))
+                break;
         }
     } catch (...) {
         if (!self)

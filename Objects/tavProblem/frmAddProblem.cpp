@@ -832,7 +832,7 @@ bool frmAddProblem::settlePending()
 bool frmAddProblem::keepsStanding(bool NoteFollows)
 {
     const QString stands = QStringLiteral("The problem ") + SanitizeArgumentText(txtNarrative->toPlainText()).trimmed()
-        + (NoteFollows ? QStringLiteral(" is on file, but not its note") : QStringLiteral(" is on file"));
+        + (NoteFollows ? QStringLiteral(" is on file. Its note was not stored.") : QStringLiteral(" is on file"));
     if (m_kept.goOnStanding(stands))
         return true;
     m_bContextLost = !m_kept.ownerGone();

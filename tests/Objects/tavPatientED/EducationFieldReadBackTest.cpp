@@ -101,3 +101,75 @@ TEST_F(EducationFieldReadBack, AnEditOfOneFieldThatNeverRanIsNotOnFileAndOneThat
         }
     }
 }
+
+// An edit or a delete whose reply was lost and found done, another patient committed behind
+// its box: the closing words name what the server holds for the patient the command began with.
+TEST_F(EducationFieldReadBack, APatientChangeBehindALostReplysBoxIsToldWhatStandsForTheFirstPatient)
+{
+    const QString lost = QStringLiteral("No Reply from the Server");
+    const struct
+    {
+        const char *name;
+        bool edit; // else a delete
+        const char *found;
+        const char *standing;
+    } rows[] = {
+        {"an edit", true, "The server did not answer, but the change of the Dm-Diet And Exercise education event is on file.",
+         "The change of the Dm-Diet And Exercise education event is on file for FIRST,PATIENT; the patient is now SECOND,PATIENT."},
+        {"a delete", false, "The server did not answer, but the Dm-Diet And Exercise education event was deleted.",
+         "The Dm-Diet And Exercise education event was deleted for FIRST,PATIENT; the patient is now SECOND,PATIENT."},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        host.changePatient(7, QStringLiteral("FIRST,PATIENT"));
+        QStringList events = testkit::education::threeEvents();
+        testkit::education::answerRoad(session(), events);
+        KepTavPatientED::tavPatEd &c = makeControl();
+        session().clearCalls();
+        const QString rpc = row.edit ? QStringLiteral("TAVVPED SET") : QStringLiteral("TAVVPED DEL");
+        session().setFallback([&](const testkit::FakeCall &call) {
+            if (call.name == QStringLiteral("TAVUTL GETPARM"))
+                return FakeReply::text(params.value(call.params.toString()));
+            if (call.name == QStringLiteral("TAVUTL SETPARM"))
+                return FakeReply::text(QStringLiteral("1"));
+            // The second patient has no events.
+            if (call.name == QStringLiteral("TAVVPED GET") && call.params.toString() == QLatin1String("8"))
+                return FakeReply::list({});
+            if (call.name != rpc)
+                return FakeReply::failure(QStringLiteral("no reply for ") + call.name);
+            if (row.edit) {
+                QStringList fields = events[0].split(u'^');
+                fields[7] = QStringLiteral("Now with a comment");
+                events[0] = fields.join(u'^');
+            } else {
+                events.removeFirst();
+            }
+            testkit::education::answerRoad(session(), events);
+            return FakeReply::lost();
+        });
+        replyText("TAVVPED PRIPRV", QStringLiteral("101"), QStringLiteral("9^DEMO,USER"));
+        prompts.answer(ui::IDOK, QString::fromLatin1(row.found), lost).during([this] {
+            host.changePatient(8, QStringLiteral("SECOND,PATIENT"));
+        });
+        prompts.answer(ui::IDOK, QString::fromLatin1(row.standing), QStringLiteral("Patient Changed"));
+        c.fgData->setRow(rowOf("101"));
+        if (row.edit) {
+            prompts.onForm(QStringLiteral("frmAddPatEd"), [&](QDialog &d) {
+                auto &form = static_cast<frmAddPatEd &>(d);
+                form.txtComment->setPlainText(QStringLiteral("Now with a comment"));
+                form.cmdOK->click();
+                if (form.isVisible())
+                    form.cmdCancel->click();
+            });
+            c.mnuCmd_Click(1);
+        } else {
+            prompts.answer(ui::IDYES, QStringLiteral("Dm-Diet And Exercise education event?"));
+            c.mnuCmd_Click(2);
+        }
+        EXPECT_EQ(session().callsOf(rpc).size(), 1) << "sent once";
+        EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+        session().setFallback([](const testkit::FakeCall &call) { return FakeReply::failure(QStringLiteral("no reply for ") + call.name); });
+        control->Terminate();
+        control.reset();
+    }
+}

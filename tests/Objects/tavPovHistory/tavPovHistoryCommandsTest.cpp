@@ -455,3 +455,65 @@ TEST_F(PovHistoryFixture, APatientCommittedBehindALoadsErrorBoxIsLoadedOnceItEnd
     EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVVPOV RECENT")), (QStringList{"7^100", "8^100"}));
     EXPECT_EQ(keys(), (QStringList{"61", "62", "64"})) << "the new patient's rows stay";
 }
+
+// A store over two rows whose first reply was lost and found on file, another patient
+// committed behind its box: the closing words name what the server holds for the patient the
+// command began with, and the second row is not sent.
+TEST_F(PovHistoryFixture, APatientChangeBehindALostStoresBoxIsToldWhatStandsForTheFirstPatient)
+{
+    const QString lost = QStringLiteral("No Reply from the Server");
+    const struct
+    {
+        const char *name;
+        const char *rpc;
+        const char *found;
+        const char *standing;
+    } rows[] = {
+        {"add to problem list", "TAVPROB SET", "The server did not answer, but the problem Diabetes is on file.",
+         "250.00 Diabetes is on the problem list. The other rows chosen were not added. This is for FIRST,PATIENT; the "
+         "patient is now SECOND,PATIENT."},
+        {"set as today's POV", "TAVVPOV SET", "The server did not answer, but the diagnosis Diabetes is on file.",
+         "The visit's primary provider was not changed, but the diagnosis Diabetes is on file for FIRST,PATIENT; the patient "
+         "is now SECOND,PATIENT."},
+    };
+    server.fileSaves();
+    // The server lists each problem it stores, with what was sent.
+    visit.on(QStringLiteral("TAVPROB SET"), [this](const FakeCall &call) {
+        const QStringList sent = testkit::VisitFixture::argumentText(call.params).split(u'^');
+        const QString ien = QString::number(910 + problems.size());
+        QStringList listed(16);
+        listed[0] = QStringLiteral("B-9");
+        listed[5] = sent.value(1);
+        listed[7] = sent.value(5);
+        listed[8] = sent.value(3);
+        listed[9] = ien;
+        listed[11] = sent.value(0);
+        listed[14] = sent.value(2);
+        problems << listed.join(u'^');
+        return FakeReply::text(ien);
+    });
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        host.changePatient(7, QStringLiteral("FIRST,PATIENT"));
+        problems.clear();
+        server.diagnoses.clear();
+        makeControl();
+        select({"61", "62"});
+        visit.clearLog();
+        session().loseReplies(QString::fromLatin1(row.rpc));
+        prompts.answer(ui::IDOK, QString::fromLatin1(row.found), lost).during([this] {
+            host.changePatient(8, QStringLiteral("SECOND,PATIENT"));
+        });
+        prompts.answer(ui::IDOK, QString::fromLatin1(row.standing), QStringLiteral("Patient Changed"));
+        if (QLatin1String(row.rpc) == QLatin1String("TAVPROB SET"))
+            control->cmdAddPL->click();
+        else
+            control->cmdAddPov->click();
+        EXPECT_EQ(visit.countOf(QString::fromLatin1(row.rpc)), 1) << "the second row is not sent";
+        EXPECT_EQ(visit.countOf(QStringLiteral("TAVVPRV SETVPRV")), 0);
+        EXPECT_FALSE(control->isBusy());
+        EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+        control->Terminate();
+        control.reset();
+    }
+}

@@ -852,3 +852,53 @@ TEST_F(ProblemCommands, ADeleteOrEditWhoseReplyIsLostIsReadBackAndTheListShowsWh
         session().clearCalls();
     }
 }
+
+// A store or delete whose reply was lost and found done, another patient committed behind its
+// box: the closing words name what the server holds for the patient the command began with
+// (and a new problem's note is not sent for it).
+TEST_F(ProblemCommands, APatientChangeBehindALostReplysBoxIsToldWhatStandsForTheFirstPatient)
+{
+    const QString lost = QStringLiteral("No Reply from the Server");
+    const struct
+    {
+        const char *name;
+        bool add; // else a delete
+        const char *found;
+        const char *standing;
+    } rows[] = {
+        {"an add with a note", true, "The server did not answer, but the problem GOUT is on file.",
+         "The problem GOUT is on file. Its note was not stored. This is for FIRST,PATIENT; the patient is now SECOND,PATIENT."},
+        {"a delete", false, "The server did not answer, but the problem B-4 was deleted.",
+         "The problem B-4 was deleted for FIRST,PATIENT; the patient is now SECOND,PATIENT."},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        host.changePatient(7, QStringLiteral("FIRST,PATIENT"));
+        server.problems(7) = {problem(QStringLiteral("101"), QStringLiteral("B-10"), QStringLiteral("HYPERTENSION")),
+                              problem(QStringLiteral("103"), QStringLiteral("B-4"), QStringLiteral("ASTHMA"))};
+        create();
+        session().clearCalls();
+        session().loseReplies(row.add ? QStringLiteral("TAVPROB SET") : QStringLiteral("TAVPROB DEL"));
+        prompts.answer(zv::ui::IDOK, QString::fromLatin1(row.found), lost).during([this] {
+            host.changePatient(8, QStringLiteral("SECOND,PATIENT"));
+        });
+        prompts.answer(zv::ui::IDOK, QString::fromLatin1(row.standing), QStringLiteral("Patient Changed"));
+        if (row.add) {
+            prompts.onForm(QStringLiteral("frmAddProblem"), [](QDialog &d) {
+                entryForm(d).txtNarrative->setPlainText(QStringLiteral("GOUT"));
+                entryForm(d).txtNotes->setPlainText(QStringLiteral("LOW PURINE DIET"));
+                entryForm(d).cmdOK->click();
+                if (d.isVisible())
+                    entryForm(d).cmdCancel->click();
+            });
+            ctl->cmd[0]->click();
+        } else {
+            select({QStringLiteral("103")});
+            prompts.answer(zv::ui::IDYES, QStringLiteral("B-4 - ASTHMA"), QStringLiteral("Delete Problem?"));
+            ctl->cmd[2]->click();
+        }
+        EXPECT_EQ(callCount(QStringLiteral("TAVPRBN SET")), 0) << "no note for another patient";
+        EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+        site.terminate();
+    }
+}

@@ -780,3 +780,30 @@ TEST_F(DiagnosisEntry, EscapeCancelsAndTabLeavesWhereverTheFocusIs)
         EXPECT_EQ(visit.countOf(QStringLiteral("TAVVPOV SET")), 0);
     }
 }
+
+// A new diagnosis whose reply was lost and found on file, another patient committed behind
+// its box: the closing words name what the visit holds for the patient the form was opened
+// for and what was not stored; the provider step is not sent.
+TEST_F(DiagnosisEntry, APatientChangeBehindALostStoresBoxIsToldWhatStandsForTheFirstPatient)
+{
+    host.patient()->setPatientName(QStringLiteral("FIRST,PATIENT"));
+    server.fileSaves();
+    session().loseReplies(QStringLiteral("TAVVPOV SET"));
+    prompts.answer(ui::IDOK, QStringLiteral("The server did not answer, but the diagnosis Asthma is on file."),
+                   QStringLiteral("No Reply from the Server"))
+        .during([this] { host.changePatient(8, QStringLiteral("SECOND,PATIENT")); });
+    prompts.answer(ui::IDOK,
+                   QStringLiteral("The diagnosis Asthma is on file. Not stored: the change of the visit's primary provider. This is "
+                                  "for FIRST,PATIENT; the patient is now SECOND,PATIENT."),
+                   QStringLiteral("Patient Changed"));
+    const bool saved = execute([&](frmAddPov &form) {
+        form.txtNarrative->setPlainText(QStringLiteral("Asthma"));
+        form.setIcd(QStringLiteral("Asthma"), QStringLiteral("45"));
+        save(form);
+        cancelIfOpen(form);
+    });
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(server.diagnoses.size(), 1);
+    EXPECT_EQ(visit.countOf(QStringLiteral("TAVVPRV SETVPRV")), 0);
+    EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+}
