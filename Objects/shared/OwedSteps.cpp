@@ -33,6 +33,26 @@ bool isFor(const OwedSteps &Steps, int Dfn, int Visit)
 
 } // namespace
 
+QString OwedText(const QString &What, const QStringList &Steps, bool Removal)
+{
+    if (Steps.isEmpty())
+        return {};
+    return zv::StepsNotSentText(Steps) + (Steps.size() == 1 ? QStringLiteral(" It goes once ") : QStringLiteral(" They go once "))
+        + What + (Removal ? QStringLiteral(" is found deleted: ") : QStringLiteral(" is found on file: "))
+        + (modShared::SessionGone() ? QStringLiteral("after you sign on again, or at the list's next command.")
+                                    : QStringLiteral("at the list's next command, or after the next sign-on."));
+}
+
+bool TellLostStoreOwing(const Finding &Found, const QString &What, const QString &Check, const QStringList &Steps)
+{
+    if (Found.found != ReadBack::Unreadable || !Found.unshown.isEmpty() || Steps.isEmpty()) {
+        TellLostStore(Found, What, Check, Steps);
+        return false;
+    }
+    zv::TellLost(LostStoreText(Found, What, Check) + QLatin1Char(' ') + OwedText(What, Steps), false);
+    return true;
+}
+
 void Owe(OwedSteps Steps)
 {
     if (Steps.readBack && !Steps.steps.isEmpty())
@@ -71,24 +91,32 @@ void SettleOwed(QWidget *Owner)
         }
         const Finding found = steps.readBack();
         const QString later = zv::JoinNames(steps.steps);
-        switch (found.found) {
-        case ReadBack::Unreadable:
+        if (found.found == ReadBack::Unreadable) {
             owed().append(steps);
             WarningBox(QStringLiteral("It still cannot be told whether ") + steps.what
-                           + QStringLiteral(" was stored: check the list before you add anything again. ")
-                           + zv::StepsNotSentText(steps.steps),
+                           + (steps.removal ? QStringLiteral(" was deleted: check the list before you delete anything again. ")
+                                            : QStringLiteral(" was stored: check the list before you add anything again. "))
+                           + OwedText(steps.what, steps.steps, steps.removal),
                        LostReplyTitle());
-            break;
-        case ReadBack::Missing:
-            WarningBox(upperFirst(steps.what) + QStringLiteral(" is not on file: nothing was stored. Not sent either: ") + later
-                           + QStringLiteral(". ") + steps.reenter,
+            continue;
+        }
+        const bool done = (found.found == ReadBack::Missing) == steps.removal;
+        if (!done) {
+            WarningBox(upperFirst(steps.what)
+                           + (steps.removal ? QStringLiteral(" is still on file: it was not deleted. Not sent either: ")
+                                            : QStringLiteral(" is not on file: nothing was stored. Not sent either: "))
+                           + later + QStringLiteral(". ") + steps.reenter,
                        LostReplyTitle());
-            break;
-        case ReadBack::Found:
-            if (steps.send && steps.send(kept, found.entry) && !kept.ownerGone())
-                InfoBox(kept.standing(upperFirst(steps.what) + QStringLiteral(" is on file; sent now: ") + later),
-                        LostReplyTitle());
-            break;
+            continue;
+        }
+        if (steps.removal) {
+            // What follows a removal may ask the user: it is told first.
+            InfoBox(kept.standing(upperFirst(steps.what) + QStringLiteral(" was deleted; now follows: ") + later),
+                    LostReplyTitle());
+            if (steps.send && kept.holds() && !kept.ownerGone())
+                steps.send(kept, QString());
+        } else if (steps.send && steps.send(kept, found.entry) && !kept.ownerGone()) {
+            InfoBox(kept.standing(upperFirst(steps.what) + QStringLiteral(" is on file; sent now: ") + later), LostReplyTitle());
         }
     }
 }

@@ -29,7 +29,19 @@ struct OwedSteps
     // Sends the later steps for the record found (Entry), for the patient and visit of Kept;
     // true when each went (a failure has told what stands in its own box).
     std::function<bool(modShared::KeptContext &Kept, const QString &Entry)> send;
+    // The first step removed the record: the later steps go once it is found gone (Entry
+    // empty), and are told before they go (they may ask the user).
+    bool removal = false;
 };
+
+// The words of a box that holds steps back until What is read: "Not sent until that is known:
+// its note. It goes once the problem GOUT is found on file: after you sign on again, or at
+// the list's next command." (Removal: "found deleted").
+QString OwedText(const QString &What, const QStringList &Steps, bool Removal = false);
+// The box after a lost store whose later steps are held back: when another read can tell
+// (the list shows every field sent), the steps are owed and the box says when they go (true:
+// the caller owes them); else the box names them for the user to enter again.
+bool TellLostStoreOwing(const Finding &Found, const QString &What, const QString &Check, const QStringList &Steps);
 
 // Kept until settled; for the patient and visit of Steps, after those owed before.
 void Owe(OwedSteps Steps);

@@ -1,5 +1,6 @@
 #include "Objects/shared/TodaysPovCommand.h"
 
+#include "Objects/shared/LostReply.h"
 #include "Objects/shared/SharedRpc.h"
 #include "Objects/shared/control/KeptContext.h"
 #include "Objects/shared/modTKC.h"
@@ -27,6 +28,9 @@ bool TodaysPovCommand::add(const QString &IcdIEN, const QString &Narrative, cons
     // shown here.
     if (!failed && stored == Took::No)
         modShared::CheckRPCError(reply, QString());
+    // With the session gone nothing more can go: the rows left wait for the user.
+    if (modShared::SessionGone())
+        return false;
     return m_kept.goOnOnce(QStringLiteral("the diagnoses were being added"), StoppedAfter(m_added, m_unclear));
 }
 

@@ -241,13 +241,13 @@ QString AddVisitPOV(KeptContext &Kept, const QString &IcdIEN, const QString &Nar
             const Finding found = FindNewDiagnosis(visit, sent, held);
             const QString what = QStringLiteral("the diagnosis ") + SanitizeArgumentText(Narrative).trimmed();
             const bool unclear = found.found == ReadBack::Unreadable;
-            modTKC::TellLostStore(found, what, QStringLiteral("the visit's diagnoses"), {providerStep});
+            const bool owing = TellLostStoreOwing(found, what, QStringLiteral("the visit's diagnoses"), {providerStep});
             if (found.found != ReadBack::Found) {
                 setTook(Stored, unclear ? Took::Unclear : Took::No);
                 setFailed(failed, true);
                 // The provider step waits for the diagnosis to be read: at the next sign-on or
                 // the control's next command.
-                if (unclear)
+                if (owing)
                     Owe({Kept.DFN(), visit, what, {providerStep},
                          QStringLiteral("Add the diagnosis to the visit again."),
                          [visit, sent, held] { return FindNewDiagnosis(visit, sent, held); },

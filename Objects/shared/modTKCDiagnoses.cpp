@@ -11,6 +11,7 @@
 #include "Objects/shared/records/ProblemSetArgs.h"
 #include "Objects/shared/records/VPedRecord.h"
 #include "Objects/shared/LostReply.h"
+#include "Objects/shared/OwedSteps.h"
 #include "Objects/shared/modTKCReadBack.h"
 #include "common/mstrings/Delimiters.h"
 #include "platform/com/OleDate.h"
@@ -19,6 +20,7 @@
 #include <QStringList>
 
 #include <stdexcept>
+#include <utility>
 
 namespace modTKC {
 
@@ -49,12 +51,30 @@ Took DeletePOV(KeptContext &Kept, const QString &VisitIEN, const QString &POVIEN
         const RpcReply reply = RunStepRPC(QStringLiteral("TAVVPOV DEL"), POVIEN);
         if (reply.unknown()) {
             // The visit read again tells whether it went; its events are offered only then.
-            const ReadBack found = FindDiagnosis(VisitIEN.toInt(), POVIEN).found;
-            // Its education events are offered only once it is known to be gone: the user is
-            // told where to delete them then.
-            modTKC::TellLostDelete(found, QStringLiteral("the diagnosis"), {QStringLiteral("the offer to delete its education events")});
+            const int visit = VisitIEN.toInt();
+            const ReadBack found = FindDiagnosis(visit, POVIEN).found;
+            // Its education events are offered only once it is known to be gone: unclear, the
+            // offer waits with the control for the diagnosis to be read again.
+            const QString what = QStringLiteral("the diagnosis");
+            const QStringList offer{QStringLiteral("the offer to delete its education events")};
+            if (found == ReadBack::Unreadable) {
+                zv::TellLost(modShared::LostDeleteText(found, what) + QLatin1Char(' ') + OwedText(what, offer, true), false);
+                const QString pov = POVIEN;
+                const QString icd = IcdIEN;
+                OwedSteps owed{Kept.DFN(), visit, what, offer,
+                               QStringLiteral("Delete its education events from the visit's education list."),
+                               [visit, pov] { return FindDiagnosis(visit, pov); },
+                               [VisitIEN, icd](KeptContext &Later, const QString &) {
+                                   DeletePatientEd(Later, VisitIEN, icd);
+                                   return true;
+                               }};
+                owed.removal = true;
+                Owe(std::move(owed));
+                return Took::Unclear;
+            }
+            modTKC::TellLostDelete(found, what, {});
             if (found != ReadBack::Missing)
-                return found == ReadBack::Found ? Took::No : Took::Unclear;
+                return Took::No;
             // The box was a door: the events are offered only for the patient it was asked for.
             if (!Kept.goOnStanding(QStringLiteral("Its education events were not offered for deletion, but the diagnosis was deleted")))
                 return Took::Yes;

@@ -5,6 +5,7 @@
 #include "Objects/shared/control/GridRedrawPause.h"
 #include "Objects/shared/control/GridRowCommands.h"
 #include "Objects/shared/forms/FormText.h"
+#include "Objects/shared/LostReply.h"
 #include "Objects/shared/OwedSteps.h"
 #include "Objects/shared/TodaysPovCommand.h"
 #include "Objects/shared/modShared.h"
@@ -353,6 +354,9 @@ void tavPovHistory::mnuHistPov_Click(int Index)
             // the command began with.
             if (stored != modTKC::Took::No
                 && !kept.goOnStanding(problemsStanding(problemsAdded, problemsUnclear, &row != &rows.constLast())))
+                break;
+            // With the session gone nothing more can go: the rows left wait for the user.
+            if (SessionGone())
                 break;
         }
     } catch (...) {

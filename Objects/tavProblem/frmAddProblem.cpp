@@ -780,13 +780,17 @@ void frmAddProblem::holdPending(const ProblemSetArgs &Args, const modTKC::Findin
         }
         return;
     }
-    modTKC::TellLostStore(Found, what, QStringLiteral("the problem list"), notSent);
-    if (m_kept.ownerGone())
-        return;
     // Nothing can be read until the next sign-on: the note waits with the control, and the
     // form closes so that the user can sign on again. (A list that cannot show a field sent
     // never tells: the box names the note for the user to add.)
-    if (noteFollows && SessionGone() && Found.unshown.isEmpty()) {
+    bool owing = false;
+    if (SessionGone())
+        owing = modTKC::TellLostStoreOwing(Found, what, QStringLiteral("the problem list"), notSent);
+    else
+        modTKC::TellLostStore(Found, what, QStringLiteral("the problem list"), notSent);
+    if (m_kept.ownerGone())
+        return;
+    if (owing) {
         const int dfn = m_kept.DFN();
         const zv::SentFields sent = Args.sentFields();
         const QStringList held = m_heldProblems;

@@ -747,6 +747,9 @@ void tavProblem::DoCommand(int Action)
             if (!self || m_bTerminated)
                 return;
             CheckRPCError(reply, QString());
+            // With the session gone nothing more can go: the rows left wait for the user.
+            if (SessionGone())
+                break;
         }
     } catch (...) {
         ReportError(tavProblemModule, QStringLiteral("DoCommand"));

@@ -275,13 +275,17 @@ void frmAddPov::holdPending(const VPovSaveArgs &Args, const Finding &Found)
         }
         return;
     }
-    modTKC::TellLostStore(Found, what, QStringLiteral("the visit's diagnoses"), later);
-    if (m_kept.ownerGone())
-        return;
     // Nothing can be read until the next sign-on: the later steps wait with the control, and
     // the form closes so that the user can sign on again. (A list that cannot show a field
     // sent never tells: the box names the steps for the user to enter again.)
-    if (!SessionGone() || !Found.unshown.isEmpty() || later.isEmpty()) {
+    bool owing = false;
+    if (SessionGone())
+        owing = modTKC::TellLostStoreOwing(Found, what, QStringLiteral("the visit's diagnoses"), later);
+    else
+        modTKC::TellLostStore(Found, what, QStringLiteral("the visit's diagnoses"), later);
+    if (m_kept.ownerGone())
+        return;
+    if (!owing) {
         if (isVisible())
             reject();
         return;
@@ -323,6 +327,8 @@ void frmAddPov::holdPending(const VPovSaveArgs &Args, const Finding &Found)
                      }
                      return all;
                  }});
+    if (isVisible())
+        reject();
 }
 
 bool frmAddPov::settlePending()

@@ -517,3 +517,63 @@ TEST_F(PovHistoryFixture, APatientChangeBehindALostStoresBoxIsToldWhatStandsForT
         control.reset();
     }
 }
+
+// Set as Today's POV whose first diagnosis cannot be read back (its read lost too, or the
+// connection gone after No to reconnecting): the box names the provider step held back and
+// when it goes; signed off, the command stops there. The list's next command (session up) or
+// the REFRESH after signing on finds the diagnosis and sends only the provider step.
+TEST_F(PovHistoryFixture, TheProviderStepAfterADiagnosisThatCannotBeToldGoesOnceItIsFound)
+{
+    const QString lost = QStringLiteral("No Reply from the Server");
+    const QString save = QStringLiteral("TAVVPOV SET");
+    const QString provider = QStringLiteral("TAVVPRV SETVPRV");
+    server.fileSaves();
+    const auto file = visit.handler(save);
+    for (const bool gone : {false, true}) {
+        SCOPED_TRACE(gone ? "signed off" : "two replies lost in a row");
+        visit.on(save, file);
+        server.diagnoses.clear();
+        makeControl();
+        select({"61", "62"});
+        visit.clearLog();
+        session().loseReplies(save);
+        if (gone) {
+            // The server runs the save; the user says No to reconnecting.
+            visit.on(save, [this, file](const FakeCall &call) {
+                session().setConnectionState(0);
+                return file(call);
+            });
+        } else {
+            visit.answerNth(QStringLiteral("TAVVPOV GET"), 2, FakeReply::lost());
+        }
+        prompts.answer(ui::IDOK,
+                       QStringLiteral("Not sent until that is known: the change of the visit's primary provider. It goes once the "
+                                      "diagnosis Diabetes is found on file: ")
+                           + (gone ? QStringLiteral("after you sign on again, or at the list's next command.")
+                                   : QStringLiteral("at the list's next command, or after the next sign-on.")),
+                       lost);
+        control->cmdAddPov->click();
+        EXPECT_EQ(visit.countOf(save), gone ? 1 : 2) << "signed off, the second row waits";
+        EXPECT_EQ(visit.countOf(provider), gone ? 0 : 1) << "only the second row's";
+        EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+
+        visit.clearLog();
+        visit.on(save, file);
+        session().setConnectionState(1);
+        prompts.answer(ui::IDOK, QStringLiteral("The diagnosis Diabetes is on file; sent now: the change of the visit's primary provider."),
+                       lost);
+        if (gone) {
+            control->EventCallback(QStringLiteral("REFRESH"), QString());
+        } else {
+            // The list's next command: Add to Problem List for the first row.
+            select({"61"});
+            control->cmdAddPL->click();
+            EXPECT_EQ(visit.countOf(QStringLiteral("TAVPROB SET")), 1);
+        }
+        EXPECT_EQ(visit.countOf(save), 0) << "the diagnosis is never sent again";
+        EXPECT_EQ(visit.argumentsOf(provider).value(0), QStringLiteral("123^7^9^P^"));
+        EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+        control->Terminate();
+        control.reset();
+    }
+}

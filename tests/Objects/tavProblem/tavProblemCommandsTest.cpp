@@ -902,3 +902,83 @@ TEST_F(ProblemCommands, APatientChangeBehindALostReplysBoxIsToldWhatStandsForThe
         site.terminate();
     }
 }
+
+// A new problem with a note whose store's reply was lost with the connection, the user saying
+// No to reconnecting (nothing can be read back: two replies lost in a row): the box names the
+// note as not sent and says when it goes, the form closes, and once signed on again the
+// list's REFRESH looks for the problem first: found, only the note goes; not on file, the user
+// is told what to enter again and nothing is sent.
+TEST_F(ProblemCommands, ANoteHeldBackByALostStoreWhileSignedOffGoesOnceTheProblemIsFoundAfterSigningOn)
+{
+    const QString lost = QStringLiteral("No Reply from the Server");
+    const QString set = QStringLiteral("TAVPROB SET");
+    const QString note = QStringLiteral("TAVPRBN SET");
+    const struct
+    {
+        const char *name;
+        bool ran;
+        const char *afterSignOn;
+        int notes;
+    } rows[] = {
+        {"the problem went", true, "The problem GOUT is on file; sent now: its note.", 1},
+        {"the problem never ran", false,
+         "The problem GOUT is not on file: nothing was stored. Not sent either: its note. Add the problem again with its "
+         "note: LOW PURINE DIET.",
+         0},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        server.problems(7) = {problem(QStringLiteral("101"), QStringLiteral("B-10"), QStringLiteral("HYPERTENSION"))};
+        create();
+        session().clearCalls();
+        if (row.ran)
+            session().loseReplies(set);
+        else
+            session().neverRun(set);
+        // Gone, nothing is read back either.
+        prompts.answer(zv::ui::IDOK,
+                       QStringLiteral("the connection to it is gone, so it cannot be told now whether the problem GOUT was stored. "
+                                      "After you sign on again, the list will show it: check it before you add anything again. Not "
+                                      "sent until that is known: its note. It goes once the problem GOUT is found on file: after "
+                                      "you sign on again, or at the list's next command."),
+                       lost);
+        bool closed = false;
+        prompts.onForm(QStringLiteral("frmAddProblem"), [&](QDialog &d) {
+            entryForm(d).txtNarrative->setPlainText(QStringLiteral("GOUT"));
+            entryForm(d).txtNotes->setPlainText(QStringLiteral("LOW PURINE DIET"));
+            session().setConnectionState(0); // the user says No to reconnecting
+            entryForm(d).cmdOK->click();
+            closed = !d.isVisible();
+            if (d.isVisible())
+                entryForm(d).cmdCancel->click();
+        });
+        ctl->cmd[0]->click();
+        EXPECT_TRUE(closed) << "a form open would keep the user from signing on again";
+        EXPECT_EQ(callCount(note), 0);
+        EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+
+        // Signed on again.
+        session().setConnectionState(1);
+        prompts.answer(zv::ui::IDOK, QString::fromLatin1(row.afterSignOn), lost);
+        ctl->EventCallback(QStringLiteral("REFRESH"), QString());
+        EXPECT_EQ(callCount(set), 1) << "the problem is never sent again";
+        EXPECT_EQ(callCount(note), row.notes);
+        int gouts = 0;
+        QString ien;
+        for (const Problem &p : server.problems(7)) {
+            if (p.narrative == QLatin1String("GOUT")) {
+                ++gouts;
+                ien = p.ien;
+            }
+        }
+        EXPECT_EQ(gouts, row.ran ? 1 : 0);
+        if (row.ran)
+            EXPECT_EQ(server.notes(ien).size(), 1);
+        EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+
+        // Settled, nothing is owed any more.
+        ctl->EventCallback(QStringLiteral("REFRESH"), QString());
+        EXPECT_EQ(callCount(note), row.notes);
+        site.terminate();
+    }
+}
