@@ -1,5 +1,6 @@
 #include "Objects/shared/SharedObjects.h"
 
+#include "Objects/shared/OwedSteps.h"
 #include "Objects/shared/SharedRpc.h"
 #include "Objects/shared/SharedState.h"
 #include "Objects/shared/SharedText.h"
@@ -99,6 +100,8 @@ void ReleaseObjects()
         --ObjectRefCount;
     if (ObjectRefCount > 0)
         return;
+    // What this library's commands owed goes with its last control.
+    modTKC::ForgetOwed();
     dropQuietly(HostSession);
     dropQuietly(HostPatient);
     dropQuietly(HostUser);

@@ -1,5 +1,6 @@
 #include "Objects/shared/TodaysPovCommand.h"
 
+#include "Objects/shared/LostReply.h"
 #include "Objects/shared/SharedRpc.h"
 #include "Objects/shared/control/KeptContext.h"
 #include "Objects/shared/modTKC.h"
@@ -15,7 +16,7 @@ bool TodaysPovCommand::add(const QString &IcdIEN, const QString &Narrative, cons
 {
     // Each row's doors (the host's Prepare, the questions, an error box) let the host move on:
     // the next row goes only to the patient and visit the command began with.
-    if (!m_kept.goOnOnce(QStringLiteral("the diagnoses were being added"), StoppedAfter(m_added)))
+    if (!m_kept.goOnOnce(QStringLiteral("the diagnoses were being added"), StoppedAfter(m_added, m_unclear)))
         return false;
     bool failed = false;
     Took stored = Took::No;
@@ -27,15 +28,22 @@ bool TodaysPovCommand::add(const QString &IcdIEN, const QString &Narrative, cons
     // shown here.
     if (!failed && stored == Took::No)
         modShared::CheckRPCError(reply, QString());
-    return m_kept.goOnOnce(QStringLiteral("the diagnoses were being added"), StoppedAfter(m_added));
+    // With the session gone nothing more can go: the rows left wait for the user.
+    if (modShared::SessionGone())
+        return false;
+    return m_kept.goOnOnce(QStringLiteral("the diagnoses were being added"), StoppedAfter(m_added, m_unclear));
 }
 
-QString StoppedAfter(const QStringList &Stored)
+QString StoppedAfter(const QStringList &Stored, const QStringList &Unclear)
 {
-    if (Stored.isEmpty())
-        return QStringLiteral("nothing was stored");
-    return QStringLiteral("only ") + Stored.join(QStringLiteral("; "))
-        + (Stored.size() == 1 ? QStringLiteral(" was stored") : QStringLiteral(" were stored"));
+    const QString separator = QStringLiteral("; ");
+    QString text = Stored.isEmpty() ? QStringLiteral("nothing more was stored")
+                                    : QStringLiteral("only ") + Stored.join(separator)
+            + (Stored.size() == 1 ? QStringLiteral(" was stored") : QStringLiteral(" were stored"));
+    if (Unclear.isEmpty())
+        return Stored.isEmpty() ? QStringLiteral("nothing was stored") : text;
+    return text + QStringLiteral(", and it cannot be told whether ") + Unclear.join(separator)
+        + (Unclear.size() == 1 ? QStringLiteral(" was") : QStringLiteral(" were"));
 }
 
 QString StoredSummary(const QString &Where, const QStringList &Added, const QStringList &NotAdded, const QStringList &Unclear)

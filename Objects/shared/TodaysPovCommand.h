@@ -16,8 +16,9 @@ QString StoredSummary(const QString &Where, const QStringList &Added, const QStr
                       const QStringList &Unclear = {});
 
 // What a command that stores rows tells of its stop behind a door: "nothing was stored", or
-// "only A was stored" ("only A; B were stored").
-QString StoppedAfter(const QStringList &Stored);
+// "only A was stored" ("only A; B were stored"), with the rows a lost reply left unclear
+// ("... and it cannot be told whether C was").
+QString StoppedAfter(const QStringList &Stored, const QStringList &Unclear = {});
 
 // "Set as Today's POV" over the rows a control chose: each row's diagnosis goes to the visit
 // and patient the command kept (a code the visit holds already only when the user says so),

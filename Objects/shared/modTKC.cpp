@@ -6,9 +6,11 @@
 #include "Objects/shared/SharedText.h"
 #include "Objects/shared/control/KeptContext.h"
 #include "Objects/shared/LostReply.h"
+#include "Objects/shared/OwedSteps.h"
 #include "Objects/shared/modTKCReadBack.h"
 #include "Objects/shared/records/VCptSaveArgs.h"
 #include "Objects/shared/records/VPovRecord.h"
+#include "Objects/shared/records/VPovSaveArgs.h"
 #include "common/mstrings/Delimiters.h"
 #include "platform/text/AsciiCase.h"
 
@@ -157,6 +159,44 @@ QString SetVisitProvider(const KeptContext &Kept, int ProviderIEN, bool Primary,
     }
 }
 
+namespace {
+
+const QString providerStep = QStringLiteral("the change of the visit's primary provider");
+
+} // namespace
+
+bool MakeUserPrimary(KeptContext &Kept)
+{
+    using namespace modShared;
+    const QString stands = QStringLiteral("The diagnosis is stored, but the visit's primary provider was not changed.");
+    const int user = HostUser ? HostUser->Handle() : 0;
+    bool providerFailed = false;
+    Took provided = Took::Yes;
+    QString provider = SetVisitProvider(Kept, user, true, false, &providerFailed, &provided);
+    if (!providerFailed && RPCErrorCode(provider) == 1098) {
+        const QString question = GetPiece(provider, caret, 2) + QStringLiteral("\r\n")
+            + QStringLiteral("Are you the primary provider for this visit?");
+        // No keeps the provider.
+        if (!ConfirmBox(question, QStringLiteral("Change Primary Provider?")))
+            return true;
+        if (!Kept.goOnOnce(QStringLiteral("the question was open"),
+                           QStringLiteral("the diagnosis is stored, but the visit's primary provider was not changed")))
+            return false;
+        provider = SetVisitProvider(Kept, user, true, true, &providerFailed, &provided);
+    }
+    // A failed call's box named the call; this one says what stands (unless the box let the
+    // command's owner go).
+    if (providerFailed && !Kept.ownerGone())
+        WarningBox(provided == Took::Unclear
+                       ? QStringLiteral("The diagnosis is stored; whether the visit's primary provider was changed "
+                                        "cannot be told.")
+                       : stands,
+                   QStringLiteral("Primary Provider Not Set"));
+    else if (!providerFailed && RPCErrorCode(provider) != 0)
+        WarningBox(GetPiece(provider, caret, 2) + QStringLiteral("\r\n\r\n") + stands, QStringLiteral("Primary Provider Not Set"));
+    return !providerFailed && RPCErrorCode(provider) == 0;
+}
+
 QString AddVisitPOV(KeptContext &Kept, const QString &IcdIEN, const QString &Narrative, const QString &Extra, bool *failed,
                     SameCode Same, Took *Stored)
 {
@@ -183,34 +223,44 @@ QString AddVisitPOV(KeptContext &Kept, const QString &IcdIEN, const QString &Nar
                 return failedReply;
             }
         }
-        QStringList fields(15);
-        fields[1] = QString::number(Kept.VisitIEN());
-        fields[2] = QLatin1Char('`') + IcdIEN;
-        fields[3] = QString::number(Kept.DFN());
-        fields[4] = Narrative;
-        fields[13] = Extra;
-        fields[14] = QString::number(HostEncounter->DiagnosisSaveValue());
+        VPovSaveArgs args;
+        args.visitIen = QString::number(Kept.VisitIEN());
+        args.diagnosis = QLatin1Char('`') + IcdIEN;
+        args.dfn = QString::number(Kept.DFN());
+        args.narrative = Narrative;
+        args.onsetDate = Extra;
+        args.lexiconCode = QString::number(HostEncounter->DiagnosisSaveValue());
         // The narrative and codes come from grid cells the user may have filled: a "^" or a
         // line break in them would shift the pieces the server reads.
-        RpcReply save = RunStepRPC(QStringLiteral("TAVVPOV SET"), JoinArgumentPieces(fields, 15));
+        RpcReply save = RunStepRPC(QStringLiteral("TAVVPOV SET"), args.text());
         if (save.unknown()) {
             // The visit read again tells whether the diagnosis went; the provider step runs only
             // on one that is there.
-            QString entry;
-            const ReadBack found = FindNewDiagnosis(Kept.VisitIEN(), {IcdIEN, QString(), Narrative}, held, &entry);
-            TellLostStore(found, QStringLiteral("the diagnosis ") + SanitizeArgumentText(Narrative).trimmed());
-            if (found != ReadBack::Found) {
-                setTook(Stored, found == ReadBack::Missing ? Took::No : Took::Unclear);
+            const zv::SentFields sent = args.sentFields();
+            const int visit = Kept.VisitIEN();
+            const Finding found = FindNewDiagnosis(visit, sent, held);
+            const QString what = QStringLiteral("the diagnosis ") + SanitizeArgumentText(Narrative).trimmed();
+            const bool unclear = found.found == ReadBack::Unreadable;
+            const bool owing = TellLostStoreOwing(found, what, QStringLiteral("the visit's diagnoses"), {providerStep});
+            if (found.found != ReadBack::Found) {
+                setTook(Stored, unclear ? Took::Unclear : Took::No);
                 setFailed(failed, true);
+                // The provider step waits for the diagnosis to be read: at the next sign-on or
+                // the control's next command.
+                if (owing)
+                    Owe({Kept.DFN(), visit, what, {providerStep},
+                         QStringLiteral("Add the diagnosis to the visit again."),
+                         [visit, sent, held] { return FindNewDiagnosis(visit, sent, held); },
+                         [](KeptContext &Later, const QString &) { return MakeUserPrimary(Later); }});
                 return failedReply;
             }
             // The box was a door: the provider step goes only for the visit the diagnosis went to.
             setTook(Stored, Took::Yes);
-            if (!Kept.goOnOnce(QStringLiteral("the message was shown"),
-                               QStringLiteral("the diagnosis is stored, but the visit's primary provider was not changed")))
-                return entry;
+            if (!Kept.goOnStanding(QStringLiteral("The visit's primary provider was not changed, but ") + what
+                                   + QStringLiteral(" is on file")))
+                return found.entry;
             save = RpcReply();
-            save.text = entry;
+            save.text = found.entry;
         }
         // No reply is no save: the provider step does not run on a diagnosis that may not exist.
         if (save.failed) {
@@ -224,33 +274,7 @@ QString AddVisitPOV(KeptContext &Kept, const QString &IcdIEN, const QString &Nar
         // The diagnosis stands from here: whatever the provider step meets is told with that,
         // and the caller gets the new entry. Both provider calls go for the visit and patient
         // the diagnosis went to: the question between them lets the host move on.
-        const QString stands = QStringLiteral("The diagnosis is stored, but the visit's primary provider was not changed.");
-        const int user = HostUser->Handle();
-        bool providerFailed = false;
-        Took provided = Took::Yes;
-        QString provider = SetVisitProvider(Kept, user, true, false, &providerFailed, &provided);
-        if (!providerFailed && RPCErrorCode(provider) == 1098) {
-            const QString question = GetPiece(provider, caret, 2) + QStringLiteral("\r\n")
-                + QStringLiteral("Are you the primary provider for this visit?");
-            // No keeps the provider.
-            if (!ConfirmBox(question, QStringLiteral("Change Primary Provider?")))
-                return save.text;
-            if (!Kept.goOnOnce(QStringLiteral("the question was open"),
-                               QStringLiteral("the diagnosis is stored, but the visit's primary provider was not changed")))
-                return save.text;
-            provider = SetVisitProvider(Kept, user, true, true, &providerFailed, &provided);
-        }
-        // A failed call's box named the call; this one says what stands (unless the box let the
-        // command's owner go).
-        if (providerFailed && !Kept.ownerGone())
-            WarningBox(provided == Took::Unclear
-                           ? QStringLiteral("The diagnosis is stored; whether the visit's primary provider was changed "
-                                            "cannot be told.")
-                           : stands,
-                       QStringLiteral("Primary Provider Not Set"));
-        else if (!providerFailed && RPCErrorCode(provider) != 0)
-            WarningBox(GetPiece(provider, caret, 2) + QStringLiteral("\r\n\r\n") + stands,
-                       QStringLiteral("Primary Provider Not Set"));
+        MakeUserPrimary(Kept);
         return save.text;
     } catch (...) {
         ReportError(QStringLiteral("modTKC"), QStringLiteral("AddVisitPOV"));

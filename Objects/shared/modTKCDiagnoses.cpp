@@ -8,8 +8,10 @@
 #include "Objects/shared/control/KeptContext.h"
 #include "Objects/shared/forms/FormText.h"
 #include "Objects/shared/records/ProblemRecord.h"
+#include "Objects/shared/records/ProblemSetArgs.h"
 #include "Objects/shared/records/VPedRecord.h"
 #include "Objects/shared/LostReply.h"
+#include "Objects/shared/OwedSteps.h"
 #include "Objects/shared/modTKCReadBack.h"
 #include "common/mstrings/Delimiters.h"
 #include "platform/com/OleDate.h"
@@ -18,6 +20,7 @@
 #include <QStringList>
 
 #include <stdexcept>
+#include <utility>
 
 namespace modTKC {
 
@@ -48,12 +51,32 @@ Took DeletePOV(KeptContext &Kept, const QString &VisitIEN, const QString &POVIEN
         const RpcReply reply = RunStepRPC(QStringLiteral("TAVVPOV DEL"), POVIEN);
         if (reply.unknown()) {
             // The visit read again tells whether it went; its events are offered only then.
-            const ReadBack found = FindDiagnosis(VisitIEN.toInt(), POVIEN);
-            TellLostDelete(found, QStringLiteral("the diagnosis"));
+            const int visit = VisitIEN.toInt();
+            const ReadBack found = FindDiagnosis(visit, POVIEN).found;
+            // Its education events are offered only once it is known to be gone: unclear, the
+            // offer waits with the control for the diagnosis to be read again.
+            const QString what = QStringLiteral("the diagnosis");
+            const QStringList offer{QStringLiteral("the offer to delete its education events")};
+            if (found == ReadBack::Unreadable) {
+                zv::TellLost(modShared::LostDeleteText(found, what) + QLatin1Char(' ') + OwedText(what, offer, true), false);
+                const QString pov = POVIEN;
+                const QString icd = IcdIEN;
+                OwedSteps owed{Kept.DFN(), visit, what, offer,
+                               QStringLiteral("Delete its education events from the visit's education list."),
+                               [visit, pov] { return FindDiagnosis(visit, pov); },
+                               [VisitIEN, icd](KeptContext &Later, const QString &) {
+                                   DeletePatientEd(Later, VisitIEN, icd);
+                                   return true;
+                               }};
+                owed.removal = true;
+                Owe(std::move(owed));
+                return Took::Unclear;
+            }
+            modTKC::TellLostDelete(found, what, {});
             if (found != ReadBack::Missing)
-                return found == ReadBack::Found ? Took::No : Took::Unclear;
+                return Took::No;
             // The box was a door: the events are offered only for the patient it was asked for.
-            if (!Kept.goOnOnce(QStringLiteral("the message was shown"), QStringLiteral("no education event was deleted")))
+            if (!Kept.goOnStanding(QStringLiteral("Its education events were not offered for deletion, but the diagnosis was deleted")))
                 return Took::Yes;
         } else if (reply.failed || CheckRPCError(reply.text, QString(), QStringLiteral("The removal of the diagnosis"))) {
             // No reply is no removal: the diagnosis may still be there, and so are its events.
@@ -111,7 +134,7 @@ void DeletePatientEd(KeptContext &Kept, const QString &VisitIEN, const QString &
             const RpcReply removed = RunStepRPC(QStringLiteral("TAVVPED DEL"), record->vpedIen);
             if (removed.unknown()) {
                 // The visit's events read again tell which went.
-                switch (FindEducation(Kept.DFN(), record->vpedIen)) {
+                switch (FindEducation(Kept.DFN(), record->vpedIen).found) {
                 case ReadBack::Found:
                     stay << record->topic;
                     break;
@@ -188,16 +211,21 @@ QString AddProblem(const KeptContext &Kept, const QString &IcdIEN, const QString
             && (!Kept.goOnOnce(QStringLiteral("the question was open"), QStringLiteral("nothing was added to the problem list"))
                 || !again))
             return QString();
-        const QStringList pieces{IcdIEN, Narrative, QString::number(HostSite->FacilityIEN()), onset, QString(),
-                                 QStringLiteral("A"), QString::number(Kept.DFN()), QString(), QString()};
-        const RpcReply save = RunStepRPC(QStringLiteral("TAVPROB SET"), JoinArgumentPieces(pieces, 9));
+        ProblemSetArgs args;
+        args.icd = IcdIEN;
+        args.narrative = Narrative;
+        args.facility = QString::number(HostSite->FacilityIEN());
+        args.onset = onset;
+        args.status = QStringLiteral("A");
+        args.dfn = QString::number(Kept.DFN());
+        const RpcReply save = RunStepRPC(QStringLiteral("TAVPROB SET"), args.text(ProblemSetArgs::Shortcut));
         if (save.unknown()) {
-            QString entry;
-            const ReadBack found = FindNewProblem(Kept.DFN(), IcdIEN, Narrative, held, &entry);
-            TellLostStore(found, QStringLiteral("the problem ") + SanitizeArgumentText(Narrative).trimmed());
+            const Finding found = FindNewProblem(Kept.DFN(), args.sentFields(ProblemSetArgs::Shortcut), held);
+            modTKC::TellLostStore(found, QStringLiteral("the problem ") + SanitizeArgumentText(Narrative).trimmed(),
+                          QStringLiteral("the problem list"));
             if (Stored)
-                *Stored = found == ReadBack::Found ? Took::Yes : found == ReadBack::Missing ? Took::No : Took::Unclear;
-            return entry;
+                *Stored = found.found == ReadBack::Found ? Took::Yes : found.found == ReadBack::Missing ? Took::No : Took::Unclear;
+            return found.entry;
         }
         if (Stored && !save.failed && RPCErrorCode(save.text) == 0)
             *Stored = Took::Yes;

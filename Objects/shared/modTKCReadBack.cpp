@@ -1,14 +1,15 @@
 #include "Objects/shared/modTKCReadBack.h"
 
-#include "Objects/shared/ArgumentText.h"
+#include "Objects/shared/SharedRpc.h"
+#include "Objects/shared/records/FieldRules.h"
+#include "Objects/shared/records/ProblemNoteRecord.h"
 #include "Objects/shared/records/ProblemRecord.h"
 #include "Objects/shared/records/VPedRecord.h"
 #include "Objects/shared/records/VPovRecord.h"
-#include "Objects/shared/SharedRpc.h"
 #include "common/mstrings/Delimiters.h"
-#include "platform/text/AsciiCase.h"
 
 #include <functional>
+#include <optional>
 
 namespace modTKC {
 
@@ -18,56 +19,79 @@ namespace {
 
 using zv::caret;
 
-QString piece(const QString &Line, int N)
+// The records of Rpc read again, no box shown, one a line as ReadBackRecords takes them;
+// nullopt when the read failed or was refused.
+template <class Record>
+std::optional<QList<Record>> readRecords(const QString &Rpc, const QString &Argument)
 {
-    return Line.section(caret, N - 1, N - 1);
+    QList<Record> records;
+    const ReadBack read = ReadBackRecords(Rpc, zv::com::Variant(Argument), [&](const QString &Line) {
+        records.append(Record::fromLine(Line));
+        return false;
+    });
+    if (read == ReadBack::Unreadable)
+        return std::nullopt;
+    return records;
 }
 
+// Over the records Candidate takes: Found when one holds every field sent, else Unreadable
+// when one may (a field it cannot show), else Missing.
 template <class Record>
-ReadBack findOne(const QString &Rpc, const QString &Argument, const std::function<bool(const Record &)> &Matches,
-                 Record *Found)
+Finding compareRecords(const std::optional<QList<Record>> &Records, const zv::SentFields &Sent,
+                       const std::function<bool(const Record &)> &Candidate, const std::function<QString(const Record &)> &Entry)
 {
-    QString line;
-    const ReadBack found = ReadBackRecords(
-        Rpc, zv::com::Variant(Argument), [&](const QString &Line) { return Matches(Record::fromLine(Line)); }, &line);
-    if (found == ReadBack::Found && Found)
-        *Found = Record::fromLine(line);
-    return found;
+    Finding finding;
+    if (!Records)
+        return finding;
+    finding.found = ReadBack::Missing;
+    for (const Record &r : *Records) {
+        if (!Candidate(r))
+            continue;
+        const zv::SentFields::Comparison c = Sent.compare(r.heldFields());
+        if (c.verdict == ReadBack::Found) {
+            finding.found = ReadBack::Found;
+            finding.entry = Entry(r);
+            finding.unshown.clear();
+            return finding;
+        }
+        if (c.verdict == ReadBack::Unreadable && finding.found == ReadBack::Missing) {
+            finding.found = ReadBack::Unreadable;
+            finding.unshown = c.unshown;
+        }
+    }
+    return finding;
+}
+
+QString trimmed(const QString &Text)
+{
+    return Text.trimmed();
+}
+
+bool isNew(const QString &Entry, const QStringList &HeldBefore)
+{
+    return !Entry.trimmed().isEmpty() && !HeldBefore.contains(Entry.trimmed());
 }
 
 } // namespace
 
 bool SameNarrative(const QString &A, const QString &B)
 {
-    return zv::text::asciiEqualsNoCase(SanitizeArgumentText(A).trimmed(), SanitizeArgumentText(B).trimmed());
+    return modShared::SameNarrative(A, B);
 }
 
-ReadBack FindNewDiagnosis(int Visit, const SentDiagnosis &Sent, const QStringList &HeldBefore, QString *VpovIen)
+Finding FindNewDiagnosis(int Visit, const zv::SentFields &Sent, const QStringList &HeldBefore)
 {
-    VPovRecord found;
-    const ReadBack result = findOne<VPovRecord>(
-        QStringLiteral("TAVVPOV GET"), QString::number(Visit),
-        [&](const VPovRecord &r) {
-            if (r.vpovIen.trimmed().isEmpty() || HeldBefore.contains(r.vpovIen.trimmed()))
-                return false;
-            // By its entry the code is known for sure; a code typed in is only the code of one
-            // of several entries, and the narrative tells them apart.
-            if (!Sent.icdIen.isEmpty())
-                return r.icdIen.trimmed() == Sent.icdIen.trimmed();
-            return zv::text::asciiEqualsNoCase(r.icdCode.trimmed(), Sent.icdCode.trimmed())
-                && SameNarrative(r.narrative, Sent.narrative);
-        },
-        &found);
-    if (result == ReadBack::Found && VpovIen)
-        *VpovIen = found.vpovIen.trimmed();
-    return result;
+    return compareRecords<VPovRecord>(
+        readRecords<VPovRecord>(QStringLiteral("TAVVPOV GET"), QString::number(Visit)), Sent,
+        [&](const VPovRecord &r) { return isNew(r.vpovIen, HeldBefore); }, [](const VPovRecord &r) { return trimmed(r.vpovIen); });
 }
 
-ReadBack FindDiagnosis(int Visit, const QString &VpovIen, VPovRecord *Record)
+Finding FindDiagnosis(int Visit, const QString &VpovIen, const zv::SentFields &Sent)
 {
-    return findOne<VPovRecord>(
-        QStringLiteral("TAVVPOV GET"), QString::number(Visit),
-        [&](const VPovRecord &r) { return r.vpovIen.trimmed() == VpovIen.trimmed(); }, Record);
+    return compareRecords<VPovRecord>(
+        readRecords<VPovRecord>(QStringLiteral("TAVVPOV GET"), QString::number(Visit)), Sent,
+        [&](const VPovRecord &r) { return r.vpovIen.trimmed() == VpovIen.trimmed(); },
+        [](const VPovRecord &r) { return trimmed(r.vpovIen); });
 }
 
 ReadBack FindPrimaryProvider(int Visit, int User)
@@ -75,65 +99,91 @@ ReadBack FindPrimaryProvider(int Visit, int User)
     const RpcReply reply = RunQuietRPCText(QStringLiteral("TAVVPRV PRIPRV"), QString::number(Visit));
     if (reply.failed || RPCErrorCode(reply.text) != 0)
         return ReadBack::Unreadable;
-    return piece(reply.text.trimmed(), 1).trimmed() == QString::number(User) ? ReadBack::Found : ReadBack::Missing;
+    return reply.text.trimmed().section(caret, 0, 0).trimmed() == QString::number(User) ? ReadBack::Found : ReadBack::Missing;
 }
 
-ReadBack FindNewEducation(int Dfn, int Visit, const QString &TopicIen, const QStringList &HeldBefore, QString *VpedIen)
+Finding FindNewEducation(int Dfn, int Visit, const zv::SentFields &Sent, const QStringList &HeldBefore)
 {
-    VPedRecord found;
-    const ReadBack result = findOne<VPedRecord>(
-        QStringLiteral("TAVVPED GET"), QString::number(Dfn) + (Visit > 0 ? caret + QString::number(Visit) : QString()),
-        [&](const VPedRecord &r) {
-            return !r.vpedIen.trimmed().isEmpty() && !HeldBefore.contains(r.vpedIen.trimmed())
-                && (Visit <= 0 || r.visitIen.trimmed() == QString::number(Visit)) && r.topicIen.trimmed() == TopicIen.trimmed();
-        },
-        &found);
-    if (result == ReadBack::Found && VpedIen)
-        *VpedIen = found.vpedIen.trimmed();
-    return result;
+    const QString argument = QString::number(Dfn) + (Visit > 0 ? caret + QString::number(Visit) : QString());
+    return compareRecords<VPedRecord>(
+        readRecords<VPedRecord>(QStringLiteral("TAVVPED GET"), argument), Sent,
+        [&](const VPedRecord &r) { return isNew(r.vpedIen, HeldBefore); }, [](const VPedRecord &r) { return trimmed(r.vpedIen); });
 }
 
-ReadBack FindEducation(int Dfn, const QString &VpedIen, VPedRecord *Record)
+Finding FindEducation(int Dfn, const QString &VpedIen, const zv::SentFields &Sent)
 {
-    return findOne<VPedRecord>(
-        QStringLiteral("TAVVPED GET"), QString::number(Dfn),
-        [&](const VPedRecord &r) { return r.vpedIen.trimmed() == VpedIen.trimmed(); }, Record);
+    return compareRecords<VPedRecord>(
+        readRecords<VPedRecord>(QStringLiteral("TAVVPED GET"), QString::number(Dfn)), Sent,
+        [&](const VPedRecord &r) { return r.vpedIen.trimmed() == VpedIen.trimmed(); },
+        [](const VPedRecord &r) { return trimmed(r.vpedIen); });
 }
 
-ReadBack FindNewProblem(int Dfn, const QString &IcdIen, const QString &Narrative, const QStringList &HeldBefore,
-                        QString *ProblemIen)
+Finding FindNewProblem(int Dfn, const zv::SentFields &Sent, const QStringList &HeldBefore)
 {
-    ProblemRecord found;
-    const ReadBack result = findOne<ProblemRecord>(
-        QStringLiteral("TAVPROB GET"), QString::number(Dfn),
-        [&](const ProblemRecord &r) {
-            return !r.ien.trimmed().isEmpty() && !HeldBefore.contains(r.ien.trimmed())
-                && (IcdIen.isEmpty() || r.icdIen.trimmed() == IcdIen.trimmed()) && SameNarrative(r.narrative, Narrative);
-        },
-        &found);
-    if (result == ReadBack::Found && ProblemIen)
-        *ProblemIen = found.ien.trimmed();
-    return result;
+    return compareRecords<ProblemRecord>(
+        readRecords<ProblemRecord>(QStringLiteral("TAVPROB GET"), QString::number(Dfn)), Sent,
+        [&](const ProblemRecord &r) { return isNew(r.ien, HeldBefore); }, [](const ProblemRecord &r) { return trimmed(r.ien); });
 }
 
-ReadBack FindProblem(int Dfn, const QString &ProblemIen, ProblemRecord *Record)
+Finding FindProblem(int Dfn, const QString &ProblemIen, const zv::SentFields &Sent)
 {
-    return findOne<ProblemRecord>(
-        QStringLiteral("TAVPROB GET"), QString::number(Dfn),
-        [&](const ProblemRecord &r) { return r.ien.trimmed() == ProblemIen.trimmed(); }, Record);
+    return compareRecords<ProblemRecord>(
+        readRecords<ProblemRecord>(QStringLiteral("TAVPROB GET"), QString::number(Dfn)), Sent,
+        [&](const ProblemRecord &r) { return r.ien.trimmed() == ProblemIen.trimmed(); },
+        [](const ProblemRecord &r) { return trimmed(r.ien); });
 }
 
-ReadBack FindNewNote(const QString &ProblemIen, const QString &Text, const QStringList &HeldBefore)
+Finding FindNewNote(const QString &ProblemIen, const zv::SentFields &Sent, const QStringList &HeldBefore)
 {
-    return ReadBackRecords(QStringLiteral("TAVPRBN GET"), zv::com::Variant(ProblemIen), [&](const QString &Line) {
-        return !HeldBefore.contains(piece(Line, 1) + caret + piece(Line, 2)) && SameNarrative(piece(Line, 4), Text);
-    });
+    return compareRecords<ProblemNoteRecord>(
+        readRecords<ProblemNoteRecord>(QStringLiteral("TAVPRBN GET"), ProblemIen), Sent,
+        [&](const ProblemNoteRecord &r) { return !HeldBefore.contains(r.key()); },
+        [](const ProblemNoteRecord &r) { return r.key(); });
 }
 
-ReadBack FindNote(const QString &ProblemIen, const QString &NoteKey)
+Finding FindNote(const QString &ProblemIen, const QString &NoteKey)
 {
-    return ReadBackRecords(QStringLiteral("TAVPRBN GET"), zv::com::Variant(ProblemIen),
-                           [&](const QString &Line) { return piece(Line, 1) + caret + piece(Line, 2) == NoteKey; });
+    return compareRecords<ProblemNoteRecord>(
+        readRecords<ProblemNoteRecord>(QStringLiteral("TAVPRBN GET"), ProblemIen), zv::SentFields(),
+        [&](const ProblemNoteRecord &r) { return r.key() == NoteKey; }, [](const ProblemNoteRecord &r) { return r.key(); });
+}
+
+QString LostStoreText(const Finding &Found, const QString &What, const QString &Check, const QStringList &NotSent)
+{
+    QString text = Found.found == ReadBack::Unreadable && !Found.unshown.isEmpty()
+        ? zv::UnshownFieldsText(What, Found.unshown, Check)
+        : modShared::LostStoreText(Found.found, What);
+    if (Found.found == ReadBack::Unreadable && !NotSent.isEmpty())
+        text += QLatin1Char(' ') + zv::StepsNotSentText(NotSent);
+    return text;
+}
+
+void TellLostStore(const Finding &Found, const QString &What, const QString &Check, const QStringList &NotSent)
+{
+    zv::TellLost(LostStoreText(Found, What, Check, NotSent), Found.found == ReadBack::Found);
+}
+
+bool CanHoldStore(const Finding &Found)
+{
+    return Found.found == ReadBack::Unreadable && Found.unshown.isEmpty() && !modShared::SessionGone();
+}
+
+void TellHeldStore(const QString &What, const QStringList &NotSent)
+{
+    QString text = QStringLiteral("The server did not answer, and it cannot be told whether ") + What
+        + QStringLiteral(" was stored. Your entries are kept: press Save again, and it is looked for first and only "
+                         "what is missing is sent.");
+    if (!NotSent.isEmpty())
+        text += QLatin1Char(' ') + zv::StepsNotSentText(NotSent);
+    zv::TellLost(text, false);
+}
+
+void TellLostDelete(ReadBack Found, const QString &What, const QStringList &NotSent)
+{
+    QString text = modShared::LostDeleteText(Found, What);
+    if (Found == ReadBack::Unreadable && !NotSent.isEmpty())
+        text += QLatin1Char(' ') + zv::StepsNotSentText(NotSent);
+    zv::TellLost(text, Found == ReadBack::Missing);
 }
 
 } // namespace modTKC

@@ -1,53 +1,64 @@
 #pragma once
 
 #include "Objects/shared/LostReply.h"
+#include "common/session/SentFields.h"
 
 #include <QString>
 #include <QStringList>
 
-namespace modShared {
-struct ProblemRecord;
-struct VPedRecord;
-struct VPovRecord;
-} // namespace modShared
-
 // The visit data a store or a delete whose reply was lost would have changed, read again with
 // no box of its own: the visit's diagnoses and primary provider, the patient's education
-// events, problems and problem notes. A new record is one of what was sent that is none of
-// HeldBefore, the entries (by number) known before the store.
+// events, problems and problem notes. A store is found only when a record holds every field it
+// sent (its SentFields, compared with the record reader's HeldFields); a new record is one that
+// is none of HeldBefore, the entries (by number) known before the store.
 namespace modTKC {
 
 using modShared::ReadBack;
 
-// What a new diagnosis was sent with: its ICD entry, or its code (and then its narrative) when
-// no entry is known.
-struct SentDiagnosis
+// What a read-back found: Found (entry: the record that holds what was sent), Missing (no
+// record holds it, or the one named holds something else), or Unreadable: the read failed,
+// or a record may hold it and the list cannot show some of what was sent (unshown names them).
+struct Finding
 {
-    QString icdIen;
-    QString icdCode;
-    QString narrative;
+    ReadBack found = ReadBack::Unreadable;
+    QString entry;
+    QStringList unshown;
 };
 
-ReadBack FindNewDiagnosis(int Visit, const SentDiagnosis &Sent, const QStringList &HeldBefore, QString *VpovIen = nullptr);
-// Found while the diagnosis VpovIen is on the visit (*Record receives it), Missing once gone.
-ReadBack FindDiagnosis(int Visit, const QString &VpovIen, modShared::VPovRecord *Record = nullptr);
+// A new diagnosis of the visit that holds Sent.
+Finding FindNewDiagnosis(int Visit, const zv::SentFields &Sent, const QStringList &HeldBefore);
+// The diagnosis VpovIen of the visit, holding Sent (with no fields: while it is there).
+Finding FindDiagnosis(int Visit, const QString &VpovIen, const zv::SentFields &Sent = {});
 // Found when User is the visit's primary provider.
 ReadBack FindPrimaryProvider(int Visit, int User);
 
-// An event of the topic on Visit; on any visit of the patient for Visit 0 (a historical event
-// gets a visit of its own).
-ReadBack FindNewEducation(int Dfn, int Visit, const QString &TopicIen, const QStringList &HeldBefore,
-                          QString *VpedIen = nullptr);
-ReadBack FindEducation(int Dfn, const QString &VpedIen, modShared::VPedRecord *Record = nullptr);
+// A new education event of the patient that holds Sent, read of Visit (all the patient's
+// events for Visit 0: a historical event gets a visit of its own).
+Finding FindNewEducation(int Dfn, int Visit, const zv::SentFields &Sent, const QStringList &HeldBefore);
+Finding FindEducation(int Dfn, const QString &VpedIen, const zv::SentFields &Sent = {});
 
-// A new problem of the diagnosis IcdIen (any, when empty) with the narrative sent.
-ReadBack FindNewProblem(int Dfn, const QString &IcdIen, const QString &Narrative, const QStringList &HeldBefore,
-                        QString *ProblemIen = nullptr);
-ReadBack FindProblem(int Dfn, const QString &ProblemIen, modShared::ProblemRecord *Record = nullptr);
+// A new problem of the patient's list that holds Sent.
+Finding FindNewProblem(int Dfn, const zv::SentFields &Sent, const QStringList &HeldBefore);
+Finding FindProblem(int Dfn, const QString &ProblemIen, const zv::SentFields &Sent = {});
 
-// Notes by "facility^note" (pieces 1 and 2 of "TAVPRBN GET").
-ReadBack FindNewNote(const QString &ProblemIen, const QString &Text, const QStringList &HeldBefore);
-ReadBack FindNote(const QString &ProblemIen, const QString &NoteKey);
+// A new note of the problem that holds Sent; notes by "facility^note" (ProblemNoteRecord::key).
+Finding FindNewNote(const QString &ProblemIen, const zv::SentFields &Sent, const QStringList &HeldBefore);
+Finding FindNote(const QString &ProblemIen, const QString &NoteKey);
+
+// The box after a lost store: the suite's words for what was found; a field the list cannot
+// show is named, with what the user checks (Check: "the visit's diagnoses"). When it cannot be
+// told whether the step went, the later steps held back for it are named (NotSent).
+QString LostStoreText(const Finding &Found, const QString &What, const QString &Check, const QStringList &NotSent = {});
+void TellLostStore(const Finding &Found, const QString &What, const QString &Check, const QStringList &NotSent = {});
+// Whether a form can keep its entries for another try of a lost store it could not tell:
+// the session is up and the list can show every field sent, so another read can tell.
+bool CanHoldStore(const Finding &Found);
+// The box of a lost store the form holds (CanHoldStore): the entries stay, and the next press
+// of Save looks for it first and sends only what is missing; the later steps held back for
+// it are named (NotSent).
+void TellHeldStore(const QString &What, const QStringList &NotSent);
+// The box after a lost delete, naming the later steps held back when it cannot be told.
+void TellLostDelete(ReadBack Found, const QString &What, const QStringList &NotSent);
 
 // Two narratives the same once stored: blanks around them and letter case do not count.
 bool SameNarrative(const QString &A, const QString &B);

@@ -536,28 +536,12 @@ QString frmAddPatEd::VPedSaveArgs() const
     return saveArgs().text(modShared::VPedSaveArgs::Full) + caret;
 }
 
-modShared::ReadBack frmAddPatEd::lostSaveStands(const modShared::VPedSaveArgs &Sent) const
+modTKC::Finding frmAddPatEd::lostSaveStands(const modShared::VPedSaveArgs &Sent) const
 {
-    using modShared::ReadBack;
+    const zv::SentFields sent = Sent.sentFields();
     if (Sent.vpedIen.isEmpty())
-        return modTKC::FindNewEducation(m_kept.DFN(), IsHistorical ? 0 : Sent.visitIen.toInt(), Sent.topicIen, m_heldEvents);
-    modShared::VPedRecord stored;
-    const ReadBack found = modTKC::FindEducation(m_kept.DFN(), Sent.vpedIen, &stored);
-    if (found != ReadBack::Found)
-        return found;
-    // The event is on file either way: what it holds tells whether the edit went.
-    static const QHash<QString, QString> statuses{{QStringLiteral("GS"), QStringLiteral("GOAL SET")},
-                                                  {QStringLiteral("GM"), QStringLiteral("GOAL MET")},
-                                                  {QStringLiteral("GNM"), QStringLiteral("GOAL NOT MET")}};
-    double sentMinutes = 0, storedMinutes = 0;
-    const bool sameMinutes = IsPlainNumber(Sent.minutes, &sentMinutes) && IsPlainNumber(stored.minutes, &storedMinutes)
-        ? sentMinutes == storedMinutes
-        : Sent.minutes.trimmed() == stored.minutes.trimmed();
-    const bool same = stored.topicIen.trimmed() == Sent.topicIen.trimmed() && stored.educatorIen.trimmed() == Sent.provider.trimmed()
-        && sameMinutes && modTKC::SameNarrative(stored.comment, Sent.comment)
-        && modTKC::SameNarrative(stored.objectives, Sent.objective)
-        && stored.status.trimmed() == statuses.value(Sent.outcome);
-    return same ? ReadBack::Found : ReadBack::Missing;
+        return modTKC::FindNewEducation(m_kept.DFN(), IsHistorical ? 0 : Sent.visitIen.toInt(), sent, m_heldEvents);
+    return modTKC::FindEducation(m_kept.DFN(), Sent.vpedIen, sent);
 }
 
 void frmAddPatEd::cmdOK_Click()
@@ -595,12 +579,18 @@ void frmAddPatEd::cmdOK_Click()
             // The patient's events read again tell whether it went: found, the form is done; not
             // there, it keeps the entries for another Save; unclear, it sends nothing more and
             // the list is read again.
-            const modShared::ReadBack found = lostSaveStands(sent);
-            modShared::TellLostStore(found, QStringLiteral("the ") + txtEd->text() + QStringLiteral(" education event"));
-            if (found == modShared::ReadBack::Missing)
+            const modTKC::Finding found = lostSaveStands(sent);
+            // An edit not on file leaves the event as it was: it is the change that is named.
+            const QString what = (sent.vpedIen.trimmed().isEmpty() ? QStringLiteral("the ") : QStringLiteral("the change of the "))
+                + txtEd->text() + QStringLiteral(" education event");
+            modTKC::TellLostStore(found, what, QStringLiteral("the patient's education"));
+            if (found.found == modShared::ReadBack::Missing)
                 return;
-            m_bAdded = found == modShared::ReadBack::Found;
+            m_bAdded = found.found == modShared::ReadBack::Found;
             m_bReadAgain = !m_bAdded;
+            // The box was a door: another patient by now hears what stands for this one.
+            if (m_bAdded)
+                m_kept.goOnStanding(QLatin1Char('T') + what.mid(1) + QStringLiteral(" is on file"));
             if (isVisible())
                 m_bAdded ? accept() : reject();
             return;

@@ -4,6 +4,7 @@
 
 #include "Objects/shared/control/KeptContext.h"
 #include "Objects/shared/LostReply.h"
+#include "Objects/shared/modTKCReadBack.h"
 #include "Objects/shared/records/VPedSaveArgs.h"
 
 #include <QDialog>
@@ -106,7 +107,7 @@ private:
     void cmdOK_Click();
     modShared::VPedSaveArgs saveArgs() const;
     // After a lost reply: whether the server holds the event as this save sent it.
-    modShared::ReadBack lostSaveStands(const modShared::VPedSaveArgs &Sent) const;
+    modTKC::Finding lostSaveStands(const modShared::VPedSaveArgs &Sent) const;
 
     modShared::LookupBox *m_topic = nullptr;
     bool m_bReadAgain = false;

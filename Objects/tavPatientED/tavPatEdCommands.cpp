@@ -7,6 +7,7 @@
 #include "Objects/shared/LostReply.h"
 #include "Objects/shared/modShared.h"
 #include "Objects/shared/modTKCReadBack.h"
+#include "Objects/shared/records/VPedSaveArgs.h"
 #include "Objects/shared/forms/entry/HostedDate.h"
 #include "Objects/shared/forms/web/frmBrowser.h"
 #include "Objects/shared/forms/web/frmWebSearch.h"
@@ -29,6 +30,7 @@ namespace KepTavPatientED {
 using namespace modShared;
 using modTKC::FindEducation;
 using modTKC::FindNewEducation;
+using modTKC::Finding;
 
 namespace {
 
@@ -155,14 +157,29 @@ void tavPatEd::QuickSave(frmLookupEd &Selector, KeptContext &Kept)
         told = reply.unknown();
         bool goes = false;
         if (reply.unknown()) {
-            QString entry;
-            const ReadBack found = FindNewEducation(dfn, visit, topic, held, &entry);
+            // What the quick save's pieces tell the server, compared as the form's save would be.
+            VPedSaveArgs sent;
+            sent.topicIen = topic;
+            sent.visitIen = QString::number(visit);
+            sent.provider = QString::number(user);
+            sent.comprehension = comprehension;
+            sent.trainingType = type;
+            sent.minutes = length;
+            const Finding found = FindNewEducation(dfn, visit, sent.sentFields(hasLength ? 8 : 7), held);
             const QStringList name = selector ? selector->topicNames({topic}) : QStringList();
-            TellLostStore(found, QStringLiteral("the education event ") + name.value(0));
-            goes = found == ReadBack::Found;
-            held << entry;
+            // The topics after it wait until it is known whether it went.
+            const QStringList after = topics.mid(topics.indexOf(topic) + 1);
+            QStringList later;
+            if (selector && found.found == ReadBack::Unreadable && !after.isEmpty()) {
+                for (const QString &other : selector->topicNames(after))
+                    later << QStringLiteral("the education event ") + other;
+            }
+            modTKC::TellLostStore(found, QStringLiteral("the education event ") + name.value(0), QStringLiteral("the patient's education"),
+                                  later);
+            goes = found.found == ReadBack::Found;
+            held << found.entry;
             // Unclear, it is never sent again: the list read again shows whether it went.
-            if (found == ReadBack::Unreadable)
+            if (found.found == ReadBack::Unreadable)
                 unclear << topic;
         } else {
             goes = !reply.failed && !CheckRPCError(reply.text, QString(), QStringLiteral("The education event"));
@@ -365,8 +382,14 @@ void tavPatEd::Delete()
         const RpcReply deleted = RunStepRPC(QStringLiteral("TAVVPED DEL"), vped);
         if (deleted.unknown()) {
             // The patient's events read again tell whether it went; the list shows them either way.
-            TellLostDelete(FindEducation(kept.DFN(), vped), QStringLiteral("the ") + topic + QStringLiteral(" education event"));
-            if (!kept.ownerGone() && !m_life.isTerminated() && kept.holds())
+            const ReadBack found = FindEducation(kept.DFN(), vped).found;
+            const QString what = QStringLiteral("the ") + topic + QStringLiteral(" education event");
+            modTKC::TellLostDelete(found, what, {});
+            // The box was a door: another patient by now hears what stands for this one.
+            const QString stands = found == ReadBack::Missing ? QStringLiteral("The ") + topic + QStringLiteral(" education event was deleted")
+                : found == ReadBack::Found ? QStringLiteral("The ") + topic + QStringLiteral(" education event is still on file")
+                                           : QStringLiteral("It cannot be told whether ") + what + QStringLiteral(" was deleted");
+            if (kept.goOnStanding(stands) && !m_life.isTerminated())
                 LoadEd();
             return;
         }

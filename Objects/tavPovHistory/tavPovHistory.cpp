@@ -5,6 +5,8 @@
 #include "Objects/shared/control/GridRedrawPause.h"
 #include "Objects/shared/control/GridRowCommands.h"
 #include "Objects/shared/forms/FormText.h"
+#include "Objects/shared/LostReply.h"
+#include "Objects/shared/OwedSteps.h"
 #include "Objects/shared/TodaysPovCommand.h"
 #include "Objects/shared/modShared.h"
 #include "Objects/shared/modTKC.h"
@@ -46,6 +48,24 @@ static_assert(std::size(columns) == tavPovHistory::ColumnCount);
 int patientDfn()
 {
     return HostPatient ? HostPatient->DFN() : 0;
+}
+
+// What Add to Problem List leaves on the patient's list ("A; B are on the problem list"),
+// with what cannot be told and, More, the rows not tried.
+QString problemsStanding(const QStringList &Added, const QStringList &Unclear, bool More)
+{
+    const QString separator = QStringLiteral("; ");
+    QStringList sentences;
+    if (!Added.isEmpty())
+        sentences << Added.join(separator) + (Added.size() == 1 ? QStringLiteral(" is") : QStringLiteral(" are"))
+                + QStringLiteral(" on the problem list");
+    if (!Unclear.isEmpty())
+        sentences << QStringLiteral("It cannot be told whether ") + Unclear.join(separator)
+                + (Unclear.size() == 1 ? QStringLiteral(" was") : QStringLiteral(" were"))
+                + QStringLiteral(" added: check the problem list");
+    if (More)
+        sentences << QStringLiteral("The other rows chosen were not added");
+    return sentences.join(QStringLiteral(". ")) + QLatin1Char('.');
 }
 
 } // namespace
@@ -167,6 +187,14 @@ void tavPovHistory::EventCallback(const QString &EventType, const QString &)
     m_life.run(tavPovHistoryModule, QStringLiteral("ILYS_SessionEvents_EventCallback"), [&] {
         if (EventType == m_patientEvent.name() || IsRefreshEvent(EventType))
             RefreshGrid();
+        // Signed on again: what a command left owed for this patient goes now.
+        if (IsRefreshEvent(EventType) && !m_bBusy && !m_life.isTerminated()) {
+            m_bBusy = true;
+            QPointer<tavPovHistory> self(this);
+            modTKC::SettleOwed(this);
+            if (self)
+                EndCommand();
+        }
     });
 }
 
@@ -271,6 +299,10 @@ void tavPovHistory::mnuHistPov_Click(int Index)
         return;
     m_bBusy = true;
     QPointer<tavPovHistory> self(this);
+    // What an earlier command left owed for this patient goes first.
+    modTKC::SettleOwed(this);
+    if (!self || m_life.isTerminated())
+        return;
     // The rows are this patient's history: each goes to the patient and visit the command
     // began with, and none once the host holds another (the user is told once).
     KeptContext kept(this);
@@ -304,7 +336,7 @@ void tavPovHistory::mnuHistPov_Click(int Index)
             }
             if (Index != AddToProblemList)
                 break;
-            if (!kept.goOnOnce(QStringLiteral("the problems were being added"), modTKC::StoppedAfter(problemsAdded)))
+            if (!kept.goOnOnce(QStringLiteral("the problems were being added"), modTKC::StoppedAfter(problemsAdded, problemsUnclear)))
                 break;
             modTKC::Took stored = modTKC::Took::No;
             const QString result = modTKC::AddProblem(kept, row.icdIen, row.narrative, row.onset, &stored);
@@ -318,6 +350,14 @@ void tavPovHistory::mnuHistPov_Click(int Index)
                 << row.label;
             if (!self || m_life.isTerminated())
                 return;
+            // A change behind the last box is told with what the list holds for the patient
+            // the command began with.
+            if (stored != modTKC::Took::No
+                && !kept.goOnStanding(problemsStanding(problemsAdded, problemsUnclear, &row != &rows.constLast())))
+                break;
+            // With the session gone nothing more can go: the rows left wait for the user.
+            if (SessionGone())
+                break;
         }
     } catch (...) {
         if (!self)

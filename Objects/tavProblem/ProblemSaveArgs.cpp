@@ -25,26 +25,29 @@ QString icdPiece(const ProblemSaveFields &f)
 
 } // namespace
 
+modShared::ProblemSetArgs ProblemSetArgsOf(const ProblemSaveFields &f)
+{
+    modShared::ProblemSetArgs a;
+    a.icd = icdPiece(f);
+    a.icdIsEntry = !f.icdTag.isEmpty() && f.icdTag != QLatin1String("0");
+    a.narrative = clean(f.narrative);
+    a.facility = clean(f.facilityIEN);
+    a.onset = f.keepOnset ? QString() : (f.onset.isEmpty() ? QStringLiteral("@") : clean(f.onset));
+    if (f.status == 3)
+        a.history = QStringLiteral("P");
+    else if (f.status == 4)
+        a.history = QStringLiteral("F");
+    a.status = f.status == 1 ? QStringLiteral("A") : QStringLiteral("I");
+    a.dfn = clean(f.dfn);
+    a.problemIen = clean(f.problemIEN);
+    a.number = clean(f.number);
+    a.priority = f.priority == QLatin1String(" ") ? QStringLiteral("@") : clean(f.priority);
+    return a;
+}
+
 QString ProblemSaveArgs(const ProblemSaveFields &f)
 {
-    QString onset = f.keepOnset ? QString() : (f.onset.isEmpty() ? QStringLiteral("@") : clean(f.onset));
-    QString history;
-    if (f.status == 3)
-        history = QStringLiteral("P");
-    else if (f.status == 4)
-        history = QStringLiteral("F");
-    QString priority = f.priority == QLatin1String(" ") ? QStringLiteral("@") : clean(f.priority);
-    return QStringList{icdPiece(f),
-                       clean(f.narrative),
-                       clean(f.facilityIEN),
-                       onset,
-                       history,
-                       f.status == 1 ? QStringLiteral("A") : QStringLiteral("I"),
-                       clean(f.dfn),
-                       clean(f.problemIEN),
-                       clean(f.number),
-                       priority}
-        .join(QLatin1Char('^'));
+    return ProblemSetArgsOf(f).text();
 }
 
 QString ProblemNoteSaveArgs(const QString &ProblemIEN, const QString &FacilityIEN, const QString &Note)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Objects/shared/records/ProblemSetArgs.h"
+
 #include <QString>
 
 // The arguments that store a problem ("TAVPROB SET") and one of its notes ("TAVPRBN SET").
@@ -25,6 +27,8 @@ struct ProblemSaveFields
 // facility, onset ("@" removes it), "P"/"F" history class, "A"/"I", DFN, problem IEN, ID
 // number, priority ("@" removes it). Texts lose any "^", CR or LF.
 QString ProblemSaveArgs(const ProblemSaveFields &Fields);
+// The same pieces as the shared argument struct, whose field list a read-back compares.
+modShared::ProblemSetArgs ProblemSetArgsOf(const ProblemSaveFields &Fields);
 // Five pieces: problem IEN, "", facility, "", the note (without "^", CR or LF).
 QString ProblemNoteSaveArgs(const QString &ProblemIEN, const QString &FacilityIEN, const QString &Note);
 

@@ -1,8 +1,10 @@
 #include "Objects/tavProblem/frmAddProblem.h"
 
 #include "Objects/shared/LostReply.h"
+#include "Objects/shared/OwedSteps.h"
 #include "Objects/shared/modTKCDiagnoses.h"
 #include "Objects/shared/modTKCReadBack.h"
+#include "Objects/shared/records/ProblemNoteRecord.h"
 #include "Objects/shared/records/ProblemRecord.h"
 
 #include "Objects/shared/modShared.h"
@@ -65,6 +67,25 @@ bool isPriorityKey(QChar c)
 QString facilityText()
 {
     return HostSite ? QString::number(HostSite->FacilityIEN()) : QString();
+}
+
+const QString noteStep = QStringLiteral("its note");
+
+// Stores the note of the problem ProblemIEN, which has no other, for the command that kept
+// Kept, reading back a lost reply: how it stands (the user told when it is not stored).
+modTKC::Took storeFirstNote(const KeptContext &Kept, const QString &ProblemIEN, const QString &Facility, const QString &Note)
+{
+    const RpcReply reply = RunStepRPC(QStringLiteral("TAVPRBN SET"), ProblemNoteSaveArgs(ProblemIEN, Facility, Note));
+    if (reply.unknown()) {
+        const modTKC::Finding found = modTKC::FindNewNote(ProblemIEN, ProblemNoteSentFields(Facility, Note), QStringList());
+        modTKC::TellLostStore(found, QStringLiteral("the note of the problem"), QStringLiteral("the problem's notes"));
+        return found.found == ReadBack::Found ? modTKC::Took::Yes
+            : found.found == ReadBack::Missing ? modTKC::Took::No
+                                               : modTKC::Took::Unclear;
+    }
+    if (reply.failed || CheckRPCError(reply.text, QString(), QStringLiteral("The note")))
+        return modTKC::Took::No;
+    return modTKC::Took::Yes;
 }
 
 } // namespace
@@ -406,7 +427,8 @@ void frmAddProblem::AddNote()
     const RpcReply saved = RunStepRPC(QStringLiteral("TAVPRBN SET"), ProblemNoteSaveArgs(m_sProbIEN, facilityText(), text));
     if (saved.unknown()) {
         // The problem's notes read again tell whether it went, and are listed as they stand.
-        TellLostStore(modTKC::FindNewNote(m_sProbIEN, text, listedNotes()), QStringLiteral("the note"));
+        modTKC::TellLostStore(modTKC::FindNewNote(m_sProbIEN, ProblemNoteSentFields(facilityText(), text), listedNotes()),
+                              QStringLiteral("the note"), QStringLiteral("the problem's notes"));
         if (self && isVisible())
             LoadNotes();
         return;
@@ -442,7 +464,7 @@ void frmAddProblem::DeleteNote()
     if (reply.unknown()) {
         // The problem's notes read again tell whether it went, and are listed as they stand.
         QPointer<frmAddProblem> self(this);
-        TellLostDelete(modTKC::FindNote(m_sProbIEN, key), QStringLiteral("the note"));
+        modTKC::TellLostDelete(modTKC::FindNote(m_sProbIEN, key).found, QStringLiteral("the note"), {});
         if (self && isVisible())
             LoadNotes();
         return;
@@ -584,6 +606,14 @@ void frmAddProblem::save()
         saveNote();
         return;
     }
+    // An earlier Save's problem could not be read back: it is looked for first, and stored
+    // again only when it is not on file.
+    if (m_pending && !settlePending())
+        return;
+    if (m_bNoteOwed) {
+        saveNote();
+        return;
+    }
     cmdOK->setFocus();
     bool numeric = false;
     txtProbNum->text().trimmed().toDouble(&numeric);
@@ -659,44 +689,160 @@ void frmAddProblem::save()
     fields.problemIEN = m_sProbIEN;
     fields.number = check == QLatin1String("1") ? QString() : number;
     fields.priority = txtPriority->text();
-    const bool isNew = isNewProblem();
-    const RpcReply saved = RunStepRPC(QStringLiteral("TAVPROB SET"), ProblemSaveArgs(fields));
+    const ProblemSetArgs args = ProblemSetArgsOf(fields);
+    const RpcReply saved = RunStepRPC(QStringLiteral("TAVPROB SET"), args.text());
     QString reply = saved.text;
     if (saved.unknown()) {
         // The patient's problems read again tell whether it went: found, the form goes on with
-        // its note; not there, it keeps the entries for another Save; unclear, it sends
-        // nothing more and the list is read again.
-        reply = m_sProbIEN;
-        const ReadBack found = isNew ? modTKC::FindNewProblem(m_kept.DFN(), fields.icdTag == QLatin1String("0") ? QString() : fields.icdTag,
-                                                              narrative, m_heldProblems, &reply)
-                                     : editStands(fields);
-        TellLostStore(found, QStringLiteral("the problem ") + narrative);
-        if (found != ReadBack::Found) {
-            m_bOK = false;
-            m_bReadAgain = found == ReadBack::Unreadable;
-            if (m_bReadAgain && isVisible())
-                reject();
+        // its note; not there, it keeps the entries for another Save; unclear, its note is named
+        // and waits (in the form, or with the control once the session is gone).
+        const modTKC::Finding found = readBack(args);
+        if (found.found == ReadBack::Unreadable) {
+            holdPending(args, found);
             return;
         }
+        modTKC::TellLostStore(found, storeName(args), QStringLiteral("the problem list"));
+        if (found.found != ReadBack::Found) {
+            m_bOK = false;
+            return;
+        }
+        reply = args.problemIen.isEmpty() ? found.entry : args.problemIen;
     } else if (saved.failed || CheckRPCError(saved.text, QString(), QStringLiteral("The problem"))) {
         m_bOK = false;
         return;
     }
-    m_sProbIEN = reply;
+    problemStored(reply, args.problemIen.isEmpty(), saved.unknown());
+}
+
+void frmAddProblem::problemStored(const QString &Entry, bool IsNew, bool AfterBox)
+{
+    m_sProbIEN = Entry;
     // Stored: whatever the note meets, the caller is to show the problem.
     m_bOK = true;
-    // A lost reply's box was a door: the note goes only for the patient the form was opened for.
-    if (saved.unknown() && !keepsContext(QStringLiteral("the problem is stored, but its note was not")))
+    const QString note = SanitizeArgumentText(txtNotes->toPlainText()).trimmed();
+    const bool noteFollows = IsNew && !txtNotes->isHidden() && !note.isEmpty() && !m_sProbIEN.isEmpty();
+    // A box was a door: the note goes only for the patient the form was opened for.
+    if (AfterBox && !keepsStanding(noteFollows))
         return;
-
     // The note belongs to the stored problem: without its entry number it has nowhere to go.
-    if (isNew && !txtNotes->isHidden() && !note.isEmpty() && !m_sProbIEN.isEmpty()) {
+    if (noteFollows) {
         m_bNoteOwed = true;
         saveNote();
         return;
     }
     txtNotes->clear();
     accept();
+}
+
+QString frmAddProblem::storeName(const ProblemSetArgs &Args)
+{
+    // An edit not on file leaves the problem as it was: it is the change that is named.
+    return (Args.problemIen.isEmpty() ? QStringLiteral("the problem ") : QStringLiteral("the change of the problem "))
+        + Args.narrative.trimmed();
+}
+
+modTKC::Finding frmAddProblem::readBack(const ProblemSetArgs &Args) const
+{
+    return Args.problemIen.isEmpty() ? modTKC::FindNewProblem(m_kept.DFN(), Args.sentFields(), m_heldProblems)
+                                     : modTKC::FindProblem(m_kept.DFN(), Args.problemIen, Args.sentFields());
+}
+
+void frmAddProblem::lockProblemBoxes(bool Locked)
+{
+    for (QWidget *box : std::initializer_list<QWidget *>{txtProbNum, udPriority, txtIcd, cmdIcd, txtNarrative, zvDat, fraStatus})
+        box->setEnabled(!Locked);
+}
+
+void frmAddProblem::holdPending(const ProblemSetArgs &Args, const modTKC::Finding &Found)
+{
+    const QString what = storeName(Args);
+    const QString note = SanitizeArgumentText(txtNotes->toPlainText()).trimmed();
+    const bool noteFollows = Args.problemIen.isEmpty() && !txtNotes->isHidden() && !note.isEmpty();
+    const QStringList notSent = noteFollows ? QStringList{noteStep} : QStringList();
+    m_bOK = false;
+    // A list that could not be read is read again once the form ends, whatever it ends with.
+    m_bReadAgain = true;
+    if (modTKC::CanHoldStore(Found)) {
+        // The form keeps the entries as they were sent: the next Save looks for them first.
+        modTKC::TellHeldStore(what, notSent);
+        if (m_kept.ownerGone())
+            return;
+        m_pending = Args;
+        lockProblemBoxes(true);
+        // The box was a door: another patient's form closes, saying what cannot be told.
+        if (!m_kept.goOnOnce(QStringLiteral("the message was shown"),
+                             QStringLiteral("it cannot be told whether ") + what + QStringLiteral(" was stored")
+                                 + (noteFollows ? QStringLiteral(", and its note was not sent") : QString()))) {
+            m_pending.reset();
+            m_bContextLost = !m_kept.ownerGone();
+            if (isVisible())
+                reject();
+        }
+        return;
+    }
+    // Nothing can be read until the next sign-on: the note waits with the control, and the
+    // form closes so that the user can sign on again. (A list that cannot show a field sent
+    // never tells: the box names the note for the user to add.)
+    bool owing = false;
+    if (SessionGone())
+        owing = modTKC::TellLostStoreOwing(Found, what, QStringLiteral("the problem list"), notSent);
+    else
+        modTKC::TellLostStore(Found, what, QStringLiteral("the problem list"), notSent);
+    if (m_kept.ownerGone())
+        return;
+    if (owing) {
+        const int dfn = m_kept.DFN();
+        const zv::SentFields sent = Args.sentFields();
+        const QStringList held = m_heldProblems;
+        const QString facility = facilityText();
+        modTKC::Owe({dfn, 0, what, {noteStep},
+                     QStringLiteral("Add the problem again with its note: ") + note + QLatin1Char('.'),
+                     [dfn, sent, held] { return modTKC::FindNewProblem(dfn, sent, held); },
+                     [facility, note](KeptContext &Later, const QString &Entry) {
+                         return storeFirstNote(Later, Entry, facility, note) == modTKC::Took::Yes;
+                     }});
+    }
+    if (isVisible())
+        reject();
+}
+
+bool frmAddProblem::settlePending()
+{
+    const ProblemSetArgs args = *m_pending;
+    m_pending.reset();
+    const modTKC::Finding found = readBack(args);
+    QString what = storeName(args);
+    what[0] = what[0].toUpper();
+    switch (found.found) {
+    case ReadBack::Unreadable:
+        holdPending(args, found);
+        return false;
+    case ReadBack::Missing:
+        // Not on file: this Save stores it, as the entries stand.
+        InfoBox(what + QStringLiteral(" is not on file: this Save stores it now."), LostReplyTitle());
+        lockProblemBoxes(false);
+        return keepsContext();
+    case ReadBack::Found:
+        break;
+    }
+    const bool noteFollows = args.problemIen.isEmpty() && !txtNotes->isHidden()
+        && !SanitizeArgumentText(txtNotes->toPlainText()).trimmed().isEmpty();
+    InfoBox(what + (noteFollows ? QStringLiteral(" is on file: its note goes now.") : QStringLiteral(" is on file.")),
+            LostReplyTitle());
+    problemStored(args.problemIen.isEmpty() ? found.entry : args.problemIen, args.problemIen.isEmpty(), true);
+    return false;
+}
+
+bool frmAddProblem::keepsStanding(bool NoteFollows)
+{
+    const QString stands = QStringLiteral("The problem ") + SanitizeArgumentText(txtNarrative->toPlainText()).trimmed()
+        + (NoteFollows ? QStringLiteral(" is on file. Its note was not stored.") : QStringLiteral(" is on file"));
+    if (m_kept.goOnStanding(stands))
+        return true;
+    m_bContextLost = !m_kept.ownerGone();
+    if (isVisible())
+        reject();
+    return false;
 }
 
 void frmAddProblem::saveNote()
@@ -708,20 +854,14 @@ void frmAddProblem::saveNote()
         return;
     }
     if (!note.isEmpty()) {
-        const RpcReply reply = RunStepRPC(QStringLiteral("TAVPRBN SET"), ProblemNoteSaveArgs(m_sProbIEN, facilityText(), note));
-        // A new problem has no other note: one of this text is the one the lost reply made.
+        // A new problem has no other note: one of this text is the one a lost reply made.
         // Unclear, the note is not sent again.
-        const ReadBack found = reply.unknown() ? modTKC::FindNewNote(m_sProbIEN, note, QStringList()) : ReadBack::Missing;
-        if (reply.unknown()) {
-            TellLostStore(found, QStringLiteral("the note of the problem"));
-            m_bReadAgain = m_bReadAgain || found == ReadBack::Unreadable;
-        }
-        if (reply.unknown() ? found == ReadBack::Missing
-                            : reply.failed || CheckRPCError(reply.text, QString(), QStringLiteral("The note"))) {
+        const modTKC::Took stored = storeFirstNote(m_kept, m_sProbIEN, facilityText(), note);
+        m_bReadAgain = m_bReadAgain || stored == modTKC::Took::Unclear;
+        if (stored == modTKC::Took::No) {
             // The form stays with the note, and the problem's boxes, stored, take no more edits:
             // another Save sends the note alone.
-            for (QWidget *box : std::initializer_list<QWidget *>{txtProbNum, udPriority, txtIcd, cmdIcd, txtNarrative, zvDat, fraStatus})
-                box->setEnabled(false);
+            lockProblemBoxes(true);
             WarningBox(QStringLiteral("The problem is stored, but its note was not. Save tries the note again; Cancel "
                                       "leaves the problem without it."),
                        QStringLiteral("Note Not Saved"));
@@ -741,21 +881,6 @@ QStringList frmAddProblem::listedNotes() const
     for (int row = 1; row < fgNotes->rows(); ++row)
         out << fgNotes->textMatrix(row, noteFacility) + caret + fgNotes->textMatrix(row, noteIEN);
     return out;
-}
-
-ReadBack frmAddProblem::editStands(const ProblemSaveFields &Fields) const
-{
-    ProblemRecord stored;
-    const ReadBack found = modTKC::FindProblem(m_kept.DFN(), Fields.problemIEN, &stored);
-    if (found != ReadBack::Found)
-        return found;
-    // The problem is on file either way: what it holds tells whether the edit went.
-    const QString history = Fields.status == 3 ? QStringLiteral("P") : Fields.status == 4 ? QStringLiteral("F") : QString();
-    const QString status = Fields.status == 1 ? QStringLiteral("A") : QStringLiteral("I");
-    const bool samePriority = Fields.priority.isEmpty() || stored.priority.trimmed() == Fields.priority.trimmed();
-    const bool same = modTKC::SameNarrative(stored.narrative, Fields.narrative) && stored.status.trimmed() == status
-        && stored.historyClass.trimmed() == history && samePriority;
-    return same ? ReadBack::Found : ReadBack::Missing;
 }
 
 bool frmAddProblem::keepsContext(const QString &Nothing)

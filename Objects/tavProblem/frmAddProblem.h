@@ -2,13 +2,17 @@
 
 #include "Objects/shared/LostReply.h"
 #include "Objects/shared/control/KeptContext.h"
+#include "Objects/shared/modTKCReadBack.h"
 #include "Objects/shared/records/ProblemRecord.h"
+#include "Objects/shared/records/ProblemSetArgs.h"
 
 #include <QDialog>
 #include <QList>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 class QGroupBox;
 class QLabel;
@@ -67,6 +71,8 @@ public:
     QList<modShared::ProblemRecord> m_listedProblems;
     // A lost reply left it open whether something was stored: the list is to be read again.
     bool readAgain() const { return m_bReadAgain; }
+    // A Save whose problem could not be read back waits for the next, which looks for it first.
+    bool pending() const { return m_pending.has_value(); }
     QString m_sICD;
     QString m_sIcdIEN;
     QString m_sFacilityIEN;
@@ -127,8 +133,22 @@ private:
     bool keepsContext(const QString &Nothing = QStringLiteral("nothing was saved"));
     // The notes listed, by "facility^note".
     QStringList listedNotes() const;
-    // After a lost edit: Found when the problem holds what the edit sent.
-    modShared::ReadBack editStands(const ProblemSaveFields &Fields) const;
+    // What a lost store's box names: "the problem X", or "the change of the problem X".
+    static QString storeName(const modShared::ProblemSetArgs &Args);
+    // After a lost store: whether the patient's list holds what it sent.
+    modTKC::Finding readBack(const modShared::ProblemSetArgs &Args) const;
+    // The problem Entry stored (AfterBox: a lost reply's box came first): its note follows.
+    void problemStored(const QString &Entry, bool IsNew, bool AfterBox);
+    // A lost store the list read again could not settle: its note is named and waits, in the
+    // form (the next Save looks for the problem first) or, the session gone, with the control,
+    // the form closing.
+    void holdPending(const modShared::ProblemSetArgs &Args, const modTKC::Finding &Found);
+    // The next Save's look for that problem; true to go on with the Save.
+    bool settlePending();
+    // The problem's boxes locked while what they sent is stored, or may be.
+    void lockProblemBoxes(bool Locked);
+    // As keepsContext, after a lost reply's box: a change is told as what the list holds.
+    bool keepsStanding(bool NoteFollows);
 
     modShared::OpenForms *m_forms = nullptr;
     modShared::LookupBox *m_icd = nullptr;
@@ -137,6 +157,7 @@ private:
     bool m_bContextLost = false;
     bool m_bNoteOwed = false; // the problem is stored, its note not yet
     bool m_bReadAgain = false;
+    std::optional<modShared::ProblemSetArgs> m_pending; // a store whose outcome is not known yet
     modShared::KeptContext m_kept{this}; // the patient and visit the form was opened for
 };
 

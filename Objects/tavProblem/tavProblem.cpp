@@ -3,6 +3,7 @@
 #include "Objects/shared/control/GridColumn.h"
 #include "Objects/shared/control/KeyboardMenu.h"
 #include "Objects/shared/LostReply.h"
+#include "Objects/shared/OwedSteps.h"
 #include "Objects/shared/TodaysPovCommand.h"
 #include "Objects/shared/modShared.h"
 #include "Objects/shared/modTKC.h"
@@ -300,6 +301,9 @@ void tavProblem::EventCallback(const QString &EventType, const QString &)
     try {
         if (m_patientEvent.isName(EventType) || IsRefreshEvent(EventType))
             RefreshProblems();
+        // Signed on again: what a command left owed for this patient goes now.
+        if (IsRefreshEvent(EventType) && !m_bBusy && !m_bTerminated)
+            settleOwed();
     } catch (...) {
         ReportError(tavProblemModule, QStringLiteral("ILYS_SessionEvents_EventCallback"));
     }
@@ -667,9 +671,23 @@ void tavProblem::mnuSetFilter_Click()
     }
 }
 
+void tavProblem::settleOwed()
+{
+    QPointer<tavProblem> self(this);
+    m_bBusy = true;
+    modTKC::SettleOwed(this);
+    if (!self)
+        return;
+    m_bBusy = false;
+}
+
 void tavProblem::DoCommand(int Action)
 {
     QPointer<tavProblem> self(this);
+    // What an earlier command left owed for this patient goes first.
+    settleOwed();
+    if (!self || m_bTerminated)
+        return;
     // The rows are the patient's the user saw: a step behind whose questions the host took
     // another patient or visit ends the command before the next row.
     KeptContext kept(this);
@@ -721,7 +739,7 @@ void tavProblem::DoCommand(int Action)
                 reply = EditProblem(row, told);
                 break;
             case 2:
-                reply = DeleteProblem(row, kept, told);
+                reply = DeleteProblem(row, kept, told, ien != iens.last());
                 break;
             default:
                 break;
@@ -729,6 +747,9 @@ void tavProblem::DoCommand(int Action)
             if (!self || m_bTerminated)
                 return;
             CheckRPCError(reply, QString());
+            // With the session gone nothing more can go: the rows left wait for the user.
+            if (SessionGone())
+                break;
         }
     } catch (...) {
         ReportError(tavProblemModule, QStringLiteral("DoCommand"));
@@ -772,6 +793,10 @@ void tavProblem::AddProblem()
     FormHolder holder;
     try {
         if (!CanEdit(false))
+            return;
+        // What an earlier Add left owed for this patient goes first: its problem is then listed.
+        settleOwed();
+        if (!self || m_bTerminated)
             return;
         const KeptContext kept(this);
         bool failed = false;
@@ -882,7 +907,7 @@ QString tavProblem::EditProblem(int Row, bool &Told)
     return {};
 }
 
-QString tavProblem::DeleteProblem(int Row, const KeptContext &Kept, bool &Told)
+QString tavProblem::DeleteProblem(int Row, const KeptContext &Kept, bool &Told, bool More)
 {
     const QString ien = fgData->textMatrix(Row, colIen);
     if (!ConfirmBox(QStringLiteral("Are you sure that you wish to delete the problem titled:\r\n\r\n")
@@ -897,12 +922,20 @@ QString tavProblem::DeleteProblem(int Row, const KeptContext &Kept, bool &Told)
     }
     if (fgData->findRow(ien, colIen) <= 0)
         return {};
-    const QString what = QStringLiteral("the problem ") + fgData->textMatrix(Row, colID);
+    const QString id = fgData->textMatrix(Row, colID);
+    const QString what = QStringLiteral("the problem ") + id;
     const RpcReply reply = RunStepRPC(QStringLiteral("TAVPROB DEL"), ien);
     // The list is read again when the command ends: after a lost reply it shows what stands.
-    if (reply.unknown())
-        TellLostDelete(modTKC::FindProblem(Kept.DFN(), ien), what);
-    else if (!reply.failed)
+    if (reply.unknown()) {
+        const ReadBack found = modTKC::FindProblem(Kept.DFN(), ien).found;
+        modTKC::TellLostDelete(found, what, {});
+        // The box was a door: another patient by now hears what stands for this one.
+        const QString stands = found == ReadBack::Missing ? QStringLiteral("The problem ") + id + QStringLiteral(" was deleted")
+            : found == ReadBack::Found ? QStringLiteral("The problem ") + id + QStringLiteral(" is still on file")
+                                       : QStringLiteral("It cannot be told whether the problem ") + id + QStringLiteral(" was deleted");
+        if (!Kept.goOnStanding(More ? stands + QStringLiteral(". The other problems chosen were left as they were.") : stands))
+            Told = true;
+    } else if (!reply.failed)
         CheckRPCError(reply.text, QString(), QStringLiteral("The removal of ") + what);
     return {};
 }

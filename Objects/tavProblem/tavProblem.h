@@ -110,7 +110,10 @@ private:
     void AddProblem();
     // Told: the step ended on another patient or visit and said so.
     QString EditProblem(int Row, bool &Told);
-    QString DeleteProblem(int Row, const modShared::KeptContext &Kept, bool &Told);
+    // More: rows chosen after this one, which a change behind its boxes leaves as they are.
+    QString DeleteProblem(int Row, const modShared::KeptContext &Kept, bool &Told, bool More = false);
+    // Sends what a command left owed for the patient on show (modTKC::SettleOwed).
+    void settleOwed();
     // Whether a row may go to today's visit as a diagnosis: a personal or family history one
     // only when the user says so. False too when the host moved on behind the question (Told
     // then set, the user told).

@@ -16,6 +16,7 @@
 #include "Objects/shared/forms/lookups/LookupBox.h"
 #include "Objects/shared/forms/lookups/frmLookupEd2.h"
 #include "Objects/shared/forms/lookups/frmLookupPov.h"
+#include "Objects/shared/records/VPedRecord.h"
 #include "common/mstrings/Delimiters.h"
 #include "platform/com/OleDate.h"
 #include "platform/grid/Grid.h"
@@ -379,16 +380,29 @@ void frmAddIcdEd::cmdOK_Click()
             return;
         }
         const VPedSaveArgs args = SaveArgs();
+        // The events the patient has before this one: a lost reply's new event is none of them.
+        const int scope = m_bHistorical ? 0 : args.visitIen.toInt();
+        QStringList held;
+        const RpcReply before = RunQuietRPCText(QStringLiteral("TAVVPED GET"),
+                                                QString::number(m_kept.DFN()) + (scope > 0 ? caret + QString::number(scope) : QString()));
+        if (!before.failed && RPCErrorCode(before.text) == 0) {
+            for (const VPedRecord &event : VPedRecord::fromReply(before.text))
+                held << event.vpedIen.trimmed();
+        }
         const RpcReply save = RunStepRPC(QStringLiteral("TAVVPED SET"), args.text(VPedSaveArgs::Full));
         if (save.unknown()) {
             // The patient's events read again tell whether it went; unclear, the form sends
             // nothing more.
-            const ReadBack found =
-                FindNewEducation(m_kept.DFN(), m_bHistorical ? 0 : args.visitIen.toInt(), args.topicIen, QStringList());
-            TellLostStore(found, QStringLiteral("the education event ") + m_sName);
-            if (found == ReadBack::Missing)
+            const modTKC::Finding found = FindNewEducation(m_kept.DFN(), scope, args.sentFields(), held);
+            modTKC::TellLostStore(found, QStringLiteral("the education event ") + m_sName, QStringLiteral("the patient's education"));
+            if (found.found == ReadBack::Missing)
                 return;
-            m_bAdded = found == ReadBack::Found;
+            m_bAdded = found.found == ReadBack::Found;
+            // The box was a door: another patient by now hears what stands for this one.
+            if (m_bAdded)
+                m_kept.goOnStanding(QStringLiteral("The education event ") + m_sName + QStringLiteral(" is on file"));
+            if (m_kept.ownerGone())
+                return;
             if (m_bAdded)
                 accept();
             else
@@ -435,6 +449,10 @@ void frmAddIcdEd::mnuDeleteHF_Click()
             const ReadBack found = ReadBackRecords(QStringLiteral("TAVVHF GET"), QString::number(m_kept.DFN()) + QStringLiteral("^1"),
                                                    [&](const QString &Line) { return GetPiece(Line, caret, 7).trimmed() == factor; });
             TellLostDelete(found, QStringLiteral("the health factor ") + name);
+            // The box was a door: another patient by now hears what stands for this one.
+            if (found == ReadBack::Missing && !m_kept.goOnStanding(QStringLiteral("The health factor ") + name
+                                                                    + QStringLiteral(" was deleted")))
+                return;
             if (!m_kept.ownerGone())
                 LoadHF();
             return;

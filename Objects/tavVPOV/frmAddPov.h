@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -47,7 +49,7 @@ public:
     // a lost reply's new entry is none of them.
     void setHeldDiagnoses(const QStringList &Entries) { m_heldDiagnoses = Entries; }
     // A lost reply left it open whether something was stored: the list is to be read again.
-    bool readAgain() const { return m_bReadAgain; }
+    bool readAgain() const { return m_bReadAgain || m_pending.has_value(); }
 
     // The argument "TAVVPOV SET" gets for the entries as they stand.
     modShared::VPovSaveArgs SaveArgs() const;
@@ -111,13 +113,28 @@ private:
     bool makeUserPrimary();
     // After the diagnosis was stored and a later step failed: says so, and locks what stands.
     void keepForRetry(const QString &Prompt, const QString &Title);
+    // Locks the entries that went (or may have gone) with a Save; Open opens them again.
+    void keepEntries(bool Open = false);
     // goOnOnce after a door (While), naming what stands when the host moved on.
     bool keeps(const QString &While);
+    // As keeps, after a lost reply's box: a change is told as what the visit holds.
+    bool keepsStanding();
     // What a Save stored and what it left ("the diagnosis is stored, but not its code 493.90").
     QString leftUndone() const;
-    modTKC::SentDiagnosis sentDiagnosis(const modShared::VPovSaveArgs &Args) const;
-    // After a lost edit: Found when the entry holds what the edit sent.
-    modShared::ReadBack editStands(const modShared::VPovSaveArgs &Args) const;
+    // The diagnosis Entry stored: what follows it is owed.
+    void diagnosisStored(const QString &Entry, bool IsNew);
+    // What a lost store's box names: "the diagnosis X", or "the change of the diagnosis X".
+    static QString storeName(const modShared::VPovSaveArgs &Args);
+    // After a lost store: whether the visit holds what it sent.
+    modTKC::Finding readBack(const modShared::VPovSaveArgs &Args) const;
+    // The steps that follow the diagnosis's store, by name.
+    QStringList laterSteps(bool IsNew) const;
+    // A lost store the visit read again could not settle: the later steps are named and wait,
+    // in the form (the next Save looks for the diagnosis first) or, the session gone, with the
+    // control, the form closing.
+    void holdPending(const modShared::VPovSaveArgs &Args, const modTKC::Finding &Found);
+    // The next Save's look for that diagnosis; true to go on with the Save.
+    bool settlePending();
     // Execute's end: the problem list entry of a saved diagnosis, or what a Cancel left.
     void addToProblemList();
     void tellLeftUndone();
@@ -139,6 +156,7 @@ private:
     QStringList m_storedEntries; // the entries this form's Saves made
     bool m_bReadAgain = false;
     bool m_bToldChange = false; // the user heard of another patient or visit
+    std::optional<modShared::VPovSaveArgs> m_pending; // a store whose outcome is not known yet
 };
 
 } // namespace KepTavVPOV

@@ -5,6 +5,7 @@
 
 #include "Objects/shared/modShared.h"
 #include "Objects/shared/LostReply.h"
+#include "Objects/shared/OwedSteps.h"
 #include "Objects/shared/TodaysPovCommand.h"
 #include "Objects/shared/modTKC.h"
 #include "Objects/shared/modTKCDiagnoses.h"
@@ -17,6 +18,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
@@ -26,6 +28,7 @@ namespace KepTavVPOV {
 using namespace modShared;
 using modTKC::FindDiagnosis;
 using modTKC::FindNewDiagnosis;
+using modTKC::Finding;
 
 namespace {
 
@@ -45,16 +48,6 @@ QString modifierCode(const QString &name)
     for (const Modifier &m : modifierCodes) {
         if (name == QLatin1String(m.name))
             return QString::fromLatin1(m.code);
-    }
-    return {};
-}
-
-// The name the server lists a modifier code by ("" for none).
-QString modifierName(const QString &code)
-{
-    for (const Modifier &m : modifierCodes) {
-        if (code == QLatin1String(m.code))
-            return QString::fromLatin1(m.name);
     }
     return {};
 }
@@ -107,13 +100,13 @@ void frmAddPov::cmdOK_Click()
         // move on; the diagnosis goes only to the patient and visit the form was opened for.
         if (!settleLookupBoxes(this) || !keeps(QStringLiteral("this form was open")))
             return;
-        // An earlier Save stored the diagnosis: only what it left undone goes now.
-        if (!m_bDiagnosisStored && !storeDiagnosis()) {
-            // A lost reply the visit read again could not settle: the form sends nothing more.
-            if (m_bReadAgain && isVisible())
-                reject();
+        // An earlier Save's diagnosis could not be read back: it is looked for first, and
+        // stored again only when it is not on file.
+        if (m_pending && !settlePending())
             return;
-        }
+        // An earlier Save stored the diagnosis: only what it left undone goes now.
+        if (!m_bDiagnosisStored && !storeDiagnosis())
+            return;
         if (!storeExtraCodes() || (m_bProviderOwed && !makeUserPrimary()))
             return;
         m_bOK = true;
@@ -184,63 +177,184 @@ bool frmAddPov::storeDiagnosis()
     const bool lost = save.unknown();
     if (lost) {
         // The visit read again tells whether the diagnosis went: found, the form goes on from
-        // there; not there, the form keeps the entries for another Save; unclear, it sends
-        // nothing more and the list is read again.
-        QString entry = args.vpovIen;
-        const ReadBack found = isNew ? FindNewDiagnosis(m_kept.VisitIEN(), sentDiagnosis(args), m_heldDiagnoses, &entry)
-                                     : editStands(args);
-        TellLostStore(found, QStringLiteral("the diagnosis ") + args.narrative.trimmed());
-        if (found != ReadBack::Found) {
-            m_bReadAgain = found == ReadBack::Unreadable;
+        // there; not there, the form keeps the entries for another Save; unclear, what follows
+        // it is named and waits (in the form, or with the control once the session is gone).
+        const Finding found = readBack(args);
+        if (found.found == ReadBack::Unreadable) {
+            holdPending(args, found);
+            return false;
+        }
+        modTKC::TellLostStore(found, storeName(args),
+                      QStringLiteral("the visit's diagnoses"));
+        if (found.found != ReadBack::Found) {
             m_bOK = false;
             return false;
         }
         save = RpcReply();
-        save.text = entry;
+        save.text = isNew ? found.entry : args.vpovIen;
     }
     // No reply is no save: nothing more is stored and the form keeps the entries.
     if (save.failed || CheckRPCError(save.text, QString(), QStringLiteral("The diagnosis"))) {
         m_bOK = false;
         return false;
     }
-    m_sVpovIen = save.text;
+    diagnosisStored(save.text, isNew);
+    // A lost reply's box was a door: the rest goes only for the patient and visit of the form.
+    return !lost || keepsStanding();
+}
+
+void frmAddPov::diagnosisStored(const QString &Entry, bool IsNew)
+{
+    m_sVpovIen = Entry;
     m_storedEntries << m_sVpovIen.trimmed();
     m_bDiagnosisStored = true;
     m_bProviderOwed = true;
     // A new diagnosis of a multi-code lookup brings the second and third codes with it.
     m_owedCodes.clear();
-    if (isNew) {
+    if (IsNew) {
         const QStringList codes = m_sICDcode.split(QLatin1Char('/'));
         for (int i = 1; i <= 2; ++i) {
             if (!codes.value(i).isEmpty())
                 m_owedCodes << i;
         }
     }
-    // A lost reply's box was a door: the rest goes only for the patient and visit of the form.
-    return !lost || keeps(QStringLiteral("the message was shown"));
 }
 
-modTKC::SentDiagnosis frmAddPov::sentDiagnosis(const VPovSaveArgs &Args) const
+QString frmAddPov::storeName(const VPovSaveArgs &Args)
 {
-    const bool byEntry = Args.diagnosis.startsWith(QLatin1Char('`'));
-    return {byEntry ? Args.diagnosis.mid(1) : QString(), byEntry ? QString() : Args.diagnosis, Args.narrative};
+    // An edit not on file leaves the diagnosis as it was: it is the change that is named.
+    return (Args.vpovIen.isEmpty() ? QStringLiteral("the diagnosis ") : QStringLiteral("the change of the diagnosis "))
+        + Args.narrative.trimmed();
 }
 
-ReadBack frmAddPov::editStands(const VPovSaveArgs &Args) const
+Finding frmAddPov::readBack(const VPovSaveArgs &Args) const
 {
-    VPovRecord stored;
-    const ReadBack found = FindDiagnosis(m_kept.VisitIEN(), Args.vpovIen, &stored);
-    if (found != ReadBack::Found)
-        return found;
-    // The entry is on file either way: what it holds tells whether the edit went.
-    const modTKC::SentDiagnosis sent = sentDiagnosis(Args);
-    const bool sameCode = !sent.icdIen.isEmpty() ? stored.icdIen.trimmed() == sent.icdIen
-                                                  : zv::text::asciiEqualsNoCase(stored.icdCode.trimmed(), sent.icdCode);
-    const bool same = sameCode && modTKC::SameNarrative(stored.narrative, Args.narrative)
-        && (stored.priority == QLatin1String("PRIMARY")) == (Args.primary == QLatin1String("P"))
-        && stored.stage.trimmed() == Args.stage.trimmed()
-        && zv::text::asciiEqualsNoCase(stored.modifier.trimmed(), modifierName(Args.modifier));
-    return same ? ReadBack::Found : ReadBack::Missing;
+    return Args.vpovIen.isEmpty() ? FindNewDiagnosis(m_kept.VisitIEN(), Args.sentFields(), m_heldDiagnoses)
+                                  : FindDiagnosis(m_kept.VisitIEN(), Args.vpovIen, Args.sentFields());
+}
+
+QStringList frmAddPov::laterSteps(bool IsNew) const
+{
+    QStringList steps;
+    const QStringList codes = m_sICDcode.split(QLatin1Char('/'));
+    if (IsNew) {
+        for (int i = 1; i <= 2; ++i) {
+            if (!codes.value(i).isEmpty())
+                steps << QStringLiteral("its code ") + codes.value(i);
+        }
+    }
+    steps << QStringLiteral("the change of the visit's primary provider");
+    if (chkPL->isChecked())
+        steps << QStringLiteral("its entry on the problem list");
+    return steps;
+}
+
+void frmAddPov::holdPending(const VPovSaveArgs &Args, const Finding &Found)
+{
+    const bool isNew = Args.vpovIen.isEmpty();
+    const QString what = storeName(Args);
+    const QStringList later = laterSteps(isNew);
+    m_bOK = false;
+    // A list that could not be read is read again once the form ends, whatever it ends with.
+    m_bReadAgain = true;
+    if (modTKC::CanHoldStore(Found)) {
+        // The form keeps the entries as they were sent: the next Save looks for them first.
+        modTKC::TellHeldStore(what, later);
+        if (m_kept.ownerGone())
+            return;
+        m_pending = Args;
+        keepEntries();
+        // The box was a door: another patient's form closes, saying what cannot be told.
+        if (!m_kept.goOnOnce(QStringLiteral("the message was shown"),
+                             QStringLiteral("it cannot be told whether ") + what + QStringLiteral(" was stored")
+                                 + (later.isEmpty() ? QString() : QStringLiteral(", and what follows it was not sent")))) {
+            m_pending.reset();
+            m_bToldChange = HostPatient && !m_kept.holds();
+            if (isVisible())
+                reject();
+        }
+        return;
+    }
+    // Nothing can be read until the next sign-on: the later steps wait with the control, and
+    // the form closes so that the user can sign on again. (A list that cannot show a field
+    // sent never tells: the box names the steps for the user to enter again.)
+    bool owing = false;
+    if (SessionGone())
+        owing = modTKC::TellLostStoreOwing(Found, what, QStringLiteral("the visit's diagnoses"), later);
+    else
+        modTKC::TellLostStore(Found, what, QStringLiteral("the visit's diagnoses"), later);
+    if (m_kept.ownerGone())
+        return;
+    if (!owing) {
+        if (isVisible())
+            reject();
+        return;
+    }
+    const int visit = m_kept.VisitIEN();
+    const zv::SentFields sent = Args.sentFields();
+    const QStringList held = m_heldDiagnoses;
+    const QString entry = Args.vpovIen;
+    QStringList codes;
+    for (const QString &step : later) {
+        if (step.startsWith(QLatin1String("its code ")))
+            codes << step.mid(9);
+    }
+    const bool problem = chkPL->isChecked();
+    const QString icdIen = m_sIcdIen;
+    const QString narrative = txtNarrative->toPlainText();
+    const QString onset = pvDat->value();
+    modTKC::Owe({m_kept.DFN(), visit, what, later,
+                 isNew ? QStringLiteral("Add the diagnosis again, with what follows it.")
+                       : QStringLiteral("Edit the diagnosis again and save it."),
+                 [visit, sent, held, entry] {
+                     return entry.isEmpty() ? FindNewDiagnosis(visit, sent, held) : FindDiagnosis(visit, entry, sent);
+                 },
+                 [codes, problem, icdIen, narrative, onset](KeptContext &Later, const QString &) {
+                     bool all = modTKC::MakeUserPrimary(Later);
+                     if (problem && Later.holds()) {
+                         modTKC::Took stored = modTKC::Took::No;
+                         const QString reply = modTKC::AddProblem(Later, icdIen, narrative, onset, &stored);
+                         if (stored == modTKC::Took::No)
+                             CheckRPCError(reply, QString(), QStringLiteral("The problem"));
+                         all = all && stored == modTKC::Took::Yes;
+                     }
+                     // A code of the lookup's is looked up as the form did it: the user adds it.
+                     if (!codes.isEmpty() && Later.holds()) {
+                         WarningBox(QStringLiteral("Not stored: ") + zv::JoinNames(codes)
+                                        + QStringLiteral(". Add each as a diagnosis of the visit of its own."),
+                                    QStringLiteral("Extra Code Not Saved"));
+                         all = false;
+                     }
+                     return all;
+                 }});
+    if (isVisible())
+        reject();
+}
+
+bool frmAddPov::settlePending()
+{
+    const VPovSaveArgs args = *m_pending;
+    const Finding found = readBack(args);
+    if (found.found == ReadBack::Unreadable) {
+        m_pending.reset();
+        holdPending(args, found);
+        return false;
+    }
+    m_pending.reset();
+    const bool isNew = args.vpovIen.isEmpty();
+    if (found.found == ReadBack::Missing) {
+        // Not on file: this Save stores it, as the entries stand.
+        InfoBox(upperFirst(storeName(args)) + QStringLiteral(" is not on file: this Save stores it now, with what follows it."),
+                LostReplyTitle());
+        if (!keeps(QStringLiteral("the message was shown")))
+            return false;
+        keepEntries(true);
+        return true;
+    }
+    InfoBox(upperFirst(storeName(args)) + QStringLiteral(" is on file: what follows it goes now."),
+            LostReplyTitle());
+    diagnosisStored(isNew ? found.entry : args.vpovIen, isNew);
+    return keepsStanding();
 }
 
 bool frmAddPov::storeExtraCodes()
@@ -268,15 +382,21 @@ bool frmAddPov::storeExtraCodes()
             extra.primary = QStringLiteral("S");
             const RpcReply reply = RunStepRPC(QStringLiteral("TAVVPOV SET"), extra.text(VPovSaveArgs::Basic));
             if (reply.unknown()) {
-                QString entry;
-                const ReadBack found = FindNewDiagnosis(m_kept.VisitIEN(), sentDiagnosis(extra),
-                                                        m_heldDiagnoses + m_storedEntries, &entry);
-                TellLostStore(found, QStringLiteral("the code ") + code);
+                const Finding found = FindNewDiagnosis(m_kept.VisitIEN(), extra.sentFields(VPovSaveArgs::Basic),
+                                                       m_heldDiagnoses + m_storedEntries);
+                modTKC::TellLostStore(found, QStringLiteral("the code ") + code, QStringLiteral("the visit's diagnoses"));
                 // Unclear, it is not sent again: the list read again shows whether it went.
-                stored = found != ReadBack::Missing;
-                m_bReadAgain = m_bReadAgain || found == ReadBack::Unreadable;
-                if (found == ReadBack::Found)
-                    m_storedEntries << entry;
+                stored = found.found != ReadBack::Missing;
+                m_bReadAgain = m_bReadAgain || found.found == ReadBack::Unreadable;
+                if (found.found == ReadBack::Found)
+                    m_storedEntries << found.entry;
+                // A change behind the box: what stands is told for the patient the form is for.
+                if (found.found != ReadBack::Missing) {
+                    m_owedCodes.removeFirst();
+                    if (!keepsStanding())
+                        return false;
+                    continue;
+                }
             } else {
                 stored = !reply.failed && !CheckRPCError(reply.text, QString(), QStringLiteral("The code ") + code);
                 if (stored)
@@ -350,7 +470,11 @@ void frmAddPov::addToProblemList()
         CheckRPCError(reply, QString(), QStringLiteral("The problem"));
         return;
     }
-    if (!kept.holds())
+    // A change behind the last box is told with what the list holds for the patient it was.
+    if (!kept.goOnStanding(stored == modTKC::Took::Yes
+                               ? QStringLiteral("The problem ") + txtNarrative->toPlainText().trimmed() + QStringLiteral(" is on file")
+                               : QStringLiteral("It cannot be told whether the problem ") + txtNarrative->toPlainText().trimmed()
+                                     + QStringLiteral(" was stored: check the problem list")))
         return;
     const QStringList one{GetPiece(m_sICDcode, QStringLiteral("/"), 1) + QLatin1Char(' ') + txtNarrative->toPlainText()};
     SetCommandStatus(modTKC::StoredSummary(QStringLiteral("the problem list"), stored == modTKC::Took::Yes ? one : QStringList(),
@@ -370,11 +494,40 @@ void frmAddPov::tellLeftUndone()
 
 void frmAddPov::keepForRetry(const QString &Prompt, const QString &Title)
 {
-    // What is stored takes no more edits: the next Save sends only what is left.
+    keepEntries();
+    ErrorBox(Prompt, Title);
+}
+
+void frmAddPov::keepEntries(bool Open)
+{
+    // What is stored (or may be) takes no more edits: the next Save sends only what is left.
     for (QWidget *box : std::initializer_list<QWidget *>{txtIcd, cmdIcd, txtNarrative, pvDat, txtStage, scStage, cboModifier,
                                                          chkInjury, fraInjury, chkPrimary})
-        box->setEnabled(false);
-    ErrorBox(Prompt, Title);
+        box->setEnabled(Open);
+    // The injury data is open only with its box ticked.
+    if (Open)
+        fraInjury->setEnabled(chkInjury->isChecked());
+}
+
+bool frmAddPov::keepsStanding()
+{
+    QStringList left;
+    const QStringList codes = m_sICDcode.split(QLatin1Char('/'));
+    for (int i : m_owedCodes)
+        left << QStringLiteral("its code ") + codes.value(i);
+    if (m_bProviderOwed)
+        left << QStringLiteral("the change of the visit's primary provider");
+    if (chkPL->isChecked())
+        left << QStringLiteral("its entry on the problem list");
+    QString stands = QStringLiteral("The diagnosis ") + SanitizeArgumentText(txtNarrative->toPlainText()).trimmed()
+        + QStringLiteral(" is on file.");
+    if (!left.isEmpty())
+        stands += QStringLiteral(" Not stored: ") + zv::JoinNames(left) + QLatin1Char('.');
+    if (m_kept.goOnStanding(stands))
+        return true;
+    if (HostPatient && !m_kept.holds())
+        m_bToldChange = true;
+    return false;
 }
 
 } // namespace KepTavVPOV

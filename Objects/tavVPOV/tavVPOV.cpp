@@ -8,6 +8,7 @@
 #include "Objects/shared/control/GridRedrawPause.h"
 #include "Objects/shared/control/GridRowCommands.h"
 #include "Objects/shared/control/VisitRows.h"
+#include "Objects/shared/OwedSteps.h"
 #include "Objects/shared/modShared.h"
 #include "Objects/shared/forms/FormText.h"
 #include "platform/grid/Grid.h"
@@ -307,6 +308,9 @@ void tavVPOV::EventCallback(const QString &EventType, const QString &EventStub)
             ActivateInHost();
         } else if (m_visitEvent.isName(EventType) || IsRefreshEvent(EventType)) {
             RefreshGrid();
+            // Signed on again: what a command left owed for this visit goes now.
+            if (IsRefreshEvent(EventType) && !m_life.isTerminated())
+                modTKC::SettleOwed(this);
         } else if (m_patientEvent.isName(EventType)) {
             RegisterEvents();
         }

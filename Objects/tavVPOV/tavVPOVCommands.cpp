@@ -3,6 +3,7 @@
 
 #include "Objects/tavVPOV/tavVPOV.h"
 
+#include "Objects/shared/OwedSteps.h"
 #include "Objects/shared/TodaysPovCommand.h"
 #include "Objects/shared/modShared.h"
 #include "Objects/shared/modTKCDiagnoses.h"
@@ -27,6 +28,13 @@ constexpr int DiagnosisLink = 2;
 void tavVPOV::mnuCmd_Click(int Index)
 {
     m_life.run(tavVPOVModule, QStringLiteral("mnuCmd_Click"), [&] {
+        // What an earlier command left owed for this visit goes first.
+        if (Index == CmdAdd || Index == CmdEdit || Index == CmdDelete || Index == CmdProblem) {
+            QPointer<tavVPOV> self(this);
+            modTKC::SettleOwed(this);
+            if (!self || m_life.isTerminated())
+                return;
+        }
         switch (Index) {
         case CmdAdd:
             Add();
@@ -115,17 +123,25 @@ void tavVPOV::AddToProblemList()
     if (fgData->row() <= 0)
         return;
     const KeptContext kept(this);
-    const QString label = cell(ColIcd) + QLatin1Char(' ') + cell(ColNarrative);
+    const QString narrative = cell(ColNarrative);
+    const QString label = cell(ColIcd) + QLatin1Char(' ') + narrative;
     QPointer<tavVPOV> self(this);
     modTKC::Took stored = modTKC::Took::No;
-    const QString reply = modTKC::AddProblem(kept, cell(ColIcdIen), cell(ColNarrative), cell(ColOnset), &stored);
+    const QString reply = modTKC::AddProblem(kept, cell(ColIcdIen), narrative, cell(ColOnset), &stored);
     if (!self || m_life.isTerminated())
         return;
     if (stored == modTKC::Took::No && CheckRPCError(reply, QString(), QStringLiteral("The problem")))
         return;
-    // The user hears what the command did; the user's No or a stop has nothing more to say.
+    // The user hears what the command did; the user's No or a stop has nothing more to say. A
+    // change behind the last box is told with what the list holds for the patient it was.
     const QStringList one{label};
-    if (stored != modTKC::Took::No && kept.holds())
+    if (stored != modTKC::Took::No
+        && !kept.goOnStanding(stored == modTKC::Took::Yes
+                                  ? QStringLiteral("The problem ") + narrative + QStringLiteral(" is on file")
+                                  : QStringLiteral("It cannot be told whether the problem ") + narrative
+                                        + QStringLiteral(" was stored: check the problem list")))
+        return;
+    if (stored != modTKC::Took::No)
         SetCommandStatus(modTKC::StoredSummary(QStringLiteral("the problem list"), stored == modTKC::Took::Yes ? one : QStringList(),
                                                {}, stored == modTKC::Took::Unclear ? one : QStringList()));
 }

@@ -28,6 +28,13 @@ public:
 
     // A VPovRecord line from its pieces by number (1-20).
     static QString record(const QHash<int, QString> &pieces);
+    // The line a "TAVVPOV SET" argument files as Entry, as "TAVVPOV GET" lists it: the
+    // modifier, association and visit kind by name, the injury cause and place as
+    // "name~key", a primary diagnosis as PRIMARY, dates as sent ("@" none).
+    static QString recordOfSave(const QString &Argument, const QString &Entry);
+    // Answers "TAVVPOV SET" as the server does: a new diagnosis is filed in diagnoses (its
+    // entry 5001 on), an edit replaces the one it names; the reply is the entry.
+    void fileSaves();
 
     QStringList diagnoses;
     QStringList recent;

@@ -12,6 +12,33 @@ QString record(std::initializer_list<std::pair<int, QString>> fields)
     return out.join(QLatin1Char('^'));
 }
 
+QString recordOfSave(const QString &Argument, const QString &Ien, const QString &Topic)
+{
+    const QStringList a = (Argument + QString(16, QLatin1Char('^'))).split(QLatin1Char('^'));
+    static const char *const levels[] = {"", "POOR", "FAIR", "GOOD", "GROUP - NO ASSESSMENT", "REFUSED"};
+    const int level = a[5].toInt();
+    const QString status = a[10] == QLatin1String("GS")    ? QStringLiteral("GOAL SET")
+                           : a[10] == QLatin1String("GM")  ? QStringLiteral("GOAL MET")
+                           : a[10] == QLatin1String("GNM") ? QStringLiteral("GOAL NOT MET")
+                                                            : QString();
+    const bool historical = a[15] == QLatin1String("1");
+    return record({{1, Topic},
+                   {2, historical ? a[12] : QString()},
+                   {3, level >= 1 && level <= 5 ? QString::fromLatin1(levels[level]) : QString()},
+                   {5, a[6] == QLatin1String("G") ? QStringLiteral("GROUP") : a[6] == QLatin1String("I") ? QStringLiteral("INDIVIDUAL") : QString()},
+                   {6, a[7]},
+                   {8, a[9]},
+                   {10, status},
+                   {11, a[11]},
+                   {12, QStringLiteral("0")},
+                   {13, historical ? a[14] : QString()},
+                   {14, Ien},
+                   {15, historical ? QString() : a[3]},
+                   {16, a[1]},
+                   {17, historical ? a[13] : QString()},
+                   {18, a[4]}});
+}
+
 QStringList threeEvents()
 {
     return {

@@ -177,8 +177,14 @@ FakeReply FakeProblemServer::setProblem(const QStringList &pieces)
         p->entered = QStringLiteral("12/15/2026");
         p->facilityIen = piece(pieces, 3);
     }
+    // An entry is filed as the diagnosis; a code (".9999" uncoded among them) is listed as sent.
     const QString icd = piece(pieces, 1);
-    p->icdIen = icd == QLatin1String(".9999") ? QString() : icd;
+    if (icd.contains(QLatin1Char('.'))) {
+        p->icd = icd;
+        p->icdIen.clear();
+    } else {
+        p->icdIen = icd;
+    }
     p->narrative = piece(pieces, 2);
     if (piece(pieces, 4) == QLatin1String("@"))
         p->onset.clear();

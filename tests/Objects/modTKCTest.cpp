@@ -152,7 +152,7 @@ TEST_F(VisitData, EachStepFailingInTurnTellsWhatStands)
     const QString stands = QStringLiteral("The diagnosis is stored, but the visit's primary provider was not changed.");
     const QString providerTitle = QStringLiteral("Primary Provider Not Set");
     const QString lostTitle = QStringLiteral("No Reply from the Server");
-    const QString held = QStringLiteral("501^^^^250.00^DIABETES^Diabetes^^^^^^^^^SECONDARY^250^^77\r\n");
+    const QString held = QStringLiteral("501^^^^250.00^DIABETES^Diabetes^^3071125^^^^^^^SECONDARY^250^^77\r\n");
     const struct
     {
         const char *name;
@@ -248,17 +248,19 @@ TEST_F(VisitData, EachStepFailingInTurnTellsWhatStands)
 }
 
 // The box that tells of a lost reply is a door: with another patient committed behind it, the
-// stored diagnosis's provider step is not sent, and the user is told once what stands.
+// stored diagnosis's provider step is not sent, and the user is told once what the server
+// holds for the patient the command began with.
 TEST_F(VisitData, AfterALostReplysBoxTheProviderStepGoesOnlyForTheSameVisit)
 {
     session().reply(pov, com::Variant(povArg), FakeReply::lost());
     session().reply(QStringLiteral("TAVVPOV GET"), com::Variant(QStringLiteral("77")),
-                    FakeReply::text(QStringLiteral("501^^^^250.00^DIABETES^Diabetes^^^^^^^^^SECONDARY^250^^77\r\n")));
+                    FakeReply::text(QStringLiteral("501^^^^250.00^DIABETES^Diabetes^^3071125^^^^^^^SECONDARY^250^^77\r\n")));
     prompts.answer(ui::IDOK, QStringLiteral("The server did not answer, but the diagnosis Diabetes is on file."))
         .during([this] { host.changePatient(99, QStringLiteral("OTHER,PATIENT")); });
-    prompts.answer(ui::IDOK, QStringLiteral("The patient changed to OTHER,PATIENT while the message was shown; the diagnosis is "
-                                            "stored, but the visit's primary provider was not changed."),
+    prompts.answer(ui::IDOK, QStringLiteral("The visit's primary provider was not changed, but the diagnosis Diabetes is on file "
+                                            "for FIRST,PATIENT; the patient is now OTHER,PATIENT."),
                    QStringLiteral("Patient Changed"));
+    host.patient()->setPatientName(QStringLiteral("FIRST,PATIENT"));
     modShared::KeptContext kept;
     modTKC::Took stored = modTKC::Took::No;
     EXPECT_EQ(modTKC::AddVisitPOV(kept, QStringLiteral("250"), QStringLiteral("Diabetes"), QStringLiteral("3071125"), nullptr,

@@ -69,7 +69,7 @@ TEST_F(DiagnosisLostReplyScenario, AnAddAnEditAndARemovalWhoseRepliesAreLostAreE
     // Edit: the new narrative stored, its reply lost; on file once.
     grid->setRow(rowOf(grid, QStringLiteral("Cough")));
     loseNextReply(QStringLiteral("TAVVPOV SET"),
-                  QStringLiteral("The server did not answer, but the diagnosis Dry cough at night is on file."));
+                  QStringLiteral("The server did not answer, but the change of the diagnosis Dry cough at night is on file."));
     prompts.onForm(QStringLiteral("frmAddPov"), [](QDialog &form) {
         auto *narrative = form.findChild<QPlainTextEdit *>(QStringLiteral("txtNarrative"));
         narrative->selectAll();

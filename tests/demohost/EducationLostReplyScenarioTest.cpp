@@ -74,7 +74,7 @@ TEST_F(EducationLostReplyScenario, AQuickSaveAnEditAndADeleteWhoseRepliesAreLost
     grid->setFocus();
     grid->setRow(rowOf(grid, QStringLiteral("Dm-Exercise")));
     loseNextReply(QStringLiteral("TAVVPED SET"),
-                  QStringLiteral("The server did not answer, but the Dm-Exercise education event is on file."));
+                  QStringLiteral("The server did not answer, but the change of the Dm-Exercise education event is on file."));
     prompts.onForm(QStringLiteral("frmAddPatEd"), [](QDialog &form) {
         ASSERT_TRUE(activate(&form));
         child<QPlainTextEdit>(&form, "txtComment")->setPlainText(QStringLiteral("Walks after dinner"));

@@ -69,7 +69,7 @@ TEST_F(ProblemLostReplyScenario, AnAddAnEditAndADeleteWhoseRepliesAreLostAreEach
     grid->setFocus();
     grid->setRow(rowOf(grid, QStringLiteral("LOW BACK PAIN")));
     loseNextReply(QStringLiteral("TAVPROB SET"),
-                  QStringLiteral("The server did not answer, but the problem LOW BACK PAIN, CHRONIC is on file."));
+                  QStringLiteral("The server did not answer, but the change of the problem LOW BACK PAIN, CHRONIC is on file."));
     prompts.onForm(QStringLiteral("frmAddProblem"), [](QDialog &form) {
         ASSERT_TRUE(activate(&form));
         child<QPlainTextEdit>(&form, "txtNarrative")->setPlainText(QStringLiteral("LOW BACK PAIN, CHRONIC"));

@@ -154,6 +154,30 @@ bool KeptContext::goOnOnce(const QString &While, const QString &Nothing) const
     return goOn(While, Nothing);
 }
 
+bool KeptContext::goOnStanding(const QString &Stands) const
+{
+    if (ownerGone() || !HostPatient)
+        return false;
+    if (holds()) {
+        m_told = false;
+        return true;
+    }
+    if (m_told)
+        return false;
+    m_told = true;
+    // Words of one sentence take the patient's name; after several, a sentence of its own says
+    // whom they speak of.
+    const QString words = Stands.trimmed();
+    const bool oneSentence = !words.chopped(words.isEmpty() ? 0 : 1).contains(QStringLiteral(". "));
+    zv::ui::messageBox(oneSentence ? standing(words) : words + QLatin1Char(' ') + standing(QStringLiteral("This is")),
+                       QStringLiteral("Patient Changed"), zv::ui::MB_OK | zv::ui::MB_ICONINFORMATION, m_owner.data());
+    if (m_onChange == OnChange::CloseOwner && !ownerGone()) {
+        if (auto *form = qobject_cast<QDialog *>(m_owner.data()); form && form->isVisible())
+            form->reject();
+    }
+    return false;
+}
+
 bool KeptContext::goOnAfterPrepare(const QString &While, const QString &Nothing)
 {
     if (m_visitIen == 0 && !ownerGone() && HostPatient && HostDFN() == m_dfn)

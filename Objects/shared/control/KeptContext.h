@@ -59,6 +59,11 @@ public:
     // now ("... is on file for DEMO,PATIENT ONE; the patient is now DEMO,CHILD TWO."), so that
     // a change behind a box never turns what the server holds into "nothing was saved".
     QString standing(const QString &Stands) const;
+    // As goOnOnce, for a command whose last door came after it found what stands: a change is
+    // told in standing()'s words ("The problem ... is on file for DEMO,PATIENT ONE; the patient
+    // is now ..."), never as what did not happen; after words of several sentences, one of its
+    // own says whom they speak of ("This is for DEMO,PATIENT ONE; ...").
+    bool goOnStanding(const QString &Stands) const;
     // As goOn, after the command's own Prepare: a command that began with no visit takes the
     // one Prepare set up for the same patient as its own.
     bool goOnAfterPrepare(const QString &While = QStringLiteral("the visit was prepared"),

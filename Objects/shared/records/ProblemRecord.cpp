@@ -1,8 +1,29 @@
 #include "Objects/shared/records/ProblemRecord.h"
 
+#include "Objects/shared/records/ProblemSetArgs.h"
 #include "Objects/shared/records/RecordReply.h"
 
 namespace modShared {
+
+zv::HeldFields ProblemRecord::heldFields() const
+{
+    using namespace problemField;
+    zv::HeldFields held;
+    if (!icdIen.trimmed().isEmpty())
+        held.set(Diagnosis, icdIen);
+    if (!icd.trimmed().isEmpty())
+        held.set(DiagnosisCode, icd);
+    // "<prefix>-<number>", or the number alone.
+    const QString shownNumber = id.contains(QLatin1Char('-')) ? id.section(QLatin1Char('-'), 1) : id;
+    held.set(Narrative, narrative)
+        .set(Facility, facilityIen)
+        .set(Onset, onset)
+        .set(History, historyClass)
+        .set(Status, status)
+        .set(Number, shownNumber)
+        .set(Priority, priority);
+    return held;
+}
 
 ProblemRecord ProblemRecord::fromLine(QStringView Line)
 {

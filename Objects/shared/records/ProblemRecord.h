@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/session/SentFields.h"
+
 #include <QList>
 #include <QString>
 #include <QStringView>
@@ -25,6 +27,10 @@ struct ProblemRecord
     QString provider;     // 14: name parts joined by ","
     QString facilityIen;  // 15
     QString priority;     // 16: "1" to "5" or empty
+
+    // What it holds of what a save sends (ProblemSetArgs::sentFields), in the form the save
+    // sends it: the diagnosis by its entry and its code, the ID by its number.
+    zv::HeldFields heldFields() const;
 
     static ProblemRecord fromLine(QStringView Line);
     // The records of a reply; none for an error reply, and the text after the last CR LF is

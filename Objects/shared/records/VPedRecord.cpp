@@ -1,8 +1,48 @@
 #include "Objects/shared/records/VPedRecord.h"
 
+#include "Objects/shared/forms/entry/EducationChoices.h"
 #include "Objects/shared/records/RecordReply.h"
+#include "Objects/shared/records/VPedSaveArgs.h"
+#include "platform/text/AsciiCase.h"
 
 namespace modShared {
+
+zv::HeldFields VPedRecord::heldFields() const
+{
+    using namespace vpedField;
+    zv::HeldFields held;
+    held.set(Topic, topicIen)
+        .set(Visit, visitIen)
+        .set(Provider, educatorIen)
+        .set(Minutes, minutes)
+        .set(Comment, comment)
+        .set(Objective, objectives)
+        .set(EventDate, visitDate)
+        .set(Location, locationIen)
+        .set(LocationText, location);
+    const QString level = comprehension.trimmed();
+    if (level.isEmpty())
+        held.set(Comprehension, QString());
+    for (const auto &[name, code] : ComprehensionLevels()) {
+        if (zv::text::asciiEqualsNoCase(level, name))
+            held.set(Comprehension, QString::number(code));
+    }
+    const QString type = trainingType.trimmed();
+    if (type.startsWith(QLatin1Char('G'), Qt::CaseInsensitive))
+        held.set(TrainingType, QStringLiteral("G"));
+    else if (type.startsWith(QLatin1Char('I'), Qt::CaseInsensitive))
+        held.set(TrainingType, QStringLiteral("I"));
+    const QString outcome = status.trimmed();
+    if (outcome.isEmpty())
+        held.set(Outcome, QString());
+    else if (zv::text::asciiEqualsNoCase(outcome, QStringLiteral("GOAL SET")))
+        held.set(Outcome, QStringLiteral("GS"));
+    else if (zv::text::asciiEqualsNoCase(outcome, QStringLiteral("GOAL MET")))
+        held.set(Outcome, QStringLiteral("GM"));
+    else if (zv::text::asciiEqualsNoCase(outcome, QStringLiteral("GOAL NOT MET")))
+        held.set(Outcome, QStringLiteral("GNM"));
+    return held;
+}
 
 VPedRecord VPedRecord::fromLine(QStringView Line)
 {

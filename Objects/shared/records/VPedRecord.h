@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/session/SentFields.h"
+
 #include <QList>
 #include <QString>
 #include <QStringView>
@@ -32,6 +34,11 @@ struct VPedRecord
     QString goal;          // 21
     QString icdIen;        // 22
     QString cptIen;        // 23
+
+    // What it holds of what a save sends (VPedSaveArgs::sentFields), in the form the save sends
+    // it: the level of understanding by its code, the training as "I" or "G", the status by
+    // its code. A level or training the reply names otherwise cannot be told and is left out.
+    zv::HeldFields heldFields() const;
 
     static VPedRecord fromLine(QStringView Line);
     // The records of a reply; none for an error reply, and the text after the last CR LF is

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/session/SentFields.h"
+
 #include <QList>
 #include <QString>
 
@@ -25,6 +27,12 @@ struct VPovRecord
     QString provider;    // 18
     QString visitIen;    // 19
     QString visitLocked; // 20: "1" when locked
+
+    // What it holds of what a save sends (VPovSaveArgs::sentFields), in the form the save sends
+    // it: the modifier, the association and the visit kind by their codes, the injury cause by
+    // its entry and the place by its letter. A name that is none of the known ones cannot be
+    // told as a code and is left out (the comparison then cannot tell).
+    zv::HeldFields heldFields() const;
 
     static VPovRecord fromLine(const QString &Line);
     // The records of a reply; none for an error reply, and the text after the last CR LF is

@@ -1,8 +1,27 @@
 #pragma once
 
+#include "common/session/SentFields.h"
+
 #include <QString>
 
 namespace modShared {
+
+// The fields of a visit diagnosis by the names the user knows them by, as the save sends them
+// (VPovSaveArgs::sentFields) and as a record read back shows them (VPovRecord::heldFields).
+namespace vpovField {
+inline const QString Diagnosis = QStringLiteral("the diagnosis");      // by its ICD entry ("`" and the entry)
+inline const QString DiagnosisCode = QStringLiteral("the diagnosis code"); // by its code
+inline const QString Narrative = QStringLiteral("the narrative");
+inline const QString Stage = QStringLiteral("the stage");
+inline const QString Modifier = QStringLiteral("the modifier");
+inline const QString Association = QStringLiteral("what the injury is associated with");
+inline const QString VisitKind = QStringLiteral("first visit or re-visit");
+inline const QString InjuryCause = QStringLiteral("the injury cause");
+inline const QString InjuryPlace = QStringLiteral("the place of injury");
+inline const QString Priority = QStringLiteral("primary or secondary");
+inline const QString InjuryDate = QStringLiteral("the injury date");
+inline const QString OnsetDate = QStringLiteral("the onset date");
+} // namespace vpovField
 
 // The argument of "TAVVPOV SET": one visit diagnosis.
 struct VPovSaveArgs
@@ -28,6 +47,12 @@ struct VPovSaveArgs
 
     // The pieces joined by "^", none of them carrying "^", CR or LF of its own.
     QString text(Length length = Full) const;
+    // What the first Length pieces tell the server, in the form a record read back shows it:
+    // every piece but the keys (entry, visit, patient: how the record is found) and piece 15
+    // (the lookup's term or the host's value, which names nothing the user enters and no list
+    // shows; the diagnosis it goes with is compared). "@" and an empty date are no date, "0"
+    // is no association, an empty priority is secondary.
+    zv::SentFields sentFields(Length length = Full) const;
 };
 
 } // namespace modShared

@@ -941,11 +941,19 @@ TEST_F(IcdPickListFixture, ACheckOrClearWhoseReplyIsLostIsReadBackFromTheVisit)
         lists.coded = {{QStringLiteral("502"), QStringLiteral("9001")}};
         lists.refusals.clear();
         lists.install(visit);
-        // The visit's diagnoses are the entries the items stand for.
-        visit.on(get, [this](const FakeCall &) {
+        // The visit's diagnoses are the entries the items stand for, each holding what its save
+        // sent (a read-back compares every field).
+        visit.on(get, [this, set](const FakeCall &) {
             QStringList records;
-            for (auto it = lists.coded.cbegin(); it != lists.coded.cend(); ++it)
-                records << testkit::DiagnosisAnswers::record({{1, it.value()}, {17, it.key()}, {19, QStringLiteral("123")}});
+            for (auto it = lists.coded.cbegin(); it != lists.coded.cend(); ++it) {
+                QString sent;
+                for (const QString &argument : visit.argumentsOf(set)) {
+                    if (argument.section(u'^', 2, 2) == u'`' + it.key())
+                        sent = argument;
+                }
+                records << (sent.isEmpty() ? testkit::DiagnosisAnswers::record({{1, it.value()}, {17, it.key()}, {19, QStringLiteral("123")}})
+                                           : testkit::DiagnosisAnswers::recordOfSave(sent, it.value()));
+            }
             return FakeReply::list(records);
         });
         makeControl();

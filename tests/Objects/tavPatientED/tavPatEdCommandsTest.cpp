@@ -745,7 +745,8 @@ TEST_F(PatientEducationCommands, AQuickSaveRefusedPartWayStoresEachTopicOnceOver
 
 // A quick save whose topic's reply was lost reads the visit's events again: found, it goes on;
 // not on file, it stops as at a refusal and the next Add's OK stores what waits; unclear, the
-// topic is neither sent again nor left ticked. Over both saves each topic is stored once, and
+// topic is neither sent again nor left ticked, and the box names the topics held back, which
+// wait ticked for the next Add. Over both saves each topic is stored once, and
 // another patient committed behind a stop's box is said once, keeping no selector whose ticks
 // the next Add could not show.
 TEST_F(PatientEducationCommands, AQuickSaveWhoseReplyIsLostIsReadBackAndStoresEachTopicOnce)
@@ -767,7 +768,8 @@ TEST_F(PatientEducationCommands, AQuickSaveWhoseReplyIsLostIsReadBackAndStoresEa
           "Stored: Dm-Diet\r\nNot stored: Dm-Exercise, Dm-Medications\r\n\r\nAdd shows|Education Events Not All Stored"},
          {"12", "14"}, "16"},
         {"run, its reply lost, the events unread", Fault::RunLostUnread,
-         {"it cannot be told whether the education event Dm-Exercise was stored.|" + lost,
+         {"it cannot be told whether the education event Dm-Exercise was stored. The list is read again: check it before you "
+          "add anything again. Not sent until that is known: the education event Dm-Medications.|" + lost,
           "Stored: Dm-Diet\r\nPerhaps stored (check the list): Dm-Exercise\r\nNot stored: Dm-Medications|Education Events Not All "
           "Stored"},
          {"14"}, "8"},
@@ -797,7 +799,7 @@ TEST_F(PatientEducationCommands, AQuickSaveWhoseReplyIsLostIsReadBackAndStoresEa
                 return FakeReply::lost();
             stored << call.params.toString();
             const QString vped = QString::number(200 + stored.size());
-            events << testkit::education::record({{1, "DM-TOPIC"}, {14, vped}, {15, "456"}, {16, topic}});
+            events << testkit::education::recordOfSave(call.params.toString(), vped, QStringLiteral("DM-TOPIC"));
             testkit::education::answerRoad(session(), events);
             if (failing) {
                 unread = fault == Fault::RunLostUnread;
@@ -880,9 +882,9 @@ TEST_F(PatientEducationCommands, AnEventSaveOrDeleteWhoseReplyIsLostIsReadBack)
         const char *told;
         bool formOpen; // after the save
     } rows[] = {
-        {"an edit went", true, true, false, "The server did not answer, but the Dm-Diet And Exercise education event is on file.", false},
-        {"an edit did not go", true, false, false, "the Dm-Diet And Exercise education event is not on file: nothing was stored.", true},
-        {"an edit unread", true, true, true, "it cannot be told whether the Dm-Diet And Exercise education event was stored.", false},
+        {"an edit went", true, true, false, "The server did not answer, but the change of the Dm-Diet And Exercise education event is on file.", false},
+        {"an edit did not go", true, false, false, "the change of the Dm-Diet And Exercise education event is not on file: nothing was stored.", true},
+        {"an edit unread", true, true, true, "it cannot be told whether the change of the Dm-Diet And Exercise education event was stored.", false},
         {"a delete went", false, true, false, "The server did not answer, but the Dm-Diet And Exercise education event was deleted.", false},
         {"a delete did not go", false, false, false, "the Dm-Diet And Exercise education event is still on file: it was not deleted.",
          false},

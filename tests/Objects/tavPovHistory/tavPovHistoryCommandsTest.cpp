@@ -221,12 +221,20 @@ TEST_F(PovHistoryFixture, AddToProblemListAsksAboutAProblemTheListHoldsAndReadsB
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
         problems = row.list;
-        // The server lists each problem it stores.
+        // The server lists each problem it stores, with what was sent.
         visit.on(QStringLiteral("TAVPROB SET"), [this](const FakeCall &call) {
-            const QString argument = testkit::VisitFixture::argumentText(call.params);
+            const QStringList sent = testkit::VisitFixture::argumentText(call.params).split(u'^');
             const QString ien = QString::number(910 + problems.size());
-            problems << QStringLiteral("B-9^^^^^") + argument.section(u'^', 1, 1) + QStringLiteral("^^A^^") + ien + QStringLiteral("^^")
-                    + argument.section(u'^', 0, 0);
+            QStringList listed(16);
+            listed[0] = QStringLiteral("B-9");
+            listed[4] = sent.value(4);
+            listed[5] = sent.value(1);
+            listed[7] = sent.value(5);
+            listed[8] = sent.value(3);
+            listed[9] = ien;
+            listed[11] = sent.value(0);
+            listed[14] = sent.value(2);
+            problems << listed.join(u'^');
             return FakeReply::text(ien);
         });
         row.fail(visit);
@@ -285,13 +293,12 @@ TEST_F(PovHistoryFixture, SetAsCurrentPovOverTwoRowsEachStepFailingInTurnSaysWha
         const FakeReply reply = filed(call);
         if (reply.isFailure() || reply.asText().startsWith(u'-'))
             return reply;
-        const bool diabetes = testkit::VisitFixture::argumentText(call.params).contains(QStringLiteral("^`77^"));
-        server.diagnoses << testkit::DiagnosisAnswers::record(
-            {{1, reply.asText()},
-             {5, diabetes ? QStringLiteral("250.00") : QStringLiteral("401.9")},
-             {7, diabetes ? QStringLiteral("DIABETES MELLITUS") : QStringLiteral("HYPERTENSION NOS")},
-             {17, diabetes ? QStringLiteral("77") : QStringLiteral("88")},
-             {19, QStringLiteral("123")}});
+        const QString argument = testkit::VisitFixture::argumentText(call.params);
+        const bool diabetes = argument.contains(QStringLiteral("^`77^"));
+        QStringList filedPieces = testkit::DiagnosisAnswers::recordOfSave(argument, reply.asText()).split(u'^');
+        filedPieces[4] = diabetes ? QStringLiteral("250.00") : QStringLiteral("401.9");
+        filedPieces[5] = diabetes ? QStringLiteral("DIABETES MELLITUS") : QStringLiteral("HYPERTENSION NOS");
+        server.diagnoses << filedPieces.join(u'^');
         return reply;
     });
     const QList<testkit::VisitFixture::Handler> answers{visit.handler(pov), visit.handler(save), visit.handler(provider)};
@@ -316,9 +323,9 @@ TEST_F(PovHistoryFixture, SetAsCurrentPovOverTwoRowsEachStepFailingInTurnSaysWha
 
         // Made again: the stored rows are asked about and kept off, the rest is sent.
         visit.clearLog();
-        prompts.answer(ui::IDNO, QStringLiteral("250.00 - DIABETES MELLITUS is already a diagnosis of this visit. Add it again?"));
+        prompts.answer(ui::IDNO, QStringLiteral("250.00 - Diabetes is already a diagnosis of this visit. Add it again?"));
         if (c.secondStored)
-            prompts.answer(ui::IDNO, QStringLiteral("401.9 - HYPERTENSION NOS is already a diagnosis of this visit. Add it again?"));
+            prompts.answer(ui::IDNO, QStringLiteral("401.9 - High blood pressure is already a diagnosis of this visit. Add it again?"));
         select({"61", "62"});
         control->cmdAddPov->click();
         EXPECT_EQ(visit.countOf(save), c.secondStored ? 0 : 1);
@@ -447,4 +454,126 @@ TEST_F(PovHistoryFixture, APatientCommittedBehindALoadsErrorBoxIsLoadedOnceItEnd
     deliverEvents();
     EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVVPOV RECENT")), (QStringList{"7^100", "8^100"}));
     EXPECT_EQ(keys(), (QStringList{"61", "62", "64"})) << "the new patient's rows stay";
+}
+
+// A store over two rows whose first reply was lost and found on file, another patient
+// committed behind its box: the closing words name what the server holds for the patient the
+// command began with, and the second row is not sent.
+TEST_F(PovHistoryFixture, APatientChangeBehindALostStoresBoxIsToldWhatStandsForTheFirstPatient)
+{
+    const QString lost = QStringLiteral("No Reply from the Server");
+    const struct
+    {
+        const char *name;
+        const char *rpc;
+        const char *found;
+        const char *standing;
+    } rows[] = {
+        {"add to problem list", "TAVPROB SET", "The server did not answer, but the problem Diabetes is on file.",
+         "250.00 Diabetes is on the problem list. The other rows chosen were not added. This is for FIRST,PATIENT; the "
+         "patient is now SECOND,PATIENT."},
+        {"set as today's POV", "TAVVPOV SET", "The server did not answer, but the diagnosis Diabetes is on file.",
+         "The visit's primary provider was not changed, but the diagnosis Diabetes is on file for FIRST,PATIENT; the patient "
+         "is now SECOND,PATIENT."},
+    };
+    server.fileSaves();
+    // The server lists each problem it stores, with what was sent.
+    visit.on(QStringLiteral("TAVPROB SET"), [this](const FakeCall &call) {
+        const QStringList sent = testkit::VisitFixture::argumentText(call.params).split(u'^');
+        const QString ien = QString::number(910 + problems.size());
+        QStringList listed(16);
+        listed[0] = QStringLiteral("B-9");
+        listed[5] = sent.value(1);
+        listed[7] = sent.value(5);
+        listed[8] = sent.value(3);
+        listed[9] = ien;
+        listed[11] = sent.value(0);
+        listed[14] = sent.value(2);
+        problems << listed.join(u'^');
+        return FakeReply::text(ien);
+    });
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        host.changePatient(7, QStringLiteral("FIRST,PATIENT"));
+        problems.clear();
+        server.diagnoses.clear();
+        makeControl();
+        select({"61", "62"});
+        visit.clearLog();
+        session().loseReplies(QString::fromLatin1(row.rpc));
+        prompts.answer(ui::IDOK, QString::fromLatin1(row.found), lost).during([this] {
+            host.changePatient(8, QStringLiteral("SECOND,PATIENT"));
+        });
+        prompts.answer(ui::IDOK, QString::fromLatin1(row.standing), QStringLiteral("Patient Changed"));
+        if (QLatin1String(row.rpc) == QLatin1String("TAVPROB SET"))
+            control->cmdAddPL->click();
+        else
+            control->cmdAddPov->click();
+        EXPECT_EQ(visit.countOf(QString::fromLatin1(row.rpc)), 1) << "the second row is not sent";
+        EXPECT_EQ(visit.countOf(QStringLiteral("TAVVPRV SETVPRV")), 0);
+        EXPECT_FALSE(control->isBusy());
+        EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+        control->Terminate();
+        control.reset();
+    }
+}
+
+// Set as Today's POV whose first diagnosis cannot be read back (its read lost too, or the
+// connection gone after No to reconnecting): the box names the provider step held back and
+// when it goes; signed off, the command stops there. The list's next command (session up) or
+// the REFRESH after signing on finds the diagnosis and sends only the provider step.
+TEST_F(PovHistoryFixture, TheProviderStepAfterADiagnosisThatCannotBeToldGoesOnceItIsFound)
+{
+    const QString lost = QStringLiteral("No Reply from the Server");
+    const QString save = QStringLiteral("TAVVPOV SET");
+    const QString provider = QStringLiteral("TAVVPRV SETVPRV");
+    server.fileSaves();
+    const auto file = visit.handler(save);
+    for (const bool gone : {false, true}) {
+        SCOPED_TRACE(gone ? "signed off" : "two replies lost in a row");
+        visit.on(save, file);
+        server.diagnoses.clear();
+        makeControl();
+        select({"61", "62"});
+        visit.clearLog();
+        session().loseReplies(save);
+        if (gone) {
+            // The server runs the save; the user says No to reconnecting.
+            visit.on(save, [this, file](const FakeCall &call) {
+                session().setConnectionState(0);
+                return file(call);
+            });
+        } else {
+            visit.answerNth(QStringLiteral("TAVVPOV GET"), 2, FakeReply::lost());
+        }
+        prompts.answer(ui::IDOK,
+                       QStringLiteral("Not sent until that is known: the change of the visit's primary provider. It goes once the "
+                                      "diagnosis Diabetes is found on file: ")
+                           + (gone ? QStringLiteral("after you sign on again, or at the list's next command.")
+                                   : QStringLiteral("at the list's next command, or after the next sign-on.")),
+                       lost);
+        control->cmdAddPov->click();
+        EXPECT_EQ(visit.countOf(save), gone ? 1 : 2) << "signed off, the second row waits";
+        EXPECT_EQ(visit.countOf(provider), gone ? 0 : 1) << "only the second row's";
+        EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+
+        visit.clearLog();
+        visit.on(save, file);
+        session().setConnectionState(1);
+        prompts.answer(ui::IDOK, QStringLiteral("The diagnosis Diabetes is on file; sent now: the change of the visit's primary provider."),
+                       lost);
+        if (gone) {
+            control->EventCallback(QStringLiteral("REFRESH"), QString());
+        } else {
+            // The list's next command: Add to Problem List for the first row.
+            select({"61"});
+            control->cmdAddPL->click();
+            EXPECT_EQ(visit.countOf(QStringLiteral("TAVPROB SET")), 1);
+        }
+        EXPECT_EQ(visit.countOf(save), 0) << "the diagnosis is never sent again";
+        EXPECT_EQ(visit.argumentsOf(provider).value(0), QStringLiteral("123^7^9^P^"));
+        EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+        control->Terminate();
+        control.reset();
+    }
 }

@@ -251,8 +251,10 @@ TEST_F(ProblemForm, TheNotesRetryRefusesANoteTooShort)
 
 // Each store of Save whose reply was lost: the problem list or the problem's notes read again
 // decide. Found, Save goes on (the note follows its problem); not on file, the form keeps the
-// entries and the next Save sends only what did not go; unclear, nothing is sent again and the
-// list is to be read again. Over both Saves the problem and its note are stored once.
+// entries and the next Save sends only what did not go; the problem unclear, the box names
+// the note not sent and the form keeps it, and the next Save reads the problem back first;
+// the note unclear, nothing is sent again and the list is to be read again. Over both Saves
+// the problem and its note are stored once.
 TEST_F(ProblemForm, EachStoreOfSaveWhoseReplyIsLostIsReadBackAndStoredOnce)
 {
     const QString ckid = QStringLiteral("TAVPROB CKID");
@@ -269,6 +271,7 @@ TEST_F(ProblemForm, EachStoreOfSaveWhoseReplyIsLostIsReadBackAndStoredOnce)
         bool readAgain;
         QStringList retried; // the calls of the second Save
         int notes;           // the new problem's notes at the end
+        QStringList nextBoxes = {}; // of the second Save
     } cases[] = {
         {"the problem went", [set](auto &session, auto &) { session.loseReplies(set); },
          {"The server did not answer, but the problem GOUT is on file.|" + lost}, false, true, false, {}, 1},
@@ -279,7 +282,9 @@ TEST_F(ProblemForm, EachStoreOfSaveWhoseReplyIsLostIsReadBackAndStoredOnce)
              session.loseReplies(set);
              server.answerOnce(QStringLiteral("TAVPROB GET"), QStringLiteral("7"), FakeReply::failure(QStringLiteral("down")));
          },
-         {"it cannot be told whether the problem GOUT was stored.|" + lost}, false, false, true, {}, 0},
+         {"it cannot be told whether the problem GOUT was stored. Your entries are kept: press Save again, and it is "
+          "looked for first and only what is missing is sent. Not sent until that is known: its note.|" + lost},
+         true, true, true, {note}, 1, {"The problem GOUT is on file: its note goes now.|" + lost}},
         {"the note went", [note](auto &session, auto &) { session.loseReplies(note); },
          {"The server did not answer, but the note of the problem is on file.|" + lost}, false, true, false, {}, 1},
         {"the note did not go", [note](auto &, auto &server) { server.answerOnce(note, QStringLiteral("DIET"), FakeReply::lost()); },
@@ -309,6 +314,8 @@ TEST_F(ProblemForm, EachStoreOfSaveWhoseReplyIsLostIsReadBackAndStoredOnce)
         QStringList sent;
         if (form->isVisible()) {
             session().clearCalls();
+            for (const QString &box : c.nextBoxes)
+                prompts.answer(zv::ui::IDOK, box.section(u'|', 0, 0), box.section(u'|', 1, 1));
             form->cmdOK->click();
             for (const auto &call : session().calls()) {
                 if (call.name == ckid || call.name == set || call.name == note)

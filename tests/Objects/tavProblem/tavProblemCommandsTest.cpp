@@ -774,8 +774,8 @@ TEST_F(ProblemCommands, NothingIsStoredWhenThePatientOrVisitChangedBehindADoor)
 }
 
 // A problem's delete or edit whose reply was lost: the list read again says what stands, the
-// control lists it as it is when the command ends, and nothing is sent twice; a new problem
-// whose store cannot be told is read again at once.
+// control lists it as it is when the command ends, and nothing is sent twice; a store that
+// cannot be told keeps the form, whose next Save finds it on file and sends nothing again.
 TEST_F(ProblemCommands, ADeleteOrEditWhoseReplyIsLostIsReadBackAndTheListShowsWhatStands)
 {
     const QString lost = QStringLiteral("No Reply from the Server");
@@ -788,18 +788,19 @@ TEST_F(ProblemCommands, ADeleteOrEditWhoseReplyIsLostIsReadBackAndTheListShowsWh
         bool unread;
         const char *told;
         QStringList ids; // listed at the end, by ID
+        const char *thenTold = ""; // by the form's next Save, which looks for what it kept
     } rows[] = {
         {"a delete went", Command::Delete, true, false, "The server did not answer, but the problem B-4 was deleted.",
          {"B-9", "B-10"}},
         {"a delete did not go", Command::Delete, false, false, "the problem B-4 is still on file: it was not deleted.",
          {"B-4", "B-9", "B-10"}},
         {"a delete unread", Command::Delete, true, true, "it cannot be told whether the problem B-4 was deleted.", {"B-9", "B-10"}},
-        {"an edit went", Command::Edit, true, false, "The server did not answer, but the problem WHEEZING is on file.",
+        {"an edit went", Command::Edit, true, false, "The server did not answer, but the change of the problem WHEEZING is on file.",
          {"B-4", "B-9", "B-10"}},
-        {"an edit unread", Command::Edit, true, true, "it cannot be told whether the problem WHEEZING was stored.",
-         {"B-4", "B-9", "B-10"}},
+        {"an edit unread", Command::Edit, true, true, "it cannot be told whether the change of the problem WHEEZING was stored.",
+         {"B-4", "B-9", "B-10"}, "The change of the problem WHEEZING is on file."},
         {"an add unread", Command::Add, true, true, "it cannot be told whether the problem GOUT was stored.",
-         {"B-4", "B-9", "B-10", "B-12"}},
+         {"B-4", "B-9", "B-10", "B-12"}, "The problem GOUT is on file."},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
@@ -816,22 +817,30 @@ TEST_F(ProblemCommands, ADeleteOrEditWhoseReplyIsLostIsReadBackAndTheListShowsWh
         if (row.unread)
             server.answerOnce(QStringLiteral("TAVPROB GET"), QStringLiteral("7"), FakeReply::failure(QStringLiteral("down")));
         prompts.answer(zv::ui::IDOK, QString::fromLatin1(row.told), lost);
+        if (*row.thenTold)
+            prompts.answer(zv::ui::IDOK, QString::fromLatin1(row.thenTold), lost);
         session().clearCalls();
+        // The form kept what it could not tell: its next Save looks for it first.
+        const auto saveUntilClosed = [](frmAddProblem &f) {
+            f.cmdOK->click();
+            if (f.isVisible())
+                f.cmdOK->click();
+        };
         if (row.command == Command::Delete) {
             select({QStringLiteral("103")});
             prompts.answer(zv::ui::IDYES, QStringLiteral("B-4 - ASTHMA"), QStringLiteral("Delete Problem?"));
             ctl->cmd[2]->click();
         } else if (row.command == Command::Edit) {
             select({QStringLiteral("103")});
-            prompts.onForm(QStringLiteral("frmAddProblem"), [](QDialog &d) {
+            prompts.onForm(QStringLiteral("frmAddProblem"), [saveUntilClosed](QDialog &d) {
                 entryForm(d).txtNarrative->setPlainText(QStringLiteral("WHEEZING"));
-                entryForm(d).cmdOK->click();
+                saveUntilClosed(entryForm(d));
             });
             ctl->cmd[1]->click();
         } else {
-            prompts.onForm(QStringLiteral("frmAddProblem"), [](QDialog &d) {
+            prompts.onForm(QStringLiteral("frmAddProblem"), [saveUntilClosed](QDialog &d) {
                 entryForm(d).txtNarrative->setPlainText(QStringLiteral("GOUT"));
-                entryForm(d).cmdOK->click();
+                saveUntilClosed(entryForm(d));
             });
             ctl->cmd[0]->click();
         }
@@ -841,5 +850,135 @@ TEST_F(ProblemCommands, ADeleteOrEditWhoseReplyIsLostIsReadBackAndTheListShowsWh
         EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
         site.terminate();
         session().clearCalls();
+    }
+}
+
+// A store or delete whose reply was lost and found done, another patient committed behind its
+// box: the closing words name what the server holds for the patient the command began with
+// (and a new problem's note is not sent for it).
+TEST_F(ProblemCommands, APatientChangeBehindALostReplysBoxIsToldWhatStandsForTheFirstPatient)
+{
+    const QString lost = QStringLiteral("No Reply from the Server");
+    const struct
+    {
+        const char *name;
+        bool add; // else a delete
+        const char *found;
+        const char *standing;
+    } rows[] = {
+        {"an add with a note", true, "The server did not answer, but the problem GOUT is on file.",
+         "The problem GOUT is on file. Its note was not stored. This is for FIRST,PATIENT; the patient is now SECOND,PATIENT."},
+        {"a delete", false, "The server did not answer, but the problem B-4 was deleted.",
+         "The problem B-4 was deleted for FIRST,PATIENT; the patient is now SECOND,PATIENT."},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        host.changePatient(7, QStringLiteral("FIRST,PATIENT"));
+        server.problems(7) = {problem(QStringLiteral("101"), QStringLiteral("B-10"), QStringLiteral("HYPERTENSION")),
+                              problem(QStringLiteral("103"), QStringLiteral("B-4"), QStringLiteral("ASTHMA"))};
+        create();
+        session().clearCalls();
+        session().loseReplies(row.add ? QStringLiteral("TAVPROB SET") : QStringLiteral("TAVPROB DEL"));
+        prompts.answer(zv::ui::IDOK, QString::fromLatin1(row.found), lost).during([this] {
+            host.changePatient(8, QStringLiteral("SECOND,PATIENT"));
+        });
+        prompts.answer(zv::ui::IDOK, QString::fromLatin1(row.standing), QStringLiteral("Patient Changed"));
+        if (row.add) {
+            prompts.onForm(QStringLiteral("frmAddProblem"), [](QDialog &d) {
+                entryForm(d).txtNarrative->setPlainText(QStringLiteral("GOUT"));
+                entryForm(d).txtNotes->setPlainText(QStringLiteral("LOW PURINE DIET"));
+                entryForm(d).cmdOK->click();
+                if (d.isVisible())
+                    entryForm(d).cmdCancel->click();
+            });
+            ctl->cmd[0]->click();
+        } else {
+            select({QStringLiteral("103")});
+            prompts.answer(zv::ui::IDYES, QStringLiteral("B-4 - ASTHMA"), QStringLiteral("Delete Problem?"));
+            ctl->cmd[2]->click();
+        }
+        EXPECT_EQ(callCount(QStringLiteral("TAVPRBN SET")), 0) << "no note for another patient";
+        EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+        site.terminate();
+    }
+}
+
+// A new problem with a note whose store's reply was lost with the connection, the user saying
+// No to reconnecting (nothing can be read back: two replies lost in a row): the box names the
+// note as not sent and says when it goes, the form closes, and once signed on again the
+// list's REFRESH looks for the problem first: found, only the note goes; not on file, the user
+// is told what to enter again and nothing is sent.
+TEST_F(ProblemCommands, ANoteHeldBackByALostStoreWhileSignedOffGoesOnceTheProblemIsFoundAfterSigningOn)
+{
+    const QString lost = QStringLiteral("No Reply from the Server");
+    const QString set = QStringLiteral("TAVPROB SET");
+    const QString note = QStringLiteral("TAVPRBN SET");
+    const struct
+    {
+        const char *name;
+        bool ran;
+        const char *afterSignOn;
+        int notes;
+    } rows[] = {
+        {"the problem went", true, "The problem GOUT is on file; sent now: its note.", 1},
+        {"the problem never ran", false,
+         "The problem GOUT is not on file: nothing was stored. Not sent either: its note. Add the problem again with its "
+         "note: LOW PURINE DIET.",
+         0},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        server.problems(7) = {problem(QStringLiteral("101"), QStringLiteral("B-10"), QStringLiteral("HYPERTENSION"))};
+        create();
+        session().clearCalls();
+        if (row.ran)
+            session().loseReplies(set);
+        else
+            session().neverRun(set);
+        // Gone, nothing is read back either.
+        prompts.answer(zv::ui::IDOK,
+                       QStringLiteral("the connection to it is gone, so it cannot be told now whether the problem GOUT was stored. "
+                                      "After you sign on again, the list will show it: check it before you add anything again. Not "
+                                      "sent until that is known: its note. It goes once the problem GOUT is found on file: after "
+                                      "you sign on again, or at the list's next command."),
+                       lost);
+        bool closed = false;
+        prompts.onForm(QStringLiteral("frmAddProblem"), [&](QDialog &d) {
+            entryForm(d).txtNarrative->setPlainText(QStringLiteral("GOUT"));
+            entryForm(d).txtNotes->setPlainText(QStringLiteral("LOW PURINE DIET"));
+            session().setConnectionState(0); // the user says No to reconnecting
+            entryForm(d).cmdOK->click();
+            closed = !d.isVisible();
+            if (d.isVisible())
+                entryForm(d).cmdCancel->click();
+        });
+        ctl->cmd[0]->click();
+        EXPECT_TRUE(closed) << "a form open would keep the user from signing on again";
+        EXPECT_EQ(callCount(note), 0);
+        EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+
+        // Signed on again.
+        session().setConnectionState(1);
+        prompts.answer(zv::ui::IDOK, QString::fromLatin1(row.afterSignOn), lost);
+        ctl->EventCallback(QStringLiteral("REFRESH"), QString());
+        EXPECT_EQ(callCount(set), 1) << "the problem is never sent again";
+        EXPECT_EQ(callCount(note), row.notes);
+        int gouts = 0;
+        QString ien;
+        for (const Problem &p : server.problems(7)) {
+            if (p.narrative == QLatin1String("GOUT")) {
+                ++gouts;
+                ien = p.ien;
+            }
+        }
+        EXPECT_EQ(gouts, row.ran ? 1 : 0);
+        if (row.ran)
+            EXPECT_EQ(server.notes(ien).size(), 1);
+        EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+
+        // Settled, nothing is owed any more.
+        ctl->EventCallback(QStringLiteral("REFRESH"), QString());
+        EXPECT_EQ(callCount(note), row.notes);
+        site.terminate();
     }
 }

@@ -7,6 +7,7 @@
 #include "Objects/tavVPOV/frmAddIcdEd.h"
 #include "platform/ui/MessageFlags.h"
 #include "testkit/UserInput.h"
+#include "testkit/host/FakeEducationRecords.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -214,7 +215,8 @@ TEST_F(EducationByDiagnosis, APairingOrSaveWhoseReplyIsLostIsReadBackAndNeverSto
         {"the save unread",
          [set](VisitFixture &v) {
              FailingStep::lostReply(set).install(v);
-             v.answerNth(QStringLiteral("TAVVPED GET"), 1, FakeReply::failure(QStringLiteral("down")));
+             // The first read is of the events before the save; the second reads it back.
+             v.answerNth(QStringLiteral("TAVVPED GET"), 2, FakeReply::failure(QStringLiteral("down")));
          },
          {"it cannot be told whether the education event 250.00-Disease Process was stored.|" + lost}, false, false, 1, 1},
         {"the save refused without a word", [set](VisitFixture &v) { v.answerNth(set, 1, FakeReply::text(QStringLiteral("-1"))); },
@@ -228,12 +230,9 @@ TEST_F(EducationByDiagnosis, APairingOrSaveWhoseReplyIsLostIsReadBackAndNeverSto
         visit.on(QStringLiteral("TAVVPED SETDXTOP"), [this](const FakeCall &) { return FakeReply::text(server.pairing); });
         // The server lists each event it stores at the visit.
         visit.on(set, [this](const FakeCall &call) {
-            QStringList event(23);
-            event[13] = QString::number(301 + server.educationEvents.size());
-            event[14] = QStringLiteral("123");
-            event[15] = VisitFixture::argumentText(call.params).section(u'^', 1, 1);
-            server.educationEvents << event.join(u'^');
-            return FakeReply::text(event[13]);
+            const QString ien = QString::number(301 + server.educationEvents.size());
+            server.educationEvents << zv::testkit::education::recordOfSave(VisitFixture::argumentText(call.params), ien);
+            return FakeReply::text(ien);
         });
         row.fail(visit);
         for (const QString &box : row.told)

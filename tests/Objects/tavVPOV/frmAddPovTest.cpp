@@ -409,9 +409,10 @@ TEST_F(DiagnosisEntry, EachSaveStepFailingInTurnAndTheNextSaveSendsOnlyTheRest)
 }
 
 // Each server step of Save whose reply is lost: the visit read again decides. Found, Save goes
-// on from there; not on file, the form keeps what is left for another Save; unclear, the
-// step is not sent again and the list is to be read again. Over both Saves each diagnosis
-// is filed once.
+// on from there; not on file, the form keeps what is left for another Save; a diagnosis
+// unclear keeps the form and what follows it, and the next Save reads it back first; an
+// extra code unclear is not sent again and the list is to be read again. Over both Saves
+// each diagnosis is filed once.
 TEST_F(DiagnosisEntry, EachSaveStepWhoseReplyIsLostIsReadBackAndTheNextSaveSendsOnlyWhatDidNotGo)
 {
     using zv::testkit::FakeCall;
@@ -451,7 +452,9 @@ TEST_F(DiagnosisEntry, EachSaveStepWhoseReplyIsLostIsReadBackAndTheNextSaveSends
         {"the diagnosis did not go", notRun(set, 1), {"the diagnosis Asthma is not on file: nothing was stored.|" + lost},
          {set}, {set, icd, set, prv}, true, false, 2},
         {"the diagnosis unread", unread(set, 1, QStringLiteral("TAVVPOV GET")),
-         {"it cannot be told whether the diagnosis Asthma was stored.|" + lost}, {set}, {}, false, true, 1},
+         {"it cannot be told whether the diagnosis Asthma was stored.|" + lost,
+          "The diagnosis Asthma is on file: what follows it goes now.|" + lost},
+         {set}, {icd, set, prv}, true, true, 2},
         {"the extra code went", ran(set, 2), {"The server did not answer, but the code 493.90 is on file.|" + lost},
          {set, icd, set, prv}, {}, true, false, 2},
         {"the extra code did not go", notRun(set, 2),
@@ -474,9 +477,7 @@ TEST_F(DiagnosisEntry, EachSaveStepWhoseReplyIsLostIsReadBackAndTheNextSaveSends
     const VisitFixture::Handler filing = [this](const FakeCall &call) {
         const QString argument = VisitFixture::argumentText(call.params);
         const QString entry = QString::number(5001 + server.diagnoses.size());
-        server.diagnoses << diagnosis("", "", "", "", "SECONDARY", "");
-        server.diagnoses.last() = zv::testkit::DiagnosisAnswers::record(
-            {{1, entry}, {7, argument.section(u'^', 4, 4)}, {17, argument.section(u'^', 2, 2).mid(1)}, {19, QStringLiteral("123")}});
+        server.diagnoses << zv::testkit::DiagnosisAnswers::recordOfSave(argument, entry);
         return FakeReply::text(entry);
     };
     const QList<VisitFixture::Handler> answers{visit.handler(QStringLiteral("TAVVPOV GET")), visit.handler(prv),
@@ -778,4 +779,31 @@ TEST_F(DiagnosisEntry, EscapeCancelsAndTabLeavesWhereverTheFocusIs)
         EXPECT_FALSE(saved);
         EXPECT_EQ(visit.countOf(QStringLiteral("TAVVPOV SET")), 0);
     }
+}
+
+// A new diagnosis whose reply was lost and found on file, another patient committed behind
+// its box: the closing words name what the visit holds for the patient the form was opened
+// for and what was not stored; the provider step is not sent.
+TEST_F(DiagnosisEntry, APatientChangeBehindALostStoresBoxIsToldWhatStandsForTheFirstPatient)
+{
+    host.patient()->setPatientName(QStringLiteral("FIRST,PATIENT"));
+    server.fileSaves();
+    session().loseReplies(QStringLiteral("TAVVPOV SET"));
+    prompts.answer(ui::IDOK, QStringLiteral("The server did not answer, but the diagnosis Asthma is on file."),
+                   QStringLiteral("No Reply from the Server"))
+        .during([this] { host.changePatient(8, QStringLiteral("SECOND,PATIENT")); });
+    prompts.answer(ui::IDOK,
+                   QStringLiteral("The diagnosis Asthma is on file. Not stored: the change of the visit's primary provider. This is "
+                                  "for FIRST,PATIENT; the patient is now SECOND,PATIENT."),
+                   QStringLiteral("Patient Changed"));
+    const bool saved = execute([&](frmAddPov &form) {
+        form.txtNarrative->setPlainText(QStringLiteral("Asthma"));
+        form.setIcd(QStringLiteral("Asthma"), QStringLiteral("45"));
+        save(form);
+        cancelIfOpen(form);
+    });
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(server.diagnoses.size(), 1);
+    EXPECT_EQ(visit.countOf(QStringLiteral("TAVVPRV SETVPRV")), 0);
+    EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
 }

@@ -338,9 +338,15 @@ TEST_F(DiagnosisHelpers, AddProblemAsksBeforeADiagnosisTheListHoldsAndReadsBackA
         SCOPED_TRACE(row.name);
         beginRow();
         problems = row.list;
-        // The server lists what it stores, under the next entry.
-        visit.on(QStringLiteral("TAVPROB SET"), [this](const FakeCall &) {
-            problems << problem("B-5", "250.00", "Diabetes type 2", "905", "77");
+        // The server lists what it stores, under the next entry, with the facility, onset and
+        // history sent.
+        visit.on(QStringLiteral("TAVPROB SET"), [this](const FakeCall &call) {
+            const QString sent = zv::testkit::VisitFixture::argumentText(call.params);
+            QStringList stored = problem("B-5", "250.00", "Diabetes type 2", "905", "77").split(u'^');
+            stored[4] = sent.section(u'^', 4, 4);
+            stored[8] = sent.section(u'^', 3, 3);
+            stored[14] = sent.section(u'^', 2, 2);
+            problems << stored.join(u'^');
             return FakeReply::text(QStringLiteral("905"));
         });
         row.fail(visit);
@@ -407,3 +413,28 @@ TEST_F(DiagnosisHelpers, AChangeBehindARemovalQuestionRemovesNothingMore)
     }
 }
 
+
+// A removal whose reply was lost and found done, another patient committed behind its box:
+// the closing words name what the server holds for the patient the command began with, and
+// no education event is offered for deletion.
+TEST_F(DiagnosisHelpers, APatientChangeBehindALostRemovalsBoxIsToldWhatStandsForTheFirstPatient)
+{
+    beginRow();
+    host.patient()->setPatientName(QStringLiteral("FIRST,PATIENT"));
+    server.primaryProvider = QStringLiteral("9^DEMO,USER");
+    server.diagnoses = {diagnosis("7", "250.00", "DIABETES", "Diabetes", "PRIMARY", "77")};
+    server.educationEvents = {event("DM-DISEASE PROCESS", "301", "9", "77")};
+    removalsTakeEntriesAway();
+    FailingStep::lostReply(QStringLiteral("TAVVPOV DEL")).install(visit);
+    prompts.answer(ui::IDYES, QStringLiteral("Are you sure you want to delete the purpose of visit?"), QStringLiteral("Remove POV?"));
+    prompts.answer(ui::IDOK, QStringLiteral("The server did not answer, but the diagnosis was deleted."), QStringLiteral("No Reply from the Server"))
+        .during([this] { host.changePatient(8, QStringLiteral("SECOND,PATIENT")); });
+    prompts.answer(ui::IDOK,
+                   QStringLiteral("Its education events were not offered for deletion, but the diagnosis was deleted for FIRST,PATIENT; "
+                                  "the patient is now SECOND,PATIENT."),
+                   QStringLiteral("Patient Changed"));
+    modShared::KeptContext kept;
+    EXPECT_EQ(modTKC::DeletePOV(kept, QStringLiteral("123"), QStringLiteral("7"), QStringLiteral("77")), Took::Yes);
+    EXPECT_EQ(visit.deletedEntries, QStringList{QStringLiteral("TAVVPOV^7")});
+    EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+}

@@ -1,0 +1,147 @@
+#include "VPovFixture.h"
+
+#include "Objects/tavVPOV/frmAddPov.h"
+#include "platform/ui/MessageFlags.h"
+
+#include <QCheckBox>
+#include <QDialog>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+using KepTavVPOV::tavVPOV;
+namespace ui = zv::ui;
+using zv::testkit::FakeCall;
+using zv::testkit::FakeReply;
+
+namespace {
+
+// The visit holds Diabetes (entry 7, ICD 77) with one education event of the user's for it;
+// the server files each diagnosis it stores and takes off each it removes.
+class VisitDiagnosisOwedSteps : public VPovFixture
+{
+protected:
+    void SetUp() override
+    {
+        VPovFixture::SetUp();
+        server.diagnoses = {diagnosis("7", "250.00", "DIABETES MELLITUS", "Diabetes", "PRIMARY", "77")};
+        QStringList event(22);
+        event[0] = QStringLiteral("DM-DISEASE PROCESS");
+        event[13] = QStringLiteral("301");
+        event[17] = QStringLiteral("9");
+        event[21] = QStringLiteral("77");
+        server.educationEvents = {event.join(u'^')};
+        server.primaryProvider = QStringLiteral("9^DEMO,USER");
+        server.fileSaves();
+        visit.on(QStringLiteral("TAVVPOV DEL"), [this](const FakeCall &call) {
+            const QString entry = zv::testkit::VisitFixture::argumentText(call.params);
+            server.diagnoses.removeIf([&](const QString &line) { return line.section(u'^', 0, 0) == entry; });
+            return FakeReply::text(QStringLiteral("1"));
+        });
+        makeControl();
+        host.encounter()->fireCommitted();
+    }
+
+    static QString owedWords(const QString &What, const QString &Steps, bool Gone, bool Removal = false)
+    {
+        return QStringLiteral("Not sent until that is known: ") + Steps + QStringLiteral(". ")
+            + (Steps.contains(QStringLiteral(" and ")) ? QStringLiteral("They go once ") : QStringLiteral("It goes once ")) + What
+            + (Removal ? QStringLiteral(" is found deleted: ") : QStringLiteral(" is found on file: "))
+            + (Gone ? QStringLiteral("after you sign on again, or at the list's next command.")
+                    : QStringLiteral("at the list's next command, or after the next sign-on."));
+    }
+};
+
+} // namespace
+
+// A new diagnosis to go on the problem list too, its store's reply lost with the connection
+// and the user saying No to reconnecting: the box names the steps held back and when they go,
+// the form closes, and once signed on again the REFRESH finds the diagnosis and sends only
+// the provider step and the problem-list entry.
+TEST_F(VisitDiagnosisOwedSteps, TheStepsAfterADiagnosisLostWhileSignedOffGoOnceItIsFoundAfterSigningOn)
+{
+    const QString lost = QStringLiteral("No Reply from the Server");
+    const QString steps = QStringLiteral("the change of the visit's primary provider and its entry on the problem list");
+    session().loseReplies(QStringLiteral("TAVVPOV SET"));
+    prompts.answer(ui::IDOK,
+                   QStringLiteral("the connection to it is gone, so it cannot be told now whether the diagnosis Asthma was stored. ")
+                       + QStringLiteral("After you sign on again, the list will show it: check it before you add anything again. ")
+                       + owedWords(QStringLiteral("the diagnosis Asthma"), steps, true),
+                   lost);
+    bool closed = false;
+    prompts.onForm(QStringLiteral("frmAddPov"), [&](QDialog &dialog) {
+        auto &form = static_cast<KepTavVPOV::frmAddPov &>(dialog);
+        form.txtNarrative->setPlainText(QStringLiteral("Asthma"));
+        form.setIcd(QStringLiteral("Asthma"), QStringLiteral("45"));
+        form.chkPL->setChecked(true);
+        session().setConnectionState(0); // the user says No to reconnecting
+        form.cmdOK->click();
+        closed = !form.isVisible();
+        if (form.isVisible())
+            form.cmdCancel->click();
+    });
+    control->mnuCmd_Click(tavVPOV::CmdAdd);
+    EXPECT_TRUE(closed) << "a form open would keep the user from signing on again";
+    EXPECT_EQ(visit.countOf(QStringLiteral("TAVVPRV SETVPRV")), 0);
+    EXPECT_EQ(visit.countOf(QStringLiteral("TAVPROB SET")), 0);
+    EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+
+    session().setConnectionState(1);
+    prompts.answer(ui::IDOK, QStringLiteral("The diagnosis Asthma is on file; sent now: ") + steps + u'.', lost);
+    control->EventCallback(QStringLiteral("REFRESH"), QString());
+    EXPECT_EQ(visit.countOf(QStringLiteral("TAVVPOV SET")), 1) << "the diagnosis is never sent again";
+    EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVVPRV SETVPRV")), QStringList{QStringLiteral("123^7^9^P^")});
+    EXPECT_EQ(visit.countOf(QStringLiteral("TAVPROB SET")), 1);
+    EXPECT_EQ(server.diagnoses.size(), 2);
+    EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+    control->EventCallback(QStringLiteral("REFRESH"), QString());
+    EXPECT_EQ(visit.countOf(QStringLiteral("TAVVPRV SETVPRV")), 1) << "settled once";
+}
+
+// A removal whose reply was lost and whose read-back cannot tell (the read lost too, or the
+// connection gone after No to reconnecting): the box names the offer of its education events
+// as held back; the list's next command (session up) or the REFRESH after signing on finds it
+// deleted and makes the offer then.
+TEST_F(VisitDiagnosisOwedSteps, TheEducationOfferAfterARemovalThatCannotBeToldIsMadeOnceItIsFoundDeleted)
+{
+    const QString lost = QStringLiteral("No Reply from the Server");
+    const QString offer = QStringLiteral("the offer to delete its education events");
+    for (const bool gone : {false, true}) {
+        SCOPED_TRACE(gone ? "signed off" : "two replies lost in a row");
+        server.diagnoses = {diagnosis("7", "250.00", "DIABETES MELLITUS", "Diabetes", "PRIMARY", "77")};
+        host.encounter()->fireCommitted();
+        visit.clearLog();
+        session().loseReplies(QStringLiteral("TAVVPOV DEL"));
+        if (!gone)
+            visit.answerNth(QStringLiteral("TAVVPOV GET"), 1, FakeReply::lost());
+        control->fgData->setRow(rowOf("7"));
+        prompts.answer(ui::IDYES, QStringLiteral("Are you sure you want to delete the purpose of visit?"), QStringLiteral("Remove POV?"))
+            .during([&] {
+                if (gone)
+                    session().setConnectionState(0);
+            });
+        prompts.answer(ui::IDOK,
+                       QStringLiteral("cannot be told") + (gone ? QStringLiteral(" now") : QString())
+                           + QStringLiteral(" whether the diagnosis was deleted"),
+                       lost);
+        control->mnuCmd_Click(tavVPOV::CmdDelete);
+        EXPECT_EQ(visit.countOf(QStringLiteral("TAVVPED DEL")), 0);
+        const QString owed = owedWords(QStringLiteral("the diagnosis"), offer, gone, true);
+        EXPECT_TRUE(prompts.messages().filter(owed).size() == 1) << prompts.messages().join(u'|').toStdString();
+        prompts.clearShown();
+        EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+
+        session().setConnectionState(1);
+        prompts.answer(ui::IDOK, QStringLiteral("The diagnosis was deleted; now follows: ") + offer + u'.', lost);
+        prompts.answer(ui::IDYES, QStringLiteral("related education event?\r\n\r\n--> DM-DISEASE PROCESS"),
+                       QStringLiteral("Remove Education Events?"));
+        if (gone) {
+            control->EventCallback(QStringLiteral("REFRESH"), QString());
+        } else {
+            prompts.onForm(QStringLiteral("frmAddPov"), [](QDialog &dialog) { dialog.reject(); });
+            control->mnuCmd_Click(tavVPOV::CmdAdd);
+        }
+        EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVVPED DEL")), QStringList{QStringLiteral("301")});
+        EXPECT_EQ(visit.countOf(QStringLiteral("TAVVPOV DEL")), 1) << "the removal is never sent again";
+        EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+    }
+}
