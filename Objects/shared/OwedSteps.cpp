@@ -43,13 +43,17 @@ QString OwedText(const QString &What, const QStringList &Steps, bool Removal)
                                     : QStringLiteral("at the list's next command, or after the next sign-on."));
 }
 
-bool TellLostStoreOwing(const Finding &Found, const QString &What, const QString &Check, const QStringList &Steps)
+bool TellLostStoreOwing(const Finding &Found, const QString &What, const QString &Check, const QStringList &Steps,
+                        const QStringList &ReEnter)
 {
     if (Found.found != ReadBack::Unreadable || !Found.unshown.isEmpty() || Steps.isEmpty()) {
-        TellLostStore(Found, What, Check, Steps);
+        TellLostStore(Found, What, Check, ReEnter + Steps);
         return false;
     }
-    zv::TellLost(LostStoreText(Found, What, Check) + QLatin1Char(' ') + OwedText(What, Steps), false);
+    QString text = LostStoreText(Found, What, Check) + QLatin1Char(' ') + OwedText(What, Steps);
+    if (!ReEnter.isEmpty())
+        text += QStringLiteral(" Not kept, to be added again once that is known: ") + zv::JoinNames(ReEnter) + QLatin1Char('.');
+    zv::TellLost(text, false);
     return true;
 }
 

@@ -40,8 +40,10 @@ struct OwedSteps
 QString OwedText(const QString &What, const QStringList &Steps, bool Removal = false);
 // The box after a lost store whose later steps are held back: when another read can tell
 // (the list shows every field sent), the steps are owed and the box says when they go (true:
-// the caller owes them); else the box names them for the user to enter again.
-bool TellLostStoreOwing(const Finding &Found, const QString &What, const QString &Check, const QStringList &Steps);
+// the caller owes them); else the box names them for the user to enter again. ReEnter names
+// the later steps that cannot wait (a code the form looked up): the user adds them again.
+bool TellLostStoreOwing(const Finding &Found, const QString &What, const QString &Check, const QStringList &Steps,
+                        const QStringList &ReEnter = {});
 
 // Kept until settled; for the patient and visit of Steps, after those owed before.
 void Owe(OwedSteps Steps);

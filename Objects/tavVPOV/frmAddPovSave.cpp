@@ -278,9 +278,14 @@ void frmAddPov::holdPending(const VPovSaveArgs &Args, const Finding &Found)
     // Nothing can be read until the next sign-on: the later steps wait with the control, and
     // the form closes so that the user can sign on again. (A list that cannot show a field
     // sent never tells: the box names the steps for the user to enter again.)
+    // A code the form looked up cannot wait with the control: the user adds it again.
+    QStringList codes;
+    QStringList owedSteps;
+    for (const QString &step : later)
+        (step.startsWith(QLatin1String("its code ")) ? codes : owedSteps) << step;
     bool owing = false;
     if (SessionGone())
-        owing = modTKC::TellLostStoreOwing(Found, what, QStringLiteral("the visit's diagnoses"), later);
+        owing = modTKC::TellLostStoreOwing(Found, what, QStringLiteral("the visit's diagnoses"), owedSteps, codes);
     else
         modTKC::TellLostStore(Found, what, QStringLiteral("the visit's diagnoses"), later);
     if (m_kept.ownerGone())
@@ -294,22 +299,17 @@ void frmAddPov::holdPending(const VPovSaveArgs &Args, const Finding &Found)
     const zv::SentFields sent = Args.sentFields();
     const QStringList held = m_heldDiagnoses;
     const QString entry = Args.vpovIen;
-    QStringList codes;
-    for (const QString &step : later) {
-        if (step.startsWith(QLatin1String("its code ")))
-            codes << step.mid(9);
-    }
     const bool problem = chkPL->isChecked();
     const QString icdIen = m_sIcdIen;
     const QString narrative = txtNarrative->toPlainText();
     const QString onset = pvDat->value();
-    modTKC::Owe({m_kept.DFN(), visit, what, later,
+    modTKC::Owe({m_kept.DFN(), visit, what, owedSteps,
                  isNew ? QStringLiteral("Add the diagnosis again, with what follows it.")
                        : QStringLiteral("Edit the diagnosis again and save it."),
                  [visit, sent, held, entry] {
                      return entry.isEmpty() ? FindNewDiagnosis(visit, sent, held) : FindDiagnosis(visit, entry, sent);
                  },
-                 [codes, problem, icdIen, narrative, onset](KeptContext &Later, const QString &) {
+                 [problem, icdIen, narrative, onset](KeptContext &Later, const QString &) {
                      bool all = modTKC::MakeUserPrimary(Later);
                      if (problem && Later.holds()) {
                          modTKC::Took stored = modTKC::Took::No;
@@ -317,13 +317,6 @@ void frmAddPov::holdPending(const VPovSaveArgs &Args, const Finding &Found)
                          if (stored == modTKC::Took::No)
                              CheckRPCError(reply, QString(), QStringLiteral("The problem"));
                          all = all && stored == modTKC::Took::Yes;
-                     }
-                     // A code of the lookup's is looked up as the form did it: the user adds it.
-                     if (!codes.isEmpty() && Later.holds()) {
-                         WarningBox(QStringLiteral("Not stored: ") + zv::JoinNames(codes)
-                                        + QStringLiteral(". Add each as a diagnosis of the visit of its own."),
-                                    QStringLiteral("Extra Code Not Saved"));
-                         all = false;
                      }
                      return all;
                  }});

@@ -97,6 +97,39 @@ TEST_F(VisitDiagnosisOwedSteps, TheStepsAfterADiagnosisLostWhileSignedOffGoOnceI
     EXPECT_EQ(visit.countOf(QStringLiteral("TAVVPRV SETVPRV")), 1) << "settled once";
 }
 
+// The same with an extra code from the lookup: it cannot wait with the control (it is looked
+// up as the form did it), so the box says it goes with the others never: the user adds it again.
+TEST_F(VisitDiagnosisOwedSteps, AnExtraCodeHeldBackIsNamedForTheUserToAddAgainNotPromised)
+{
+    const QString lost = QStringLiteral("No Reply from the Server");
+    const QString steps = QStringLiteral("the change of the visit's primary provider");
+    session().loseReplies(QStringLiteral("TAVVPOV SET"));
+    prompts.answer(ui::IDOK,
+                   owedWords(QStringLiteral("the diagnosis Asthma"), steps, true)
+                       + QStringLiteral(" Not kept, to be added again once that is known: its code 493.90."),
+                   lost);
+    prompts.onForm(QStringLiteral("frmAddPov"), [&](QDialog &dialog) {
+        auto &form = static_cast<KepTavVPOV::frmAddPov &>(dialog);
+        form.txtNarrative->setPlainText(QStringLiteral("Asthma"));
+        form.setIcd(QStringLiteral("Asthma"), QStringLiteral("45"));
+        form.m_sIcdIen = QStringLiteral("45");
+        form.m_sICDcode = QStringLiteral("493.9/493.90");
+        session().setConnectionState(0);
+        form.cmdOK->click();
+        if (form.isVisible())
+            form.cmdCancel->click();
+    });
+    control->mnuCmd_Click(tavVPOV::CmdAdd);
+    EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.messages().join(u'|').toStdString();
+
+    session().setConnectionState(1);
+    prompts.answer(ui::IDOK, QStringLiteral("The diagnosis Asthma is on file; sent now: ") + steps + u'.', lost);
+    control->EventCallback(QStringLiteral("REFRESH"), QString());
+    EXPECT_EQ(visit.countOf(QStringLiteral("TAVVPOV SET")), 1) << "neither the diagnosis nor its code is sent by the control";
+    EXPECT_EQ(visit.countOf(QStringLiteral("TAVVPRV SETVPRV")), 1);
+    EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+}
+
 // A removal whose reply was lost and whose read-back cannot tell (the read lost too, or the
 // connection gone after No to reconnecting): the box names the offer of its education events
 // as held back; the list's next command (session up) or the REFRESH after signing on finds it
