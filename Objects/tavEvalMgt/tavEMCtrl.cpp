@@ -1424,9 +1424,13 @@ tavEMCtrl::Step tavEMCtrl::addEntry(const KeptContext &Kept, const QString &Code
             const std::optional<QStringList> lines = readServices(Kept);
             const ReadBack back = lines ? findIn(*lines, sentOf(args), IEN, before, namesOf(Carry), &found, &unshown)
                                         : ReadBack::Unreadable;
+            // A level changed to take the flag back is told by the flag.
+            const QString what = !IEN.isEmpty() && Carry.principal == QLatin1String("Y")
+                ? QStringLiteral("the principal procedure flag of %1").arg(Code)
+                : Code;
             QString told = back == ReadBack::Unreadable && !unshown.isEmpty()
-                ? zv::UnshownFieldsText(Code, unshown, QStringLiteral("the visit's services"))
-                : LostStoreText(back, Code);
+                ? zv::UnshownFieldsText(what, unshown, QStringLiteral("the visit's services"))
+                : LostStoreText(back, what);
             if (back == ReadBack::Unreadable && !Later.isEmpty())
                 told += crlf + crlf + zv::StepsNotSentText(Later);
             zv::TellLost(told, back == ReadBack::Found);
