@@ -1345,13 +1345,14 @@ ReadBack tavEMCtrl::findIn(const QStringList &Lines, const zv::SentFields &Sent,
         // A level is sent by its code, and the services show the code.
         held.set(vcptField::code, r.code);
         const zv::SentFields::Comparison c = Sent.compare(held);
-        verdicts << c.verdict;
-        if (c.verdict == ReadBack::Found) {
+        const ReadBack verdict = VerdictOf(c, IEN.isEmpty());
+        verdicts << verdict;
+        if (verdict == ReadBack::Found) {
             if (Found)
                 *Found = r.vcptIen;
             return ReadBack::Found;
         }
-        if (c.verdict == ReadBack::Unreadable && Unshown)
+        if (verdict == ReadBack::Unreadable && Unshown)
             *Unshown = c.unshown;
     }
     return zv::BestOf(verdicts);

@@ -45,4 +45,26 @@ zv::HeldFields VCptHeldFields(QStringView Line, const VCptNames &Names)
     return held;
 }
 
+zv::HeldFields VPrcHeldFields(QStringView Line, const VCptNames &Names)
+{
+    zv::HeldFields held = VCptHeldFields(Line, Names);
+    const RecordPieces p(Line);
+    held.set(vcptField::code, p[17]);
+    return held;
+}
+
+zv::HeldFields VTcHeldFields(QStringView Line)
+{
+    zv::HeldFields held;
+    held.set(vcptField::code, RecordPieces(Line)[16]);
+    return held;
+}
+
+zv::ReadBack VerdictOf(const zv::SentFields::Comparison &Compared, bool NewEntry)
+{
+    if (NewEntry && Compared.differing.isEmpty())
+        return zv::ReadBack::Found;
+    return Compared.verdict;
+}
+
 } // namespace modShared

@@ -24,5 +24,15 @@ struct VCptNames
 // Names gives them, the modifiers' entries, the principal flag ("Y" or "N"), the narrative,
 // the date and the location (the facility, or the place typed) by name.
 zv::HeldFields VCptHeldFields(QStringView Line, const VCptNames &Names = {});
+// The same line as an ICD procedure's fields (VPrcSaveArgs::sentFields): the code as its
+// entry; the infection flag, the providers and the anesthesia time are not listed.
+zv::HeldFields VPrcHeldFields(QStringView Line, const VCptNames &Names = {});
+// The same line as a transaction code's (VTcSaveArgs::sentFields).
+zv::HeldFields VTcHeldFields(QStringView Line);
+
+// The verdict of one record: Found when every field sent is shown as sent. A new entry (one
+// the visit did not hold before the store) that shows every field it can as sent is Found
+// too: the store made it whole, in one step, so a field the list cannot show is as sent.
+zv::ReadBack VerdictOf(const zv::SentFields::Comparison &Compared, bool NewEntry);
 
 } // namespace modShared

@@ -401,23 +401,43 @@ TEST_F(EMReadBack, ANeverRunChangeOfOneFieldIsNotOnFile)
         control.reset();
     }
 
-    // Two modifiers carried name the user as the provider; a list that cannot show the user by
-    // name leaves the store of the new level unclear, and the level it replaces stays.
-    server.services = {testkit::ServiceAnswers::record({{4, QStringLiteral("99213")},
-                                                        {9, QStringLiteral("1~25 - SIGNIFICANT")},
-                                                        {10, QStringLiteral("2~59 - DISTINCT")},
-                                                        {11, QStringLiteral("601")}})};
+    // Two modifiers carried name the user as the provider. A new level found new on the visit
+    // was stored whole; a change in place (the flag given back) whose provider the list cannot
+    // show by name stays unclear, and is never told as on file.
+    const QString twoModifiers = testkit::ServiceAnswers::record({{4, QStringLiteral("99213")},
+                                                                   {8, QStringLiteral("Y")},
+                                                                   {9, QStringLiteral("1~25 - SIGNIFICANT")},
+                                                                   {10, QStringLiteral("2~59 - DISTINCT")},
+                                                                   {11, QStringLiteral("601")}});
+    server.services = {twoModifiers};
     host.user()->setName(QString());
     makeControl();
     lose("TAVVCPT SET", "", Loss::Ran);
-    prompts.answer(ui::IDOK, QStringLiteral("it cannot be told whether 99214 was stored: the server's list does not show "
-                                            "the provider"));
-    prompts.answer(ui::IDOK, QStringLiteral("It cannot be told whether 99214 is on file as it was sent: the visit's services "
-                                            "do not show the provider. Check them before you choose a level again. Not "
-                                            "sent: the removal of 99213."));
+    prompts.answer(ui::IDOK, QStringLiteral("The server did not answer, but 99214 is on file."));
+    space(4);
+    EXPECT_EQ(visitCodes(), QStringList{"99214"});
+    EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+    control->Terminate();
+    control.reset();
+
+    server.services = {twoModifiers};
+    visit.nextEntry = 5001;
+    makeControl();
+    lose("TAVVCPT SET", "^601^", Loss::Ran);
+    const auto refused = fault;
+    fault = [&refused](const QString &Name, const QString &Argument) -> std::optional<FakeReply> {
+        if (Name == QLatin1String("TAVVCPT DEL") && Argument == QLatin1String("601"))
+            return FakeReply::text(QStringLiteral("-1^The level is billed"));
+        return refused(Name, Argument);
+    };
+    prompts.answer(ui::IDOK, QStringLiteral("The level is billed"));
+    prompts.answer(ui::IDOK, QStringLiteral("it cannot be told whether the principal procedure flag of 99213 was stored: the "
+                                            "server's list does not show the provider"));
+    prompts.answer(ui::IDOK, QStringLiteral("It cannot be told whether 99213 is on file as it was sent: the visit's services "
+                                            "do not show the provider. Check them before you choose a level again."));
     space(4);
     ASSERT_TRUE(testkit::waitFor([&] { return !control->owesChange(); }));
-    EXPECT_EQ(visitCodes(), (QStringList{"99213", "99214"})) << "nothing removed on a guess";
+    EXPECT_EQ(visitCodes(), QStringList{"99213"});
     EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
 }
 
