@@ -1326,9 +1326,7 @@ VCptNames tavEMCtrl::namesOf(const Carried &Carry) const
         }
     } catch (...) {
     }
-    names.provider = [user, userName](const QString &Name) {
-        return !userName.trimmed().isEmpty() && EqualsNoCase(Name.trimmed(), userName.trimmed()) ? user : QString();
-    };
+    names.provider = ProviderNamed(userName, user);
     return names;
 }
 

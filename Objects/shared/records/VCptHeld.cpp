@@ -21,6 +21,14 @@ bool isNumber(const QString &Text)
 
 } // namespace
 
+std::function<QString(const QString &Name)> ProviderNamed(const QString &Name, const QString &Number)
+{
+    const QString user = Name.trimmed();
+    return [user, Number](const QString &Shown) {
+        return !user.isEmpty() && zv::SameText(user, Shown) ? Number : QString();
+    };
+}
+
 zv::HeldFields VCptHeldFields(QStringView Line, const VCptNames &Names)
 {
     const RecordPieces p(Line);

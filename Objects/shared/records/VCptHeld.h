@@ -19,6 +19,10 @@ struct VCptNames
     std::function<QString(const QString &Shown)> date;
 };
 
+// A provider reader for a store that names the user: the user's Name reads back as Number.
+// Another name is one it cannot tell (the list may write the user's name otherwise).
+std::function<QString(const QString &Name)> ProviderNamed(const QString &Name, const QString &Number);
+
 // The fields of VCptSaveArgs::sentFields that a "TAVVCPT GET" line shows, under the same
 // names (vcptField): the code as its CPT entry, the quantity, the diagnosis and the provider as
 // Names gives them, the modifiers' entries, the principal flag ("Y" or "N"), the narrative,

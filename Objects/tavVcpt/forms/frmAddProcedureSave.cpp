@@ -236,7 +236,11 @@ ReadBack frmAddProcedure::readBackSave(const QStringList &Before, const QString 
         }
         back = zv::BestOf(verdicts);
     }
-    const QString what = entryName();
+    // Should the host have moved on behind the step, the words name the visit it was for.
+    QString what = entryName();
+    if (!m_kept.holds())
+        what += HostPatient && HostPatient->DFN() == m_kept.DFN() ? QStringLiteral(" on the visit this form was opened for")
+                                                                  : QStringLiteral(" on the visit of ") + m_kept.PatientName();
     zv::TellLost(back == ReadBack::Unreadable && !unshown.isEmpty()
                      ? zv::UnshownFieldsText(what, unshown, QStringLiteral("the visit's services"))
                      : LostStoreText(back, what),
@@ -281,10 +285,8 @@ zv::HeldFields frmAddProcedure::heldFields(const QString &Line) const
         return QString();
     };
     // The provider a save names is the user.
-    names.provider = [](const QString &Name) {
-        const QString user = HostUser ? HostUser->Name().trimmed() : QString();
-        return !user.isEmpty() && EqualsNoCase(Name.trimmed(), user) ? QString::number(HostUser->Handle()) : QString();
-    };
+    if (HostUser)
+        names.provider = ProviderNamed(HostUser->Name(), QString::number(HostUser->Handle()));
     switch (codeSet()) {
     case TransactionCode:
         return VTcHeldFields(Line);
