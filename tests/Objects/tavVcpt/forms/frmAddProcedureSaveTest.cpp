@@ -989,3 +989,27 @@ TEST_F(ProcedureServer, ANeverRunEditOfOneFieldIsNotOnFile)
         EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
     }
 }
+
+// The host moves on behind a lost store: the visit the form was opened for is read back, and
+// the words name it.
+TEST_F(ProcedureServer, ALostStoreBehindWhichTheHostMovedOnNamesTheVisitItWasFor)
+{
+    host.patient()->setPatientName(QStringLiteral("FIRST,PATIENT"));
+    services = {service("801", "99213")};
+    const auto store = visit.handler(QStringLiteral("TAVVCPT SET"));
+    visit.on(QStringLiteral("TAVVCPT SET"), [&](const FakeCall &call) {
+        store(call);
+        host.changePatient(8, QStringLiteral("OTHER,PATIENT"));
+        return FakeReply::lost();
+    });
+    prompts.answer(ui::IDOK, QStringLiteral("The server did not answer, but Arthrocentesis on the visit of FIRST,PATIENT is on file."),
+                   QStringLiteral("No Reply from the Server"));
+    add([&](Form &form) {
+        fillNew(form, Form::CptCode);
+        form.cmdOK->click();
+    });
+    EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVVCPT GET")).count(QStringLiteral("7^100^123")), 2)
+        << "before the store and its read-back";
+    EXPECT_EQ(visit.countOf(QStringLiteral("TAVVCPT SET")), 1);
+    EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+}
