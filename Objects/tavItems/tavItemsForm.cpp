@@ -15,6 +15,8 @@
 #include "Objects/tavItems/SuperBillText.h"
 #include "Objects/tavItems/VisitEntryForms.h"
 #include "Objects/tavItems/forms/ItemDeletes.h"
+#include "Objects/tavItems/forms/ItemStores.h"
+#include "Objects/tavItems/forms/frmAddAssoc.h"
 #include "Objects/tavItems/forms/frmDeleteAssoc.h"
 #include "Objects/tavItems/frmManageCPT.h"
 #include "common/mstrings/Delimiters.h"
@@ -707,15 +709,18 @@ void tavItemsForm::countUse(int Cat, const QString &Record, bool Added, bool Aga
 
 void tavItemsForm::settleSoon()
 {
-    if (!modShared::HostEncounter || owedItemDeletes(QString::number(modShared::HostEncounter->VisitIEN())).isEmpty())
+    if (!modShared::HostEncounter)
+        return;
+    const QString visit = QString::number(modShared::HostEncounter->VisitIEN());
+    if (owedItemDeletes(visit).isEmpty() && owedItemStores(visit).isEmpty())
         return;
     QTimer::singleShot(0, this, zv::ui::guarded([self = QPointer<tavItemsForm>(this)] {
         if (self)
-            self->settleOwedDeletes();
+            self->settleOwed();
     }));
 }
 
-void tavItemsForm::settleOwedDeletes()
+void tavItemsForm::settleOwed()
 {
     if (m_bTerminated || m_bUpdating || m_openForm || modShared::SessionGone() || !modShared::HostEncounter)
         return;
@@ -742,6 +747,30 @@ void tavItemsForm::settleOwedDeletes()
                 const QString record = GetItemRecord(lstItems->item(i));
                 if (itemPiece(record, 9) == owed.item)
                     countUse(selectedCat(), record, false);
+            }
+        }
+    }
+    for (const OwedItemStore &owed : owedItemStores(visit)) {
+        m_bUpdating = true;
+        bool added = false;
+        bool read = false;
+        qint32 entry = 0;
+        {
+            QPointer<frmAddAssoc> form = new frmAddAssoc(this);
+            m_openForm = form.data();
+            added = form->Resume(owed, entry, &read);
+            delete form.data();
+        }
+        if (!self || m_bTerminated)
+            return;
+        m_bUpdating = false;
+        settled = settled || read;
+        // The tick is done now: the item's use count moves up as the tick's would have.
+        if (added && QString::number(selectedCat()) == owed.cat) {
+            for (int i = 0; i < lstItems->count(); ++i) {
+                const QString record = GetItemRecord(lstItems->item(i));
+                if (itemPiece(record, 9) == owed.item)
+                    countUse(selectedCat(), record, true);
             }
         }
     }
