@@ -595,7 +595,7 @@ void tavEMCtrl::fgData_Click()
         if (stale())
             return;
         // A change whose outcome was not known is finished first: the table is read again.
-        if (settleBeforeCommand()) {
+        if (settleBeforeCommand(rowCode + (isChecked(r) ? u" was not stored"_s : u" was not removed"_s))) {
             if (self && build == m_builds)
                 putBack();
             return;
@@ -1168,7 +1168,7 @@ void tavEMCtrl::ApplyCareMinutes(int Row, int Col, const QString &Text, bool *Ca
     }
     // A change whose outcome was not known is finished first: the table is read again, and
     // while it cannot be the minutes stay open as typed.
-    if (settleBeforeCommand()) {
+    if (settleBeforeCommand(u"the minutes were not stored"_s)) {
         *Cancel = SessionGone();
         return;
     }
@@ -1591,13 +1591,13 @@ bool tavEMCtrl::owedHere() const
     return m_owed && m_owed->dfn == patientDfn() && m_owed->visit == visitIen() && m_owed->dfn != 0;
 }
 
-bool tavEMCtrl::settleBeforeCommand()
+bool tavEMCtrl::settleBeforeCommand(const QString &NotDone)
 {
     if (!owedHere())
         return false;
     if (SessionGone()) {
-        WarningBox(QStringLiteral("It is not yet known how %1 came out, and the server is not connected, so nothing was sent.")
-                           .arg(m_owed->change)
+        WarningBox(QStringLiteral("The server is not connected, so %1: nothing was sent. It is not yet known how %2 came out.")
+                           .arg(NotDone, m_owed->change)
                        + crlf + crlf + zv::StepsNotSentText(stepNames(m_owed->steps, 1)) + crlf + crlf + signOnFirst(),
                    QStringLiteral("Level of Service Not Changed"));
         return true;

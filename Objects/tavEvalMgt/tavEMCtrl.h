@@ -207,7 +207,9 @@ private:
              const zv::SentFields &Sent = {}, const QSet<QString> &Before = {});
     bool owedHere() const;
     // At a command: an owed change of this visit is finished first and the command stops (true).
-    bool settleBeforeCommand();
+    // NotDone says what the command did not do ("99211 was not stored") should the server not
+    // be connected.
+    bool settleBeforeCommand(const QString &NotDone);
     // Finds the owed step's outcome in the visit's services and sends only the steps still
     // missing; kept owed while the services cannot be read. Running: the commands running now
     // that let it (the one that asks); with more it waits for the next read.
