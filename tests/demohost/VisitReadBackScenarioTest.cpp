@@ -251,3 +251,72 @@ TEST_F(VisitReadBackScenario, AServiceEditThatNeverRanIsNotOnFile)
     EXPECT_TRUE(stayed) << "known not stored: the form stays for another Save";
     EXPECT_TRUE(visitCodes().contains(QStringLiteral("82962 x 1 (FINGERSTICK GLUCOSE)"))) << qPrintable(visitCodes().join(u'|'));
 }
+
+// 99214 for 99213, the replaced level's delete reply lost and read back as done; behind that box
+// the host moves on to the child. The words say what the first visit holds then: 99214 alone.
+TEST_F(VisitReadBackScenario, APatientChangeBehindALostReplacedLevelsBoxNamesWhatThatVisitHolds)
+{
+    QWidget *control = open(KepTavEM::ids::tavEMCtrlProgId());
+    ASSERT_TRUE(control);
+    auto *grid = child<grid::Grid>(control, "fgData");
+    ASSERT_TRUE(grid);
+    ASSERT_EQ(ticks(grid), QStringLiteral("00100"));
+    loseNextReply(QStringLiteral("TAVVCPT DEL"), QStringLiteral("The server did not answer, but 99213 was deleted."));
+    prompts.during([&] { ASSERT_TRUE(window->changePatient(demo::child.dfn)); });
+    expectChildBehind(QStringLiteral("99214"));
+    tick(grid, 4);
+    ASSERT_TRUE(testkit::waitFor([&] { return prompts.unused().isEmpty(); })) << qPrintable(prompts.unused().join(u'|'));
+    EXPECT_EQ(held(99214), 1);
+    EXPECT_EQ(held(99213), 0);
+}
+
+// A super-bill item unticked with its diagnosis, the diagnosis's delete reply lost with the
+// connection and the user saying No to reconnecting: the box names the item's own delete as not
+// sent, and nothing more is deleted. Signed on again, the diagnosis is found gone and only the
+// item's own entry is deleted, once.
+TEST_F(VisitReadBackScenario, AnUntickWhoseDeleteCannotBeToldIsFinishedAfterSigningOnAgain)
+{
+    ASSERT_TRUE(show(QStringLiteral("KepTavItems.tavItems")));
+    auto *items = find<QListWidget>(QStringLiteral("lstItems"));
+    ASSERT_TRUE(items);
+    const auto office = [items]() -> QListWidgetItem * {
+        for (int i = 0; i < items->count(); ++i) {
+            if (items->item(i)->text().startsWith(QStringLiteral("OFFICE VISIT, ESTABLISHED, LOW"), Qt::CaseInsensitive))
+                return items->item(i);
+        }
+        return nullptr;
+    };
+    ASSERT_TRUE(office());
+    ASSERT_EQ(office()->checkState(), Qt::Checked);
+    ASSERT_EQ(held(99213), 1);
+    const qsizetype diagnoses = demo.diagnoses().diagnoses(456).size();
+
+    prompts.onForm(QStringLiteral("frmDeleteAssoc"), [](QDialog &form) {
+        auto *rows = form.findChild<grid::Grid *>(QStringLiteral("fgAssoc"));
+        ASSERT_TRUE(rows);
+        bool ticked = false;
+        for (int r = 2; r < rows->rows() && !ticked; ++r) {
+            if (rows->textMatrix(r, 5) == QLatin1String("0")) {
+                rows->setCellChecked(r, 0, grid::CheckState::Checked);
+                ticked = true;
+            }
+        }
+        EXPECT_TRUE(ticked) << "the item's diagnosis is listed";
+        QTest::keyClick(form.findChild<QPushButton *>(QStringLiteral("cmdOK")), Qt::Key_Space);
+    });
+    server.injectFault({'R', QStringLiteral("TAVUTL VFDEL")}, testkit::Fault::dropping(testkit::Fault::Drop::CloseAfterRead));
+    prompts.answer(ui::IDNO, QStringLiteral("Do you wish to reconnect"), QStringLiteral("Connection Lost"));
+    prompts.answer(ui::IDOK, QStringLiteral("Not sent until that is known: the delete of the item's own entry"),
+                   modShared::LostReplyTitle());
+    prompts.answer(ui::IDYES, QStringLiteral("you chose not to reconnect"), QStringLiteral("zvDemoHost")).during([&] {
+        EXPECT_EQ(held(99213), 1) << "the item's own entry is not deleted on a guess";
+    });
+    prompts.answer(ui::IDOK, QStringLiteral("is finished now from what the visit holds"), QStringLiteral("Item Removed"));
+    items->setCurrentItem(office());
+    QTest::keyClick(items, Qt::Key_Space);
+    ASSERT_TRUE(testkit::waitFor([&] { return prompts.unused().isEmpty(); })) << qPrintable(prompts.unused().join(u'|'));
+    EXPECT_EQ(demo.diagnoses().diagnoses(456).size(), diagnoses - 1);
+    EXPECT_EQ(held(99213), 0);
+    EXPECT_EQ(calls(QStringLiteral("TAVUTL VFDEL")), 2) << "the diagnosis once, the item's own entry once";
+    ASSERT_TRUE(testkit::waitFor([&] { return office() && office()->checkState() == Qt::Unchecked; }));
+}
