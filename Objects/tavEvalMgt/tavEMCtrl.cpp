@@ -23,6 +23,7 @@
 #include <QPointer>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSplitter>
 #include <QStyle>
 #include <QTimer>
@@ -478,10 +479,15 @@ void tavEMCtrl::lstType_Click()
         // Gone, the visit's services cannot be read: the table shows no tick it cannot know.
         if (visit == 0 || SessionGone())
             return;
+        bool failed = false;
         const QString reply = RunRPCText(QStringLiteral("TAVVCPT GET"),
-                                         QStringLiteral("%1^^%2^MEDICAL").arg(patientDfn()).arg(visit));
+                                         QStringLiteral("%1^^%2^MEDICAL").arg(patientDfn()).arg(visit), &failed);
         if (!self || build != m_builds)
             return;
+        // The visit is read again: a change of it whose outcome was not known is finished from
+        // what it holds, once the handlers running now have returned.
+        if (!failed && owedHere())
+            QTimer::singleShot(0, this, [this] { settleOwed(); });
         GridRedrawPause pause(*fgData);
         for (const EMServiceRecord &record : EMServiceRecord::fromReply(reply)) {
             if (!record.vcptIen.isEmpty())
@@ -552,10 +558,26 @@ void tavEMCtrl::fgData_Click()
         return;
     const QPointer<tavEMCtrl> self(this);
     const int build = m_builds;
+    ++m_running;
+    const auto running = qScopeGuard([self] {
+        if (self)
+            --self->m_running;
+    });
     // The patient and visit the user clicked for, kept across every door below.
     KeptContext kept(this);
+    const TableKind kindClicked = tableKind();
+    const QString rowCode = r > 0 ? piece(cell(r, ColCode), 1).section(u',', 0, 0) : QString();
+    const bool care = r > 0 && cell(r, ColDescription) == criticalCare;
+    // Should the host move on behind a door, the words say what that visit holds by then.
+    std::optional<QString> stands;
     const auto stale = [&] {
-        return !self || m_life.isTerminated() || !kept.goOnOnce(storingLevel, nothingMore) || build != m_builds;
+        if (!self || m_life.isTerminated())
+            return true;
+        if (!stands && !kept.holds() && HostPatient)
+            stands = nothingMore
+                + (kindClicked == Minutes ? minutesHeld(kept, care ? u"99291"_s : u"99289"_s, care ? u"99292"_s : u"99290"_s)
+                                          : levelsHeld(kept, [&](const QString &Code) { return Code == rowCode; }));
+        return !kept.goOnOnce(storingLevel, stands.value_or(nothingMore)) || build != m_builds;
     };
     // A click that is refused leaves the box as it was.
     const auto putBack = [&] {
@@ -572,6 +594,12 @@ void tavEMCtrl::fgData_Click()
         }
         if (stale())
             return;
+        // A change whose outcome was not known is finished first: the table is read again.
+        if (settleBeforeCommand(rowCode + (isChecked(r) ? u" was not stored"_s : u" was not removed"_s))) {
+            if (self && build == m_builds)
+                putBack();
+            return;
+        }
         const TableKind kind = tableKind();
         if (kind == Minutes && !isChecked(r) && !cell(r, ColVcptIen).isEmpty()) {
             const bool remove = ConfirmBox(QStringLiteral("Do you wish to delete this record?"), QStringLiteral("Delete Record?"));
@@ -648,13 +676,22 @@ void tavEMCtrl::storeExclusive(int Row, const KeptContext &Kept)
 {
     const QPointer<tavEMCtrl> self(this);
     const int build = m_builds;
-    // What the user hears should the host move on behind one of the boxes below: what the
-    // visit holds by then.
-    QString stands = nothingMore;
-    const auto stale = [&] {
-        return !self || m_life.isTerminated() || !Kept.goOnOnce(storingLevel, stands) || build != m_builds;
-    };
     const QString code = cell(Row, ColCode);
+    QStringList tableCodes;
+    for (int i = 1; i < fgData->rows(); ++i)
+        tableCodes << cell(i, ColCode);
+    // What the user hears should the host move on behind one of the boxes below: what the
+    // visit holds by then, read from it once the change is met.
+    std::optional<QString> stands;
+    const auto stale = [&] {
+        if (!self || m_life.isTerminated())
+            return true;
+        if (!stands && !Kept.holds() && HostPatient)
+            stands = nothingMore + levelsHeld(Kept, [&](const QString &Code) {
+                return tableCodes.contains(Code) || isReplacedLevel(Code.toInt());
+            }, code);
+        return !Kept.goOnOnce(storingLevel, stands.value_or(nothingMore)) || build != m_builds;
+    };
     const QString notChanged = QStringLiteral("Level of Service Not Changed");
     // This table's other stored rows: the levels the new one replaces that the grid shows.
     QList<int> rows;
@@ -750,9 +787,27 @@ void tavEMCtrl::storeExclusive(int Row, const KeptContext &Kept)
         return;
     }
 
+    // The steps of the change after the store: the removal of each level it replaces. Should
+    // one's outcome not be known, it and those after it are owed, and the user told so.
+    QList<OwedStep> removals;
+    for (const int i : std::as_const(rows))
+        removals << OwedStep{OwedStep::Remove, cell(i, ColCode), cell(i, ColVcptIen), {}, {}, {}};
+    for (const EMServiceRecord &record : std::as_const(others))
+        removals << OwedStep{OwedStep::Remove, record.code, record.vcptIen, {}, {}, {}};
+    const QString change = QStringLiteral("the level change to %1").arg(code);
+    const auto removalsFrom = [&](qsizetype From) { return removals.mid(From); };
+
     // The new level is stored before any level it replaces goes.
     setChecked(Row, true);
-    const Step stored = addEntry(Kept, code, QString(), QString(), QString(), carry);
+    const QSet<QString> before = entriesOf(ReplyRecords(reply));
+    const Step stored = addEntry(Kept, code, QString(), QString(), QString(), carry, stepNames(removals), &before);
+    if (stored.outcome == Outcome::Unclear) {
+        // Whether the new level stands is found at the next read; only then do the levels it
+        // replaces go, so the principal flag stays where the visit holds it.
+        const VCptSaveArgs args = storeArgs(Kept, code, QString(), QString(), QString(), carry);
+        owe(Kept, change, QList<OwedStep>{OwedStep{OwedStep::Store, code, QString(), {}, {}, carry}} + removals, sentOf(args),
+            before);
+    }
     if (stale())
         return;
     if (!stored.done()) {
@@ -763,41 +818,50 @@ void tavEMCtrl::storeExclusive(int Row, const KeptContext &Kept)
         return;
     }
     fgData->setTextMatrix(Row, ColVcptIen, stored.ien);
-    QStringList holds = QStringList{code} + standing;
-    const auto held = [&] { stands = nothingMore + QStringLiteral(", so that visit holds ") + joinCodes(holds); };
-    held();
 
     QStringList notRemoved;
     bool removedAny = false;
+    qsizetype step = 0;
     for (const int i : std::as_const(rows)) {
         const QString levelEntry = cell(i, ColVcptIen);
-        const Outcome removed = deleteRowEntries(i, Kept);
+        const Outcome removed = deleteRowEntries(i, Kept, stepNames(removals, step + 1));
+        // Unknown: nothing after it is sent until the next read tells.
+        if (removed == Outcome::Unclear)
+            owe(Kept, change, removalsFrom(step));
+        ++step;
         if (stale() || removed == Outcome::Unclear)
             return;
         if (removed == Outcome::Done) {
             setChecked(i, false);
             removedAny = true;
-            holds.removeOne(cell(i, ColCode));
-            held();
             continue;
         }
         if (!removedAny) {
             // The table keeps one level: the one that could not go stays, and the new one is
             // taken off again. It may have taken the principal flag from the level that stays,
             // which then gets it back.
-            const Outcome undone = removeEntry(stored.ien, Kept);
+            const bool givesBack = carry.principal == QLatin1String("Y") && source >= 0 && replaced[source].vcptIen == levelEntry;
+            QList<OwedStep> undo{OwedStep{OwedStep::Remove, code, stored.ien, {}, {}, {}}};
+            if (givesBack)
+                undo << OwedStep{OwedStep::Store, replaced[source].code, levelEntry, {}, replaced[source].narrative, carry};
+            const QString undoing = QStringLiteral("taking %1 off the visit again").arg(code);
+            const Outcome undone = removeEntry(stored.ien, Kept, stepNames(undo, 1));
+            if (undone == Outcome::Unclear)
+                owe(Kept, undoing, undo);
             if (stale() || undone == Outcome::Unclear)
                 return;
             if (undone == Outcome::Done) {
                 setChecked(Row, false);
                 fgData->setTextMatrix(Row, ColVcptIen, QString());
                 fgData->setRow(i);
-                holds.removeOne(code);
-                held();
                 QString flag;
-                if (carry.principal == QLatin1String("Y") && source >= 0 && replaced[source].vcptIen == levelEntry) {
+                if (givesBack) {
                     const EMServiceRecord &from = replaced[source];
                     const Step back = addEntry(Kept, from.code, levelEntry, QString(), from.narrative, carry);
+                    // Whether the flag came back is found at the next read, and told.
+                    if (back.outcome == Outcome::Unclear)
+                        owe(Kept, QStringLiteral("giving the principal procedure flag back to %1").arg(from.code), undo.mid(1),
+                            sentOf(storeArgs(Kept, from.code, levelEntry, QString(), from.narrative, carry)));
                     if (stale() || back.outcome == Outcome::Unclear)
                         return;
                     if (!back.done())
@@ -819,15 +883,16 @@ void tavEMCtrl::storeExclusive(int Row, const KeptContext &Kept)
         notRemoved << cell(i, ColCode);
     }
     for (const EMServiceRecord &record : std::as_const(others)) {
-        const Outcome removed = removeEntry(record.vcptIen, Kept);
+        const Outcome removed = removeEntry(record.vcptIen, Kept, stepNames(removals, step + 1));
+        if (removed == Outcome::Unclear)
+            owe(Kept, change, removalsFrom(step));
+        ++step;
         if (stale() || removed == Outcome::Unclear)
             return;
         if (removed != Outcome::Done) {
             notRemoved << record.code;
             continue;
         }
-        holds.removeOne(record.code);
-        held();
         for (int r = 1; r < fgData->rows(); ++r) {
             if (cell(r, ColCode) == record.code) {
                 setChecked(r, false);
@@ -903,6 +968,7 @@ bool tavEMCtrl::takeOver(const QList<EMServiceRecord> &Replaced, const KeptConte
         for (const VPovRecord &pov : VPovRecord::fromReply(povs)) {
             if (!pov.icdIen.isEmpty() && (EqualsNoCase(pov.icdName, from.diagnosis) || pov.icdIen == from.diagnosis)) {
                 Carry.diagnosis = pov.icdIen;
+                Carry.diagnosisName = from.diagnosis;
                 break;
             }
         }
@@ -933,23 +999,30 @@ QString tavEMCtrl::minutesCodes(int Row, bool First, bool AddOn, const QString &
     return {};
 }
 
-tavEMCtrl::Outcome tavEMCtrl::deleteRowEntries(int Row, const KeptContext &Kept)
+tavEMCtrl::Outcome tavEMCtrl::deleteRowEntries(int Row, const KeptContext &Kept, const QStringList &Later)
 {
     const QPointer<tavEMCtrl> self(this);
     const int build = m_builds;
     const QString entries = cell(Row, ColVcptIen);
     if (!entries.contains(u'^')) {
-        const Outcome removed = removeEntry(entries, Kept);
+        const Outcome removed = removeEntry(entries, Kept, Later);
         if (removed == Outcome::Done && self && build == m_builds)
             fgData->setTextMatrix(Row, ColVcptIen, QString());
         return removed;
     }
     const QString first = piece(entries, 1);
     const QString second = piece(entries, 2);
-    const Outcome firstRemoved = removeEntry(first, Kept);
+    const bool care = cell(Row, ColDescription) == criticalCare;
+    const QString firstCode = m_entryCodes.value(first, care ? u"99291"_s : u"99289"_s);
+    const QString secondCode = m_entryCodes.value(second, care ? u"99292"_s : u"99290"_s);
+    const QStringList secondStep = second.isEmpty() ? QStringList() : QStringList{u"the removal of "_s + secondCode};
+    const Outcome firstRemoved = removeEntry(first, Kept, secondStep + Later);
+    if (firstRemoved == Outcome::Unclear && !second.isEmpty())
+        owe(Kept, QStringLiteral("the removal of these minutes"),
+            {OwedStep{OwedStep::Remove, firstCode, first, {}, {}, {}}, OwedStep{OwedStep::Remove, secondCode, second, {}, {}, {}}});
     if (!self || build != m_builds || firstRemoved == Outcome::Unclear)
         return Outcome::Unclear;
-    const Outcome secondRemoved = removeEntry(second, Kept);
+    const Outcome secondRemoved = removeEntry(second, Kept, Later);
     if (!self || build != m_builds || secondRemoved == Outcome::Unclear)
         return Outcome::Unclear;
     // What the server still holds stays listed, and the codes show it.
@@ -964,11 +1037,11 @@ tavEMCtrl::Outcome tavEMCtrl::deleteRowEntries(int Row, const KeptContext &Kept)
     return Outcome::Refused;
 }
 
-tavEMCtrl::Outcome tavEMCtrl::removeEntry(const QString &IEN, const KeptContext &Kept)
+tavEMCtrl::Outcome tavEMCtrl::removeEntry(const QString &IEN, const KeptContext &Kept, const QStringList &Later)
 {
     if (IEN.isEmpty() || IEN.toInt() < 1)
         return Outcome::Done;
-    return deleteEntry(Kept, IEN).outcome;
+    return deleteEntry(Kept, IEN, Later).outcome;
 }
 
 void tavEMCtrl::rebuildSoon()
@@ -1065,10 +1138,23 @@ void tavEMCtrl::ApplyCareMinutes(int Row, int Col, const QString &Text, bool *Ca
         return;
     const QPointer<tavEMCtrl> self(this);
     const int build = m_builds;
+    ++m_running;
+    const auto running = qScopeGuard([self] {
+        if (self)
+            --self->m_running;
+    });
     KeptContext kept(this);
-    QString stands = nothingMore;
+    const bool care = cell(Row, ColDescription) == criticalCare;
+    const QString firstCode = care ? u"99291"_s : u"99289"_s;
+    const QString addCode = care ? u"99292"_s : u"99290"_s;
+    // Should the host move on behind a door, the words say which codes that visit holds then.
+    std::optional<QString> stands;
     const auto stale = [&] {
-        return !self || m_life.isTerminated() || !kept.goOnOnce(storingLevel, stands) || build != m_builds;
+        if (!self || m_life.isTerminated())
+            return true;
+        if (!stands && !kept.holds() && HostPatient)
+            stands = nothingMore + minutesHeld(kept, firstCode, addCode);
+        return !kept.goOnOnce(storingLevel, stands.value_or(nothingMore)) || build != m_builds;
     };
     if (!CanEdit(false) || stale())
         return;
@@ -1080,11 +1166,14 @@ void tavEMCtrl::ApplyCareMinutes(int Row, int Col, const QString &Text, bool *Ca
         *Cancel = true;
         return;
     }
+    // A change whose outcome was not known is finished first: the table is read again, and
+    // while it cannot be the minutes stay open as typed.
+    if (settleBeforeCommand(u"the minutes were not stored"_s)) {
+        *Cancel = SessionGone();
+        return;
+    }
     const QString before = cell(Row, ColCode);
     QString codes = CareCodeText(*minutes, before);
-    const bool care = cell(Row, ColDescription) == criticalCare;
-    const QString firstCode = care ? u"99291"_s : u"99289"_s;
-    const QString addCode = care ? u"99292"_s : u"99290"_s;
     if (!care)
         codes.replace(u"99291"_s, u"99289"_s).replace(u"99292"_s, u"99290"_s);
     const bool wantFirst = codes.startsWith(firstCode);
@@ -1111,9 +1200,16 @@ void tavEMCtrl::ApplyCareMinutes(int Row, int Col, const QString &Text, bool *Ca
         const QString shown = minutesCodes(Row, !first.isEmpty(), !addOn.isEmpty(), heldQuantity);
         fgData->setTextMatrix(Row, ColCode, shown);
         fgData->setTextMatrix(Row, ColVcptIen, addOn.isEmpty() ? first : first + u'^' + addOn);
-        stands = nothingMore + (shown.isEmpty() ? QStringLiteral(", so that visit holds no code of these minutes")
-                                                : QStringLiteral(", so that visit holds ") + shown);
     };
+    // The add-on's step, sent once the first code's is done.
+    const auto addOnStep = [&]() -> QList<OwedStep> {
+        if (wantAddOn)
+            return {OwedStep{OwedStep::Store, addCode, addOn, quantity, narrative, {}}};
+        if (!addOn.isEmpty())
+            return {OwedStep{OwedStep::Remove, addCode, addOn, {}, {}, {}}};
+        return {};
+    };
+    const QString change = QStringLiteral("the change to %1 minutes").arg(Text.trimmed());
     // A step the server did not take ends the change: the row shows the codes the visit holds
     // now, and the minutes stay open to be entered again, which sends only what is missing.
     const auto stopAt = [&] {
@@ -1122,7 +1218,10 @@ void tavEMCtrl::ApplyCareMinutes(int Row, int Col, const QString &Text, bool *Ca
     };
 
     if (wantFirst) {
-        const Step stored = addEntry(kept, firstCode, first, u"1"_s, narrative);
+        const Step stored = addEntry(kept, firstCode, first, u"1"_s, narrative, {}, stepNames(addOnStep()));
+        if (stored.outcome == Outcome::Unclear)
+            owe(kept, change, QList<OwedStep>{OwedStep{OwedStep::Store, firstCode, first, u"1"_s, narrative, {}}} + addOnStep(),
+                sentOf(storeArgs(kept, firstCode, first, u"1"_s, narrative, {})), stored.before);
         if (stale())
             return;
         if (!stored.done()) {
@@ -1135,7 +1234,9 @@ void tavEMCtrl::ApplyCareMinutes(int Row, int Col, const QString &Text, bool *Ca
             first = stored.ien;
         show();
     } else if (!first.isEmpty()) {
-        const Outcome removed = removeEntry(first, kept);
+        const Outcome removed = removeEntry(first, kept, stepNames(addOnStep()));
+        if (removed == Outcome::Unclear)
+            owe(kept, change, QList<OwedStep>{OwedStep{OwedStep::Remove, firstCode, first, {}, {}, {}}} + addOnStep());
         if (stale())
             return;
         if (removed != Outcome::Done) {
@@ -1181,8 +1282,105 @@ QString tavEMCtrl::AddEM(const QString &Code, const QString &IEN, const QString 
     return stored.done() ? stored.ien : stored.reply;
 }
 
+VCptSaveArgs tavEMCtrl::storeArgs(const KeptContext &Kept, const QString &Code, const QString &IEN, const QString &Quantity,
+                                  const QString &Narrative, const Carried &Carry) const
+{
+    VCptSaveArgs args;
+    args.visitIen = QString::number(Kept.VisitIEN());
+    args.cptIen = Code;
+    args.dfn = QString::number(Kept.DFN());
+    args.quantity = Quantity;
+    args.visitEntry = IEN;
+    args.narrative = Narrative;
+    args.diagnosis = Carry.diagnosis;
+    args.modifier1 = Carry.modifier1;
+    args.principal = Carry.principal;
+    args.modifier2 = Carry.modifier2;
+    // A second modifier needs the twelfth piece, and that layout names the provider.
+    if (!args.modifier2.isEmpty() && HostUser)
+        args.provider = QString::number(HostUser->Handle());
+    return args;
+}
+
+zv::SentFields tavEMCtrl::sentOf(const VCptSaveArgs &Args)
+{
+    return Args.sentFields(Args.modifier2.isEmpty() ? VCptSaveArgs::Level : VCptSaveArgs::Basic);
+}
+
+VCptNames tavEMCtrl::namesOf(const Carried &Carry) const
+{
+    VCptNames names;
+    // The services name the diagnosis the level took over as the replaced one showed it.
+    const QString diagnosis = Carry.diagnosis;
+    const QString diagnosisName = Carry.diagnosisName;
+    names.diagnosis = [diagnosis, diagnosisName](const QString &Name) {
+        return !diagnosisName.isEmpty() && EqualsNoCase(Name.trimmed(), diagnosisName.trimmed()) ? diagnosis : QString();
+    };
+    // The only provider a level names is the user.
+    QString user;
+    QString userName;
+    try {
+        if (HostUser) {
+            user = QString::number(HostUser->Handle());
+            userName = HostUser->Name();
+        }
+    } catch (...) {
+    }
+    names.provider = ProviderNamed(userName, user);
+    return names;
+}
+
+ReadBack tavEMCtrl::findIn(const QStringList &Lines, const zv::SentFields &Sent, const QString &IEN, const QSet<QString> &Before,
+                           const VCptNames &Names, QString *Found, QStringList *Unshown)
+{
+    QList<ReadBack> verdicts;
+    for (const QString &line : Lines) {
+        const EMServiceRecord r = EMServiceRecord::fromLine(line);
+        // A change is the entry it changed; a new entry one the visit did not hold before.
+        if (r.vcptIen.isEmpty() || (IEN.isEmpty() ? Before.contains(r.vcptIen) : r.vcptIen != IEN))
+            continue;
+        zv::HeldFields held = VCptHeldFields(line, Names);
+        // A level is sent by its code, and the services show the code.
+        held.set(vcptField::code, r.code);
+        const zv::SentFields::Comparison c = Sent.compare(held);
+        const ReadBack verdict = VerdictOf(c, IEN.isEmpty());
+        verdicts << verdict;
+        if (verdict == ReadBack::Found) {
+            if (Found)
+                *Found = r.vcptIen;
+            return ReadBack::Found;
+        }
+        if (verdict == ReadBack::Unreadable && Unshown)
+            *Unshown = c.unshown;
+    }
+    return zv::BestOf(verdicts);
+}
+
+std::optional<QStringList> tavEMCtrl::readServices(const KeptContext &Kept) const
+{
+    const RpcReply reply = RunQuietRPCText(QStringLiteral("TAVVCPT GET"),
+                                           QStringLiteral("%1^^%2^MEDICAL").arg(Kept.DFN()).arg(Kept.VisitIEN()));
+    if (reply.failed || RPCErrorCode(reply.text) != 0)
+        return std::nullopt;
+    QStringList lines = ReplyRecords(reply.text);
+    lines.removeAll(QString());
+    return lines;
+}
+
+QSet<QString> tavEMCtrl::entriesOf(const QStringList &Lines)
+{
+    QSet<QString> entries;
+    for (const QString &line : Lines) {
+        const QString ien = EMServiceRecord::fromLine(line).vcptIen;
+        if (!ien.isEmpty())
+            entries.insert(ien);
+    }
+    return entries;
+}
+
 tavEMCtrl::Step tavEMCtrl::addEntry(const KeptContext &Kept, const QString &Code, const QString &IEN, const QString &Quantity,
-                                    const QString &Narrative, const Carried &Carry)
+                                    const QString &Narrative, const Carried &Carry, const QStringList &Later,
+                                    const QSet<QString> *Before)
 {
     try {
         if (!CanEdit(false))
@@ -1193,67 +1391,68 @@ tavEMCtrl::Step tavEMCtrl::addEntry(const KeptContext &Kept, const QString &Code
         }
         if (!Kept.goOnOnce(storingLevel, nothingMore))
             return {};
-        VCptSaveArgs args;
-        args.visitIen = QString::number(Kept.VisitIEN());
-        args.cptIen = Code;
-        args.dfn = QString::number(Kept.DFN());
-        args.quantity = Quantity;
-        args.visitEntry = IEN;
-        args.narrative = Narrative;
-        args.diagnosis = Carry.diagnosis;
-        args.modifier1 = Carry.modifier1;
-        args.principal = Carry.principal;
-        args.modifier2 = Carry.modifier2;
-        // A second modifier needs the twelfth piece, and that layout names the provider.
-        if (!args.modifier2.isEmpty() && HostUser)
-            args.provider = QString::number(HostUser->Handle());
+        // A new entry is told apart from what the visit held before it: an entry of the same
+        // code listed then is none of this store's.
+        QSet<QString> before;
+        if (IEN.isEmpty()) {
+            if (Before) {
+                before = *Before;
+            } else {
+                const std::optional<QStringList> lines = readServices(Kept);
+                if (!lines) {
+                    ErrorBox(QStringLiteral("The visit's services could not be read, so %1 was not stored: nothing was sent.")
+                                 .arg(Code),
+                             QStringLiteral("Level of Service Not Stored"));
+                    return {};
+                }
+                before = entriesOf(*lines);
+                for (const QString &line : *lines) {
+                    const EMServiceRecord r = EMServiceRecord::fromLine(line);
+                    if (!r.vcptIen.isEmpty())
+                        m_entryCodes.insert(r.vcptIen, r.code);
+                }
+            }
+        }
+        const VCptSaveArgs args = storeArgs(Kept, Code, IEN, Quantity, Narrative, Carry);
         const RpcReply reply = RunStepRPC(QStringLiteral("TAVVCPT SET"),
                                           args.text(args.modifier2.isEmpty() ? VCptSaveArgs::Level : VCptSaveArgs::Basic));
         if (reply.unknown()) {
-            // The server may have stored it: the visit's services tell.
+            // The server may have stored it: the visit's services tell, every field compared.
             QString found;
-            const ReadBack back = findStored(Kept, Code, IEN, Quantity, Narrative, &found);
-            TellLostStore(back, Code);
+            QStringList unshown;
+            const std::optional<QStringList> lines = readServices(Kept);
+            const ReadBack back = lines ? findIn(*lines, sentOf(args), IEN, before, namesOf(Carry), &found, &unshown)
+                                        : ReadBack::Unreadable;
+            // A level changed to take the flag back is told by the flag.
+            const QString what = !IEN.isEmpty() && Carry.principal == QLatin1String("Y")
+                ? QStringLiteral("the principal procedure flag of %1").arg(Code)
+                : Code;
+            QString told = back == ReadBack::Unreadable && !unshown.isEmpty()
+                ? zv::UnshownFieldsText(what, unshown, QStringLiteral("the visit's services"))
+                : LostStoreText(back, what);
+            if (back == ReadBack::Unreadable && !Later.isEmpty())
+                told += crlf + crlf + zv::StepsNotSentText(Later);
+            zv::TellLost(told, back == ReadBack::Found);
             if (back == ReadBack::Found) {
                 m_entryCodes.insert(found, Code);
-                return {Outcome::Done, found, QString()};
+                return {Outcome::Done, found, QString(), {}};
             }
             if (back == ReadBack::Unreadable) {
                 rebuildSoon();
-                return {Outcome::Unclear, QString(), QString()};
+                return {Outcome::Unclear, QString(), QString(), before};
             }
             return {};
         }
         // A reply with no entry stored none.
         if (reply.failed || CheckRPCError(reply.text, QString(), Code) || reply.text.trimmed().isEmpty())
-            return {Outcome::Refused, QString(), reply.text};
+            return {Outcome::Refused, QString(), reply.text, {}};
         const QString stored = reply.text.trimmed();
         m_entryCodes.insert(stored, Code);
-        return {Outcome::Done, stored, reply.text};
+        return {Outcome::Done, stored, reply.text, {}};
     } catch (...) {
         ReportError(tavEvalMgtModule, QStringLiteral("AddEM"));
         return {};
     }
-}
-
-ReadBack tavEMCtrl::findStored(const KeptContext &Kept, const QString &Code, const QString &IEN, const QString &Quantity,
-                               const QString &Narrative, QString *Found)
-{
-    const auto sameText = [](const QString &A, const QString &B) { return EqualsNoCase(A.trimmed(), B.trimmed()); };
-    QString line;
-    const ReadBack back = ReadBackRecords(
-        QStringLiteral("TAVVCPT GET"), QStringLiteral("%1^^%2^MEDICAL").arg(Kept.DFN()).arg(Kept.VisitIEN()),
-        [&](const QString &Line) {
-            const EMServiceRecord r = EMServiceRecord::fromLine(Line);
-            if (r.code != Code || (!Quantity.isEmpty() && r.quantity != Quantity) || !sameText(r.narrative, Narrative))
-                return false;
-            // A change is the entry it changed; a new entry one the visit did not hold before.
-            return IEN.isEmpty() ? !r.vcptIen.isEmpty() && !m_entryCodes.contains(r.vcptIen) : r.vcptIen == IEN;
-        },
-        &line);
-    if (back == ReadBack::Found && Found)
-        *Found = EMServiceRecord::fromLine(line).vcptIen;
-    return back;
 }
 
 QString tavEMCtrl::DeleteEM(const QString &IEN)
@@ -1262,7 +1461,7 @@ QString tavEMCtrl::DeleteEM(const QString &IEN)
     return deleteEntry(now, IEN).reply;
 }
 
-tavEMCtrl::Step tavEMCtrl::deleteEntry(const KeptContext &Kept, const QString &IEN)
+tavEMCtrl::Step tavEMCtrl::deleteEntry(const KeptContext &Kept, const QString &IEN, const QStringList &Later)
 {
     try {
         if (IEN.isEmpty())
@@ -1270,7 +1469,7 @@ tavEMCtrl::Step tavEMCtrl::deleteEntry(const KeptContext &Kept, const QString &I
         if (!CanEdit(false))
             return {};
         if (IEN.toInt() < 1)
-            return {Outcome::Refused, QString(), QStringLiteral("-1")};
+            return {Outcome::Refused, QString(), QStringLiteral("-1"), {}};
         if (!Kept.goOnOnce(storingLevel, nothingMore))
             return {};
         const QString code = m_entryCodes.value(IEN);
@@ -1280,23 +1479,245 @@ tavEMCtrl::Step tavEMCtrl::deleteEntry(const KeptContext &Kept, const QString &I
             const ReadBack back = ReadBackRecords(
                 QStringLiteral("TAVVCPT GET"), QStringLiteral("%1^^%2^MEDICAL").arg(Kept.DFN()).arg(Kept.VisitIEN()),
                 [&](const QString &Line) { return EMServiceRecord::fromLine(Line).vcptIen == IEN; });
-            TellLostDelete(back, what);
+            QString told = LostDeleteText(back, what);
+            if (back == ReadBack::Unreadable && !Later.isEmpty())
+                told += crlf + crlf + zv::StepsNotSentText(Later);
+            zv::TellLost(told, back == ReadBack::Missing);
             if (back == ReadBack::Missing)
-                return {Outcome::Done, IEN, QString()};
+                return {Outcome::Done, IEN, QString(), {}};
             if (back == ReadBack::Unreadable) {
                 rebuildSoon();
-                return {Outcome::Unclear, IEN, QString()};
+                return {Outcome::Unclear, IEN, QString(), {}};
             }
-            return {Outcome::Refused, IEN, QString()};
+            return {Outcome::Refused, IEN, QString(), {}};
         }
         // Only an error reply is a refusal: a server that answers nothing has removed it.
         if (reply.failed || CheckRPCError(reply.text, QString(), what))
-            return {Outcome::Refused, IEN, reply.text};
-        return {Outcome::Done, IEN, reply.text};
+            return {Outcome::Refused, IEN, reply.text, {}};
+        return {Outcome::Done, IEN, reply.text, {}};
     } catch (...) {
         ReportError(tavEvalMgtModule, QStringLiteral("DeleteEM"));
         return {};
     }
+}
+
+std::optional<QStringList> tavEMCtrl::heldCodes(const KeptContext &Kept, const std::function<bool(const QString &Code)> &Relevant,
+                                                 const QString &First, const QString &AddOn) const
+{
+    if (SessionGone())
+        return std::nullopt;
+    const std::optional<QStringList> lines = readServices(Kept);
+    if (!lines)
+        return std::nullopt;
+    QStringList codes;
+    bool first = false;
+    for (const QString &line : *lines) {
+        const EMServiceRecord r = EMServiceRecord::fromLine(line);
+        if (!First.isEmpty() && r.code == First && !first)
+            first = true;
+        else if (!r.code.isEmpty() && r.code == AddOn)
+            codes << r.code + u" x "_s + (r.quantity.isEmpty() ? u"1"_s : r.quantity);
+        else if (!r.code.isEmpty() && Relevant(r.code))
+            codes << r.code;
+    }
+    if (first)
+        codes.prepend(First);
+    return codes;
+}
+
+QString tavEMCtrl::heldWords(const std::optional<QStringList> &Codes, bool Sentence, const QString &None)
+{
+    if (!Codes)
+        return SessionGone() ? (Sentence ? u"What that visit holds cannot be read now."_s : u", and what that visit holds cannot be read now"_s)
+                             : (Sentence ? u"What that visit holds could not be read: check its services."_s
+                                         : u", and what that visit holds could not be read: check its services"_s);
+    const QString holds = Codes->isEmpty() ? None : joinCodes(*Codes);
+    return Sentence ? u"That visit holds "_s + holds + u'.' : u", so that visit holds "_s + holds;
+}
+
+QString tavEMCtrl::levelsHeld(const KeptContext &Kept, const std::function<bool(const QString &Code)> &Relevant,
+                              const QString &First) const
+{
+    return heldWords(heldCodes(Kept, Relevant, First), false, u"none of these levels"_s);
+}
+
+QString tavEMCtrl::minutesHeld(const KeptContext &Kept, const QString &FirstCode, const QString &AddCode) const
+{
+    const std::optional<QStringList> codes =
+        heldCodes(Kept, [&](const QString &Code) { return Code == FirstCode; }, QString(), AddCode);
+    if (codes && codes->size() == 2)
+        return u", so that visit holds "_s + codes->join(u", "_s);
+    return heldWords(codes, false, u"no code of these minutes"_s);
+}
+
+QString tavEMCtrl::OwedStep::name() const
+{
+    if (kind == Remove)
+        return u"the removal of "_s + code;
+    return quantity.isEmpty() || quantity == QLatin1String("1") ? code : code + u" x "_s + quantity;
+}
+
+QStringList tavEMCtrl::stepNames(const QList<OwedStep> &Steps, qsizetype From)
+{
+    // Removals in a row are named as one: "the removal of 99213 and 99203".
+    QStringList names;
+    QStringList removed;
+    const auto endRemovals = [&] {
+        if (!removed.isEmpty())
+            names << u"the removal of "_s + zv::JoinNames(std::exchange(removed, {}));
+    };
+    for (qsizetype i = From; i < Steps.size(); ++i) {
+        if (Steps[i].kind == OwedStep::Remove) {
+            removed << Steps[i].code;
+            continue;
+        }
+        endRemovals();
+        names << Steps[i].name();
+    }
+    endRemovals();
+    return names;
+}
+
+void tavEMCtrl::owe(const KeptContext &Kept, const QString &Change, const QList<OwedStep> &Steps, const zv::SentFields &Sent,
+                    const QSet<QString> &Before)
+{
+    if (Steps.isEmpty())
+        return;
+    m_owed = Owed{Kept.DFN(), Kept.VisitIEN(), Change, Sent, Before, Steps};
+}
+
+bool tavEMCtrl::owedHere() const
+{
+    return m_owed && m_owed->dfn == patientDfn() && m_owed->visit == visitIen() && m_owed->dfn != 0;
+}
+
+bool tavEMCtrl::settleBeforeCommand(const QString &NotDone)
+{
+    if (!owedHere())
+        return false;
+    if (SessionGone()) {
+        WarningBox(QStringLiteral("The server is not connected, so %1: nothing was sent. It is not yet known how %2 came out.")
+                           .arg(NotDone, m_owed->change)
+                       + crlf + crlf + zv::StepsNotSentText(stepNames(m_owed->steps, 1)) + crlf + crlf + signOnFirst(),
+                   QStringLiteral("Level of Service Not Changed"));
+        return true;
+    }
+    settleOwed(1);
+    return true;
+}
+
+void tavEMCtrl::settleOwed(int Running)
+{
+    if (!owedHere() || m_life.isTerminated() || m_running > Running || SessionGone())
+        return;
+    ++m_running;
+    const auto running = qScopeGuard([this] { --m_running; });
+    const QPointer<tavEMCtrl> self(this);
+    const KeptContext kept(this);
+    const std::optional<QStringList> lines = readServices(kept);
+    // Unread, nothing can be told yet: the change stays owed for the next read.
+    if (!self || !lines || !owedHere())
+        return;
+    Owed owed = *std::exchange(m_owed, std::nullopt);
+    const QSet<QString> held = entriesOf(*lines);
+    // The words name the codes of the change and the levels a level change replaces.
+    QStringList codesOfChange;
+    for (const OwedStep &step : std::as_const(owed.steps))
+        codesOfChange << step.code;
+    const auto concerned = [codesOfChange](const QString &Code) {
+        return codesOfChange.contains(Code) || isReplacedLevel(Code.toInt());
+    };
+    QStringList onFile;       // found stored as sent
+    QStringList storedNow;    // stored now
+    QStringList removedCodes; // gone, at first or now
+    QString problem;
+    QList<OwedStep> steps = owed.steps;
+    const OwedStep &first = steps.first();
+    if (first.kind == OwedStep::Store) {
+        QString found;
+        QStringList unshown;
+        const ReadBack back = findIn(*lines, owed.sent, first.ien, owed.before, namesOf(first.carry), &found, &unshown);
+        if (back != ReadBack::Found) {
+            QString told = back == ReadBack::Missing
+                ? (first.ien.isEmpty() ? QStringLiteral("%1 is not on file: the server did not store it, so %2 did not take.")
+                                       : QStringLiteral("%1 was not changed: the server did not store the change, so %2 did not take."))
+                      .arg(first.code, owed.change)
+                : QStringLiteral("It cannot be told whether %1 is on file as it was sent: the visit's services do not show %2. "
+                                 "Check them before you choose a level again.")
+                      .arg(first.code, zv::JoinNames(unshown));
+            if (steps.size() > 1)
+                told += u' ' + QStringLiteral("Not sent: ") + zv::JoinNames(stepNames(steps, 1)) + u'.';
+            told += crlf + crlf + heldWords(heldCodes(kept, concerned), true, u"none of these levels"_s);
+            WarningBox(told, QStringLiteral("Level of Service Not Changed"));
+            rebuildSoon();
+            return;
+        }
+        m_entryCodes.insert(found, first.code);
+        onFile << first.code;
+        steps.removeFirst();
+    } else if (!held.contains(first.ien)) {
+        removedCodes << first.code;
+        steps.removeFirst();
+    }
+    // The steps still missing, in order; the visit's entries as read tell what is left to do.
+    QSet<QString> before = held;
+    for (qsizetype i = 0; i < steps.size(); ++i) {
+        const OwedStep &step = steps[i];
+        const QStringList later = stepNames(steps, i + 1);
+        if (step.kind == OwedStep::Remove) {
+            if (!held.contains(step.ien))
+                continue;
+            const Outcome removed = removeEntry(step.ien, kept, later);
+            if (!self)
+                return;
+            if (removed == Outcome::Unclear) {
+                owe(kept, owed.change, steps.mid(i));
+                return;
+            }
+            if (removed != Outcome::Done) {
+                problem = QStringLiteral("%1 could not be removed").arg(step.code);
+                if (!later.isEmpty())
+                    problem += QStringLiteral(" (not sent: ") + zv::JoinNames(later) + u')';
+                break;
+            }
+            removedCodes << step.code;
+            continue;
+        }
+        const Step stored = addEntry(kept, step.code, step.ien, step.quantity, step.narrative, step.carry, later, &before);
+        if (!self)
+            return;
+        if (stored.outcome == Outcome::Unclear) {
+            const VCptSaveArgs args = storeArgs(kept, step.code, step.ien, step.quantity, step.narrative, step.carry);
+            owe(kept, owed.change, steps.mid(i), sentOf(args), before);
+            return;
+        }
+        if (!stored.done()) {
+            problem = QStringLiteral("%1 could not be stored").arg(step.name());
+            if (!later.isEmpty())
+                problem += QStringLiteral(" (not sent: ") + zv::JoinNames(later) + u')';
+            break;
+        }
+        before.insert(stored.ien);
+        storedNow << step.name();
+    }
+    QStringList done;
+    if (!onFile.isEmpty())
+        done << zv::JoinNames(onFile) + (onFile.size() == 1 ? u" is on file"_s : u" are on file"_s);
+    if (!storedNow.isEmpty())
+        done << zv::JoinNames(storedNow) + (storedNow.size() == 1 ? u" is stored now"_s : u" are stored now"_s);
+    if (!removedCodes.isEmpty())
+        done << zv::JoinNames(removedCodes) + (removedCodes.size() == 1 ? u" was removed"_s : u" were removed"_s);
+    QString told = QStringLiteral("The server did not answer at first, and %1 is finished now from what the visit holds: ")
+                       .arg(owed.change)
+        + (done.isEmpty() ? u"nothing more was needed"_s : done.join(u"; "_s)) + u'.';
+    if (!problem.isEmpty())
+        told += u' ' + problem + u'.';
+    told += crlf + crlf + heldWords(heldCodes(kept, concerned), true, u"none of these levels"_s);
+    if (problem.isEmpty())
+        InfoBox(told, QStringLiteral("Level of Service Changed"));
+    else
+        WarningBox(told, QStringLiteral("Level of Service Changed"));
+    rebuildSoon();
 }
 
 void tavEMCtrl::mnuMenu_Click(int Index)

@@ -5,15 +5,19 @@
 #include "Objects/shared/control/EventRegistrations.h"
 #include "Objects/shared/control/OpenForms.h"
 
+#include "Objects/shared/records/VCptHeld.h"
+#include "common/session/SentFields.h"
+
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
 
 #include <functional>
-
 #include <memory>
+#include <optional>
 
 class QAction;
 class QLabel;
@@ -27,6 +31,7 @@ class Grid;
 }
 namespace modShared {
 class KeptContext;
+struct VCptSaveArgs;
 }
 
 namespace KepTavEM {
@@ -73,6 +78,10 @@ public:
 
     TableKind tableKind() const;
     int openForms() const { return int(m_forms.count()); }
+    // A change whose step's outcome could not be told yet (the steps after it not sent): it is
+    // finished from what the visit holds at the next read of the table for its patient and
+    // visit, or at the next click.
+    bool owesChange() const { return m_owed.has_value(); }
 
     QLabel *AppIcon = nullptr;
     QLabel *Label1 = nullptr;
@@ -114,30 +123,97 @@ private:
         Outcome outcome = Outcome::Refused;
         QString ien;   // the entry a store made or changed
         QString reply; // the server's reply, "" when none came
+        QSet<QString> before; // a new entry's store: the visit's entries before it was sent
         bool done() const { return outcome == Outcome::Done; }
     };
     // Removes the row's entries (both of a minutes row); Done when none is left on the server.
     // The column keeps the IEN of an entry the server did not remove, and a minutes row's
-    // codes show what it still holds.
-    Outcome deleteRowEntries(int Row, const modShared::KeptContext &Kept);
-    Outcome removeEntry(const QString &IEN, const modShared::KeptContext &Kept);
-    // What a new level takes over from the one it replaces: the diagnosis (its ICD IEN), the
-    // modifiers (their IENs) and the principal flag.
+    // codes show what it still holds. Later names the command's steps after this one, told
+    // as not sent when this one's outcome cannot be told.
+    Outcome deleteRowEntries(int Row, const modShared::KeptContext &Kept, const QStringList &Later = {});
+    Outcome removeEntry(const QString &IEN, const modShared::KeptContext &Kept, const QStringList &Later = {});
+    // What a new level takes over from the one it replaces: the diagnosis (its ICD IEN, and
+    // the name the visit's services show it by), the modifiers (their IENs) and the flag.
     struct Carried
     {
         QString diagnosis;
+        QString diagnosisName;
         QString modifier1;
         QString modifier2;
         QString principal;
         bool isEmpty() const { return diagnosis.isEmpty() && modifier1.isEmpty() && modifier2.isEmpty() && principal.isEmpty(); }
     };
+    // A store: a new entry of Code (IEN empty) or IEN changed. A new one is told from the
+    // entries of Before, the visit's entries read before it was sent; without them they are
+    // read first, and the store is not sent when they cannot be.
     Step addEntry(const modShared::KeptContext &Kept, const QString &Code, const QString &IEN, const QString &Quantity,
-                  const QString &Narrative, const Carried &Carry = {});
-    Step deleteEntry(const modShared::KeptContext &Kept, const QString &IEN);
-    // After a lost store: the entry the visit holds for it (a new one of Code that was not on
-    // the visit before, or IEN changed to Quantity and Narrative), read back.
-    modShared::ReadBack findStored(const modShared::KeptContext &Kept, const QString &Code, const QString &IEN,
-                                   const QString &Quantity, const QString &Narrative, QString *Found);
+                  const QString &Narrative, const Carried &Carry = {}, const QStringList &Later = {},
+                  const QSet<QString> *Before = nullptr);
+    Step deleteEntry(const modShared::KeptContext &Kept, const QString &IEN, const QStringList &Later = {});
+    // What a store sends, and the fields the read-back of a lost one compares.
+    modShared::VCptSaveArgs storeArgs(const modShared::KeptContext &Kept, const QString &Code, const QString &IEN,
+                                      const QString &Quantity, const QString &Narrative, const Carried &Carry) const;
+    static zv::SentFields sentOf(const modShared::VCptSaveArgs &Args);
+    modShared::VCptNames namesOf(const Carried &Carry) const;
+    // Among the lines of the visit's services: the entry a store made (one of its code that is
+    // not in Before, or IEN when it changed one), all Sent compared; Unshown receives the fields
+    // the list could not show.
+    static modShared::ReadBack findIn(const QStringList &Lines, const zv::SentFields &Sent, const QString &IEN,
+                                      const QSet<QString> &Before, const modShared::VCptNames &Names, QString *Found,
+                                      QStringList *Unshown = nullptr);
+    // The visit's services for Kept, read without a box: the lines, or nothing.
+    std::optional<QStringList> readServices(const modShared::KeptContext &Kept) const;
+    static QSet<QString> entriesOf(const QStringList &Lines);
+    // The words a command that stops adds once the host moved on, read from the visit it began
+    // with after its last door: ", so that visit holds 99214 and 99203" (the codes Relevant
+    // takes, First named first), or that it could not be read.
+    QString levelsHeld(const modShared::KeptContext &Kept, const std::function<bool(const QString &Code)> &Relevant,
+                       const QString &First = QString()) const;
+    // The codes of the visit's services Relevant takes (First first, AddOn with its quantity),
+    // read after the command's last door; nothing when they cannot be read.
+    std::optional<QStringList> heldCodes(const modShared::KeptContext &Kept,
+                                         const std::function<bool(const QString &Code)> &Relevant,
+                                         const QString &First = QString(), const QString &AddOn = QString()) const;
+    // ", so that visit holds 99214 and 99203", or as a sentence "That visit holds ...".
+    static QString heldWords(const std::optional<QStringList> &Codes, bool Sentence, const QString &None);
+    // The same for the codes of minutes: ", so that visit holds 99291, 99292 x 3".
+    QString minutesHeld(const modShared::KeptContext &Kept, const QString &FirstCode, const QString &AddCode) const;
+
+    // A step the command still owes, in order; the first may be one whose outcome is unknown.
+    struct OwedStep
+    {
+        enum Kind { Store, Remove };
+        Kind kind = Store;
+        QString code;
+        QString ien; // Remove: the entry; Store: the entry changed, "" for a new one
+        QString quantity;
+        QString narrative;
+        Carried carry;
+        // "99214", "the removal of 99213", "99292 x 2" as a step not sent.
+        QString name() const;
+    };
+    struct Owed
+    {
+        int dfn = 0;
+        int visit = 0;
+        QString change;          // "the level change to 99214"
+        zv::SentFields sent;     // the unknown store's fields
+        QSet<QString> before;    // the visit's entries before it was sent
+        QList<OwedStep> steps;   // the unknown one first
+    };
+    static QStringList stepNames(const QList<OwedStep> &Steps, qsizetype From = 0);
+    // Keeps Steps owed for Kept's visit: the first of them is the one whose outcome is unknown.
+    void owe(const modShared::KeptContext &Kept, const QString &Change, const QList<OwedStep> &Steps,
+             const zv::SentFields &Sent = {}, const QSet<QString> &Before = {});
+    bool owedHere() const;
+    // At a command: an owed change of this visit is finished first and the command stops (true).
+    // NotDone says what the command did not do ("99211 was not stored") should the server not
+    // be connected.
+    bool settleBeforeCommand(const QString &NotDone);
+    // Finds the owed step's outcome in the visit's services and sends only the steps still
+    // missing; kept owed while the services cannot be read. Running: the commands running now
+    // that let it (the one that asks); with more it waits for the next read.
+    void settleOwed(int Running = 0);
     // What the new level for the entries Replaced takes over (from the principal one, or the
     // first that holds anything), into Carry; Dropped the lines telling what it cannot take
     // over, Source the replaced entry it takes from. False when the visit's diagnoses, which
@@ -175,6 +251,8 @@ private:
     // The visit's entries the control has seen (read or stored), with their codes: a lost
     // store's entry is one of its code that is not among them.
     QHash<QString, QString> m_entryCodes;
+    std::optional<Owed> m_owed;
+    int m_running = 0; // commands running now: an owed change waits for them to end
 
     modShared::ControlLifecycle<tavEMCtrl> m_life{this};
     std::shared_ptr<modShared::SessionSink<tavEMCtrl>> m_sessionSink;

@@ -443,11 +443,13 @@ bool frmAssoc::cmdOK_Click()
             const QStringList flags{flagText(chkFlag[0]), flagText(chkFlag[1]), flagText(chkFlag[2])};
             ReadBack back = ReadBackRecords(QStringLiteral("TAVCPTPR GETASSOC"), associations, [&](const QString &Line) {
                 const auto piece = [&Line](int n) { return GetPiece(Line, caret, n); };
-                if (piece(1) != itemTag() || QStringList{piece(4), piece(5), piece(6)} != flags)
+                // Every field the save sent: the record, its type and the three flags.
+                if (piece(1) != itemTag() || !EqualsNoCase(piece(3), currentTypeText())
+                    || QStringList{piece(4), piece(5), piece(6)} != flags)
                     return false;
                 if (!m_sAssocIen.isEmpty())
                     return piece(8) == m_sAssocIen;
-                return EqualsNoCase(piece(3), currentTypeText()) && (!before || !before->contains(piece(8)));
+                return !before || !before->contains(piece(8));
             });
             // Without the list before, an association of the record found may be an older one.
             if (back == ReadBack::Found && m_sAssocIen.isEmpty() && !before)

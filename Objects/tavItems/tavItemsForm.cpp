@@ -14,6 +14,10 @@
 #include "Objects/shared/records/SuperBillRecord.h"
 #include "Objects/tavItems/SuperBillText.h"
 #include "Objects/tavItems/VisitEntryForms.h"
+#include "Objects/tavItems/forms/ItemDeletes.h"
+#include "Objects/tavItems/forms/ItemStores.h"
+#include "Objects/tavItems/forms/frmAddAssoc.h"
+#include "Objects/tavItems/forms/frmDeleteAssoc.h"
 #include "Objects/tavItems/frmManageCPT.h"
 #include "common/mstrings/Delimiters.h"
 #include "platform/Error.h"
@@ -33,6 +37,7 @@
 #include <QScrollBar>
 #include <QSplitter>
 #include <QStyle>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace KepTavItems {
@@ -451,6 +456,7 @@ void tavItemsForm::loadItems()
         lstItems->sortItems();
         m_shownBill = selectedCat();
         m_bUpdating = updating;
+        settleSoon();
     } catch (...) {
         m_bUpdating = updating;
         modShared::ReportError(tavItemsFormModule, QStringLiteral("LoadPx"));
@@ -490,6 +496,7 @@ void tavItemsForm::refreshItems(double Number)
                 if (index >= 0)
                     lstItems->item(index)->setCheckState(record.isOnVisit() ? Qt::Checked : Qt::Unchecked);
             }
+            settleSoon();
         }
         m_bUpdating = updating;
     } catch (...) {
@@ -698,6 +705,77 @@ void tavItemsForm::countUse(int Cat, const QString &Record, bool Added, bool Aga
     }
     if (back != modShared::ReadBack::Found)
         modShared::TellLostStore(back, QStringLiteral("the new use count of ") + modShared::ProperCase(name));
+}
+
+void tavItemsForm::settleSoon()
+{
+    if (!modShared::HostEncounter)
+        return;
+    const QString visit = QString::number(modShared::HostEncounter->VisitIEN());
+    if (owedItemDeletes(visit).isEmpty() && owedItemStores(visit).isEmpty())
+        return;
+    QTimer::singleShot(0, this, zv::ui::guarded([self = QPointer<tavItemsForm>(this)] {
+        if (self)
+            self->settleOwed();
+    }));
+}
+
+void tavItemsForm::settleOwed()
+{
+    if (m_bTerminated || m_bUpdating || m_openForm || modShared::SessionGone() || !modShared::HostEncounter)
+        return;
+    QPointer<tavItemsForm> self(this);
+    const QString visit = QString::number(modShared::HostEncounter->VisitIEN());
+    bool settled = false;
+    for (const OwedItemDelete &owed : owedItemDeletes(visit)) {
+        m_bUpdating = true;
+        bool removed = false;
+        bool read = false;
+        {
+            QPointer<frmDeleteAssoc> form = new frmDeleteAssoc(this);
+            m_openForm = form.data();
+            removed = form->Resume(owed, &read);
+            delete form.data();
+        }
+        if (!self || m_bTerminated)
+            return;
+        m_bUpdating = false;
+        settled = settled || read;
+        // The untick is done now: the item's use count moves down as the untick's would have.
+        if (removed && QString::number(selectedCat()) == owed.cat) {
+            for (int i = 0; i < lstItems->count(); ++i) {
+                const QString record = GetItemRecord(lstItems->item(i));
+                if (itemPiece(record, 9) == owed.item)
+                    countUse(selectedCat(), record, false);
+            }
+        }
+    }
+    for (const OwedItemStore &owed : owedItemStores(visit)) {
+        m_bUpdating = true;
+        bool added = false;
+        bool read = false;
+        qint32 entry = 0;
+        {
+            QPointer<frmAddAssoc> form = new frmAddAssoc(this);
+            m_openForm = form.data();
+            added = form->Resume(owed, entry, &read);
+            delete form.data();
+        }
+        if (!self || m_bTerminated)
+            return;
+        m_bUpdating = false;
+        settled = settled || read;
+        // The tick is done now: the item's use count moves up as the tick's would have.
+        if (added && QString::number(selectedCat()) == owed.cat) {
+            for (int i = 0; i < lstItems->count(); ++i) {
+                const QString record = GetItemRecord(lstItems->item(i));
+                if (itemPiece(record, 9) == owed.item)
+                    countUse(selectedCat(), record, true);
+            }
+        }
+    }
+    if (settled)
+        LoadPx(-1);
 }
 
 void tavItemsForm::lstItems_MouseMove(const QPoint &Pos)

@@ -112,6 +112,11 @@ private:
     void countUse(int Cat, const QString &Record, bool Added, bool Again = false);
     void lstItems_MouseMove(const QPoint &Pos);
     void cmd_Click();
+    // After a read of the items: a tick or untick of this visit whose store or delete could
+    // not be told is finished from what the visit holds, once the handlers running now have
+    // returned.
+    void settleSoon();
+    void settleOwed();
 
     std::shared_ptr<modShared::SessionSink<tavItemsForm>> m_sessionSink;
     modShared::EventRegistrations m_events;

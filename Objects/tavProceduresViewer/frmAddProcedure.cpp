@@ -13,6 +13,7 @@
 #include "Objects/shared/records/RecordReply.h"
 #include "Objects/shared/records/SuperBillItemRecord.h"
 #include "Objects/shared/records/SuperBillRecord.h"
+#include "Objects/shared/records/VCptHeld.h"
 #include "Objects/shared/records/VCptSaveArgs.h"
 #include "Objects/tavProceduresViewer/HistoricalServiceRecord.h"
 #include "Objects/tavProceduresViewer/HistoricalTypeIndex.h"
@@ -446,11 +447,17 @@ void frmAddProcedure::cmdOK_Click()
         a.outsideLocation = locationIen().isEmpty() ? txtLocation->text() : QString();
         a.historical = true;
         const QString what = QStringLiteral("the historical service ") + (a.narrative.isEmpty() ? txtCPT->text() : a.narrative);
+        // The place as the list names it: the facility looked up, or the text sent.
+        const QString place = a.locationIen.isEmpty() ? a.outsideLocation : txtLocation->text();
+        // The patient's services before: after a lost reply an entry held before is not the new one.
+        const std::optional<QStringList> before = patientEntries(kept);
+        if (kept.ownerGone())
+            return;
         const RpcReply reply = RunStepRPC(QStringLiteral("TAVVCPT SET"), a.text(VCptSaveArgs::Historical));
         if (kept.ownerGone())
             return;
         if (reply.unknown()) {
-            settleLostSave(kept, a, what);
+            settleLostSave(kept, a, place, before, what);
             return;
         }
         // No reply is no save: the form stays with the entries, its box having said why.
@@ -465,22 +472,69 @@ void frmAddProcedure::cmdOK_Click()
     }
 }
 
-void frmAddProcedure::settleLostSave(const KeptContext &Kept, const VCptSaveArgs &Saved, const QString &What)
+namespace {
+
+// The patient's services of every type, as the list reads them.
+QString allServices(const KeptContext &Kept)
+{
+    return QString::number(Kept.DFN()) + QStringLiteral("^250^^") + HistoricalTypeText(TypeAll);
+}
+
+// A list date ("02/01/2024") as the FileMan date a save sends; "" when it is none.
+QString listedFMDate(const QString &Shown)
+{
+    const QDate d = QDate::fromString(Shown.left(10), QStringLiteral("MM/dd/yyyy"));
+    return d.isValid() ? QString::number((d.year() - 1700) * 10000 + d.month() * 100 + d.day()) : QString();
+}
+
+} // namespace
+
+std::optional<QStringList> frmAddProcedure::patientEntries(const KeptContext &Kept) const
+{
+    const RpcReply read = RunQuietRPCText(QStringLiteral("TAVVCPT GET"), allServices(Kept));
+    if (read.failed || RPCErrorCode(read.text) != 0)
+        return std::nullopt;
+    QStringList keys;
+    for (const HistoricalServiceRecord &record : HistoricalServiceRecord::fromReply(read.text))
+        keys << record.key();
+    return keys;
+}
+
+void frmAddProcedure::settleLostSave(const KeptContext &Kept, const VCptSaveArgs &Saved, const QString &Place,
+                                     const std::optional<QStringList> &Before, const QString &What)
 {
     m_bReadAgain = true;
-    // The patient's services of every type, and among them one of this code, day and narrative.
-    const QDate day = QDate::fromString(pvDat->value().left(10), QStringLiteral("MM/dd/yyyy"));
-    const ReadBack found = ReadBackRecords(
-        QStringLiteral("TAVVCPT GET"), QString::number(Kept.DFN()) + QStringLiteral("^250^^") + HistoricalTypeText(TypeAll),
-        [&](const QString &Line) {
-            const HistoricalServiceRecord r = HistoricalServiceRecord::fromLine(Line);
-            const QDate listed = QDate::fromString(r.columns.value(HistoricalServiceRecord::ColVisitDate).left(10),
-                                                   QStringLiteral("MM/dd/yyyy"));
-            return (Saved.cptIen.isEmpty() || r.columns.value(HistoricalServiceRecord::ColCptIen) == Saved.cptIen)
-                && listed == day
-                && EqualsNoCase(r.columns.value(HistoricalServiceRecord::ColNarrative).trimmed(), Saved.narrative.trimmed());
-        });
-    TellLostStore(found, What);
+    const zv::SentFields sent = Saved.sentFields(VCptSaveArgs::Historical, Place);
+    VCptNames names;
+    names.date = listedFMDate;
+    if (HostUser)
+        names.provider = ProviderNamed(HostUser->Name(), Saved.provider);
+    const RpcReply read = RunQuietRPCText(QStringLiteral("TAVVCPT GET"), allServices(Kept));
+    ReadBack found = ReadBack::Unreadable;
+    QStringList unshown;
+    if (!read.failed && RPCErrorCode(read.text) == 0) {
+        QList<ReadBack> verdicts;
+        for (const QString &line : ReplyRecords(read.text)) {
+            const HistoricalServiceRecord record = HistoricalServiceRecord::fromLine(line);
+            // An uncoded service is known by its fields alone.
+            if (record.key().isEmpty() || (Before && Before->contains(record.key()))
+                || (!Saved.cptIen.isEmpty() && record.columns.value(HistoricalServiceRecord::ColCptIen) != Saved.cptIen))
+                continue;
+            const zv::SentFields::Comparison compared = sent.compare(VCptHeldFields(line, names));
+            // Without the list before, an entry that holds it all may be an older one.
+            ReadBack verdict = VerdictOf(compared, Before.has_value());
+            if (verdict == ReadBack::Found && !Before)
+                verdict = ReadBack::Unreadable;
+            verdicts << verdict;
+            if (verdict == ReadBack::Unreadable)
+                unshown = compared.unshown;
+        }
+        found = zv::BestOf(verdicts);
+    }
+    zv::TellLost(found == ReadBack::Unreadable && !unshown.isEmpty()
+                     ? zv::UnshownFieldsText(What, unshown, QStringLiteral("the patient's historical services"))
+                     : LostStoreText(found, What),
+                 found == ReadBack::Found);
     if (Kept.ownerGone())
         return;
     // Not on file: nothing was stored, and the entries stay for another try. Otherwise the form

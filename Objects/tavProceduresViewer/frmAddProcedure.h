@@ -5,6 +5,9 @@
 #include <QDialog>
 #include <QList>
 #include <QString>
+#include <QStringList>
+
+#include <optional>
 
 class QComboBox;
 class QLabel;
@@ -90,9 +93,14 @@ private:
     // The save's checks in order; false, after their box, when the form stays as it is or
     // went behind a question.
     bool checkSave(const modShared::KeptContext &Kept);
-    // After the lost reply of the save of Saved: the patient's services read again, what stands
-    // told, and the form closed unless nothing was stored.
-    void settleLostSave(const modShared::KeptContext &Kept, const modShared::VCptSaveArgs &Saved, const QString &What);
+    // The keys of the patient's services of every type, read with no box; none when that failed.
+    std::optional<QStringList> patientEntries(const modShared::KeptContext &Kept) const;
+    // After the lost reply of the save of Saved: the patient's services read again, and one the
+    // patient did not hold Before that shows every field sent (the code, day, quantity,
+    // narrative, place and provider) as sent is the save's; what stands told, and the form
+    // closed unless nothing was stored.
+    void settleLostSave(const modShared::KeptContext &Kept, const modShared::VCptSaveArgs &Saved, const QString &Place,
+                        const std::optional<QStringList> &Before, const QString &What);
 
     // The patient and visit the form was opened for: its items are marked for that visit and
     // its save goes to them; it closes once it told the user that the host holds another.

@@ -75,10 +75,11 @@ private:
     // read failed, *Unread then saying why (" (reason)", or "").
     std::optional<QStringList> visitEntriesOf(const modShared::KeptContext &Kept, const QString &Cpt,
                                               QString *Unread = nullptr) const;
-    // After the lost reply of an entry added to the visit: a new entry of the code there tells
+    // After the lost reply of an entry added to the visit: a new entry of the code there that
+    // holds every field the step sent (the code, the narrative, the user as provider) tells
     // that it went; the user hears what stands.
-    void settleLostAdd(const modShared::KeptContext &Kept, const QString &Cpt, const QString &Named,
-                       const QStringList &Before);
+    void settleLostAdd(const modShared::KeptContext &Kept, const QString &Cpt, const QString &Narrative,
+                       const QString &Named, const QStringList &Before);
     // The list's argument after the patient's DFN, and whole.
     QString listAfterPatient() const;
     QString listArgument(int Dfn) const;

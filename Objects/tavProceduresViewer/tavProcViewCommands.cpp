@@ -6,8 +6,11 @@
 #include "Objects/shared/LostReply.h"
 #include "Objects/shared/TodaysPovCommand.h"
 #include "Objects/shared/control/KeptContext.h"
+#include "Objects/shared/forms/FormText.h"
 #include "Objects/shared/modShared.h"
 #include "Objects/shared/modTKC.h"
+#include "Objects/shared/records/VCptHeld.h"
+#include "Objects/shared/records/VCptSaveArgs.h"
 #include "Objects/tavProceduresViewer/HistoricalTypeIndex.h"
 #include "Objects/tavProceduresViewer/frmAddProcedure.h"
 #include "platform/grid/Grid.h"
@@ -21,6 +24,20 @@
 namespace KepTavProceduresViewer {
 
 using namespace modShared;
+
+namespace {
+
+// The visit a command began with, as its closing words name it once the host may have moved on.
+QString visitWords(const KeptContext &Kept)
+{
+    if (Kept.holds())
+        return QStringLiteral("the current visit");
+    if (HostPatient && HostPatient->DFN() == Kept.DFN())
+        return QStringLiteral("the visit this began with");
+    return QStringLiteral("the visit of ") + Kept.PatientName();
+}
+
+} // namespace
 
 void tavProcView::cmd_Click(int Index)
 {
@@ -75,12 +92,14 @@ void tavProcView::Delete()
     if (kept.ownerGone())
         return;
     if (reply.unknown()) {
+        // Should the host have moved on behind the step, the words name the visit it was for.
+        const QString named = kept.holds() ? what : what + QStringLiteral(" on ") + visitWords(kept);
         // The list the entry was in, read again; the server's event may never come.
         const ReadBack found = ReadBackRecords(QStringLiteral("TAVVCPT GET"), listArgument(kept.DFN()), [&](const QString &Line) {
             return HistoricalServiceRecord::fromLine(Line).key() == entry;
         });
-        TellLostDelete(found, what);
-        if (!kept.ownerGone())
+        TellLostDelete(found, named);
+        if (!kept.ownerGone() && kept.holds())
             RefreshGrid();
         return;
     }
@@ -146,7 +165,7 @@ void tavProcView::cmdAddProcedure_Click()
         if (kept.ownerGone() || !sent)
             return;
         if (unknown) {
-            settleLostAdd(kept, cpt, named, *before);
+            settleLostAdd(kept, cpt, narrative, named, *before);
             return;
         }
         // A call that never reached the server added nothing: the visit is as it was.
@@ -183,25 +202,50 @@ std::optional<QStringList> tavProcView::visitEntriesOf(const KeptContext &Kept, 
     return entries;
 }
 
-void tavProcView::settleLostAdd(const KeptContext &Kept, const QString &Cpt, const QString &Named, const QStringList &Before)
+void tavProcView::settleLostAdd(const KeptContext &Kept, const QString &Cpt, const QString &Narrative, const QString &Named,
+                                const QStringList &Before)
 {
-    // A new entry of the code on the visit is the one the step added.
-    const std::optional<QStringList> after = visitEntriesOf(Kept, Cpt);
+    // What the step sent, as modTKC::AddProcedure sends it.
+    VCptSaveArgs sent;
+    sent.cptIen = Cpt;
+    sent.narrative = Narrative;
+    sent.provider = QString::number(HostUser ? HostUser->Handle() : 0);
+    const zv::SentFields fields = sent.sentFields(VCptSaveArgs::Basic);
+    VCptNames names;
+    if (HostUser)
+        names.provider = ProviderNamed(HostUser->Name(), sent.provider);
+    const RpcReply read = RunQuietRPCText(QStringLiteral("TAVVCPT GET"),
+                                          QStringLiteral("%1^100^%2").arg(Kept.DFN()).arg(Kept.VisitIEN()));
     ReadBack found = ReadBack::Unreadable;
-    if (after) {
-        found = ReadBack::Missing;
-        for (const QString &entry : *after) {
-            if (!Before.contains(entry))
-                found = ReadBack::Found;
+    QStringList unshown;
+    if (!read.failed && RPCErrorCode(read.text) == 0) {
+        // A new entry of the code on the visit is the one the step added, if it holds what was sent.
+        const QString visit = QString::number(Kept.VisitIEN());
+        QList<ReadBack> verdicts;
+        for (const QString &line : ReplyRecords(read.text)) {
+            const HistoricalServiceRecord record = HistoricalServiceRecord::fromLine(line);
+            if (record.columns.value(ColCptIen) != Cpt || record.columns.value(ColVisitIen) != visit || record.isIcdProcedure()
+                || record.key().isEmpty() || Before.contains(record.key()))
+                continue;
+            const zv::SentFields::Comparison compared = fields.compare(VCptHeldFields(line, names));
+            verdicts << VerdictOf(compared, true);
+            if (verdicts.last() == ReadBack::Unreadable)
+                unshown = compared.unshown;
         }
+        found = zv::BestOf(verdicts);
     }
-    TellLostStore(found, Named + QStringLiteral(" on the current visit"));
+    // The words name the visit the command began with, should the host have moved on by now.
+    const QString what = Named + QStringLiteral(" on ") + visitWords(Kept);
+    zv::TellLost(found == ReadBack::Unreadable && !unshown.isEmpty()
+                     ? zv::UnshownFieldsText(what, unshown, QStringLiteral("the visit's services"))
+                     : LostStoreText(found, what),
+                 found == ReadBack::Found);
     if (Kept.ownerGone())
         return;
     if (found == ReadBack::Found && Kept.holds())
         SetCommandStatus(modTKC::StoredSummary(QStringLiteral("the current visit"), {Named}, {}));
     // The visit's services are listed here too, and the server's event may never come.
-    if (found != ReadBack::Missing)
+    if (found != ReadBack::Missing && Kept.holds())
         RefreshGrid();
 }
 

@@ -25,6 +25,16 @@ namespace {
 
 constexpr int ProcedureLink = 0;
 
+// The visit a command began with, as its closing words name it once the host may have moved on.
+QString visitWords(const KeptContext &Kept)
+{
+    if (Kept.holds())
+        return QStringLiteral("the current visit");
+    if (HostPatient && HostPatient->DFN() == Kept.DFN())
+        return QStringLiteral("the visit this began with");
+    return QStringLiteral("the visit of ") + Kept.PatientName();
+}
+
 } // namespace
 
 void tavVCPT::cmd_Click(int Index)
@@ -150,7 +160,8 @@ void tavVCPT::DeleteProcedure()
             const ReadBack back = ReadBackRecords(QStringLiteral("TAVVCPT GET"),
                                                   QStringLiteral("%1^100^%2").arg(kept.DFN()).arg(kept.VisitIEN()),
                                                   [&entry](const QString &Line) { return VCptRecord::fromLine(Line).key() == entry; });
-            TellLostDelete(back, what);
+            // Should the host have moved on behind the step, the words name the visit it was for.
+            TellLostDelete(back, kept.holds() ? what : what + QStringLiteral(" on ") + visitWords(kept));
             if (self && !m_life.isTerminated() && kept.holds())
                 RefreshGrid();
             return;

@@ -129,6 +129,13 @@ FakeReply SuperBillAnswers::answer(const FakeCall &call)
                 break;
             }
         }
+        // The item's entries are listed while its own entry (the first) is on the visit.
+        for (QStringList &lines : visitAssociations) {
+            if (!lines.isEmpty() && piece(lines.first(), 5) == entry)
+                lines.clear();
+            else
+                lines.removeIf([&](const QString &line) { return piece(line, 5) == entry; });
+        }
         return FakeReply::text(QStringLiteral("1"));
     }
     if (action == QLatin1String("GETCATS")) {

@@ -20,7 +20,8 @@ class VisitFixture;
 // GETITEMS, SETFREQ, SETITEM, SETNAME, GETLNAME, SETCAT, GETMGRS, SETMGR, OTHCATS, CLONE,
 // CLONEOTH, QUERY). An item is coded on the visit once the layout's coding call stored its
 // code ("TAVVCPT SET", "TAVVPOV SET"), until its removal ("TAVUTL VFDEL", "TAVVPOV DEL") takes
-// that entry away; GETITEMS then reports the entry in piece 6.
+// that entry away; GETITEMS then reports the entry in piece 6, and VSTASSOC lists it no more
+// (nor any entry of an item whose own entry went).
 class SuperBillAnswers
 {
 public:

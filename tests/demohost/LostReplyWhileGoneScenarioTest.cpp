@@ -243,9 +243,10 @@ TEST_F(LostReplyWhileGoneScenario, ASkinTestIsToldOnceKeptOutOfTheListAndListedO
 }
 
 // A new E&M level whose reply is lost, the user declining to reconnect: one box says it cannot
-// be told now whether it was stored; the table is not read meanwhile (no error box) and keeps the
-// tick it knew (99213); once signed on again it is read once and shows what the server holds.
-TEST_F(LostReplyWhileGoneScenario, AnEMLevelIsToldOnceTheTicksStayAndTheTableIsReadOnceAfterSigningOnAgain)
+// be told now whether it was stored and that the removal of 99213 is not sent until it is; the
+// table is not read meanwhile (no error box) and keeps the tick it knew (99213); once signed on
+// again it is read, and the change is finished from what the server holds.
+TEST_F(LostReplyWhileGoneScenario, AnEMLevelIsToldOnceTheTicksStayAndTheChangeIsFinishedAfterSigningOnAgain)
 {
     QWidget *control = open(KepTavEM::ids::tavEMCtrlProgId());
     ASSERT_TRUE(control);
@@ -259,12 +260,22 @@ TEST_F(LostReplyWhileGoneScenario, AnEMLevelIsToldOnceTheTicksStayAndTheTableIsR
     });
     tick(grid, 4);
     expectThreeBoxes(whileGone(QStringLiteral("99214")));
+    EXPECT_TRUE(prompts.messages().value(1).contains(QStringLiteral("Not sent until that is known: the removal of 99213.")))
+        << qPrintable(prompts.messages().value(1));
 
-    // The server ran the store and holds both levels now: the table read after the sign-on says so.
+    // The server ran the store: the table read after the sign-on finds 99214 stored as sent, and
+    // the change is finished with the step it did not send, the removal of 99213.
     EXPECT_EQ(calls(QStringLiteral("TAVVCPT SET")), 1);
     EXPECT_EQ(held(99214), 1);
-    ASSERT_TRUE(zv::testkit::waitFor([&] { return ticks(grid) == QLatin1String("00110"); })) << qPrintable(ticks(grid));
-    EXPECT_EQ(calls(QStringLiteral("TAVVCPT GET")), reads + 2);
+    prompts.answer(zv::ui::IDOK,
+                   QStringLiteral("The server did not answer at first, and the level change to 99214 is finished now from what "
+                                  "the visit holds: 99214 is on file; 99213 was removed."),
+                   QStringLiteral("Level of Service Changed"));
+    ASSERT_TRUE(zv::testkit::waitFor([&] { return ticks(grid) == QLatin1String("00010"); })) << qPrintable(ticks(grid));
+    ASSERT_TRUE(zv::testkit::waitFor([&] { return prompts.unused().isEmpty(); })) << qPrintable(prompts.unused().join(u'|'));
+    EXPECT_EQ(held(99213), 0);
+    EXPECT_EQ(calls(QStringLiteral("TAVVCPT SET")), 1) << "99214 not sent again";
+    EXPECT_EQ(calls(QStringLiteral("TAVVCPT DEL")), 1);
 }
 
 // Signed off, a level ticked says in one box that nothing was stored because the server is not

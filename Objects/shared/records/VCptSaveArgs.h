@@ -1,8 +1,24 @@
 #pragma once
 
+#include "common/session/SentFields.h"
+
 #include <QString>
 
 namespace modShared {
+
+// The fields of a visit service by the names the user knows them by: what a store sent and
+// what a "TAVVCPT GET" line read back shows (VCptHeldFields) are compared under them.
+namespace vcptField {
+inline const QString code = QStringLiteral("the code");
+inline const QString date = QStringLiteral("the date");
+inline const QString quantity = QStringLiteral("the quantity");
+inline const QString diagnosis = QStringLiteral("the diagnosis");
+inline const QString modifiers = QStringLiteral("the modifiers");
+inline const QString provider = QStringLiteral("the provider");
+inline const QString principal = QStringLiteral("the principal procedure flag");
+inline const QString narrative = QStringLiteral("the narrative");
+inline const QString location = QStringLiteral("the location");
+} // namespace vcptField
 
 // The argument of "TAVVCPT SET": one CPT procedure of a visit.
 struct VCptSaveArgs
@@ -33,6 +49,15 @@ struct VCptSaveArgs
     void setModifiers(const QString &First, const QString &Second);
     // The pieces joined by "^", none of them carrying "^", CR or LF of its own.
     QString text(Length length = Basic) const;
+    // Every field the pieces of Length carry to the server, in the form VCptHeldFields reads
+    // it back, so that a lost store's read-back compares them all. An empty piece the server
+    // fills itself (the quantity, the flag, the provider, the narrative of a new entry) is no
+    // field sent; on a change, an emptied diagnosis or modifier is. The historical location
+    // goes by its name (Location), as the list shows it.
+    zv::SentFields sentFields(Length length = Basic, const QString &Location = QString()) const;
 };
+
+// The modifiers as the fields compare them: their entries, sorted, "," between.
+QString VCptModifierSet(const QString &First, const QString &Second);
 
 } // namespace modShared

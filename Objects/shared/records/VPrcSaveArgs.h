@@ -1,8 +1,18 @@
 #pragma once
 
+#include "common/session/SentFields.h"
+
 #include <QString>
 
 namespace modShared {
+
+// The fields of an ICD procedure that a visit's services do not list.
+namespace vprcField {
+inline const QString infection = QStringLiteral("the infection flag");
+inline const QString operatingProvider = QStringLiteral("the operating provider");
+inline const QString anesthesiologist = QStringLiteral("the anesthesiologist");
+inline const QString anesthesiaTime = QStringLiteral("the anesthesia time");
+} // namespace vprcField
 
 // The argument of "TAVVPRC SET": one ICD procedure of a visit.
 struct VPrcSaveArgs
@@ -24,6 +34,9 @@ struct VPrcSaveArgs
 
     // The pieces joined by "^", none of them carrying "^", CR or LF of its own.
     QString text(Length length = Full) const;
+    // Every field the pieces of Length carry, under the names of vcptField and these: the
+    // code as the ICD procedure's entry. On a change an emptied field is one sent too.
+    zv::SentFields sentFields(Length length = Full) const;
 };
 
 } // namespace modShared

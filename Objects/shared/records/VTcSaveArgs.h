@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/session/SentFields.h"
+
 #include <QString>
 
 namespace modShared {
@@ -18,6 +20,8 @@ struct VTcSaveArgs
 
     // The pieces joined by "^", none of them carrying "^", CR or LF of its own.
     QString text(Length length = Basic) const;
+    // The field it carries: the code (vcptField::code) as the transaction code's entry.
+    zv::SentFields sentFields() const;
 };
 
 } // namespace modShared

@@ -5,12 +5,14 @@
 #include "Objects/shared/SharedState.h"
 #include "Objects/shared/SharedText.h"
 #include "Objects/shared/records/AssociationRecord.h"
+#include "Objects/shared/records/VCptHeld.h"
 #include "Objects/shared/records/VCptSaveArgs.h"
 #include "Objects/shared/records/VPovSaveArgs.h"
 #include "Objects/shared/records/VPrcSaveArgs.h"
 #include "Objects/shared/records/VTcSaveArgs.h"
 #include "Objects/shared/forms/FormText.h"
 #include "Objects/tavItems/forms/ItemEntries.h"
+#include "Objects/tavItems/forms/ItemStores.h"
 #include "Objects/tavItems/forms/TypeID.h"
 #include "Objects/tavItems/forms/frmAddPatEd2.h"
 #include "Objects/vaccination/frmVaccination.h"
@@ -127,26 +129,54 @@ frmAddAssoc::frmAddAssoc(QWidget *parent)
     layout->addWidget(fgAssoc, 1);
 }
 
+void frmAddAssoc::reset(const QString &CatIEN, const QString &ItemIEN)
+{
+    // The patient and visit of the tick are the ones its entries are stored for.
+    m_kept.retake();
+    m_vcptIen = 0;
+    m_cancelled = false;
+    m_storedRows.clear();
+    m_stored.clear();
+    m_onVisit.clear();
+    m_heldRows.clear();
+    m_storedKeys.clear();
+    m_records.clear();
+    m_unclear = false;
+    m_unclearRow = 0;
+    m_before.clear();
+    m_later.clear();
+    m_heldBefore.reset();
+    m_modifier1.clear();
+    m_modifier2.clear();
+    m_sCatIEN = CatIEN;
+    m_sItemIEN = ItemIEN;
+    lblRetry->hide();
+    setUpGrid({QStringLiteral("Add?"), QStringLiteral("Data Type"), QStringLiteral("Data Record"), QStringLiteral("NoDups"),
+               QStringLiteral("ItemIen"), QStringLiteral("TypeID")});
+}
+
+int frmAddAssoc::addRow(const OwedItemRow &Row)
+{
+    const int row = fgAssoc->addRow();
+    fgAssoc->setTextMatrix(row, ColDataType, Row.dataType);
+    fgAssoc->setTextMatrix(row, ColDataRecord, Row.dataRecord);
+    fgAssoc->setTextMatrix(row, ColNoDups, Row.noDups);
+    fgAssoc->setTextMatrix(row, ColItemIen, Row.itemIen);
+    fgAssoc->setTextMatrix(row, ColTypeID, Row.typeId);
+    return row;
+}
+
+OwedItemRow frmAddAssoc::owedRow(int Row) const
+{
+    return {fgAssoc->textMatrix(Row, ColDataType).remove(storedMark).remove(heldMark), fgAssoc->textMatrix(Row, ColDataRecord),
+            fgAssoc->textMatrix(Row, ColNoDups), fgAssoc->textMatrix(Row, ColItemIen), fgAssoc->textMatrix(Row, ColTypeID)};
+}
+
 bool frmAddAssoc::Execute(const QString &sCatIEN, const QString &sItemIEN, qint32 &iVCPTIEN)
 {
     try {
-        // The patient and visit of the tick are the ones its entries are stored for.
-        m_kept.retake();
-        m_vcptIen = 0;
         iVCPTIEN = 0;
-        m_cancelled = false;
-        m_storedRows.clear();
-        m_stored.clear();
-        m_onVisit.clear();
-        m_heldRows.clear();
-        m_storedKeys.clear();
-        m_records.clear();
-        m_unclear = false;
-        m_unclearRow = 0;
-        m_before.clear();
-        m_sCatIEN = sCatIEN;
-        m_sItemIEN = sItemIEN;
-        lblRetry->hide();
+        reset(sCatIEN, sItemIEN);
 
         const RpcReply reply =
             RunRPCTextReply(QStringLiteral("TAVCPTPR GETASSOC"), zv::com::Variant(sCatIEN + caret + sItemIEN));
@@ -156,17 +186,10 @@ bool frmAddAssoc::Execute(const QString &sCatIEN, const QString &sItemIEN, qint3
         if (records.isEmpty())
             return false;
 
-        setUpGrid({QStringLiteral("Add?"), QStringLiteral("Data Type"), QStringLiteral("Data Record"),
-                   QStringLiteral("NoDups"), QStringLiteral("ItemIen"), QStringLiteral("TypeID")});
         fgAssoc->setRedraw(false);
         bool optional = false;
         for (const AssociationRecord &record : records) {
-            const int row = fgAssoc->addRow();
-            fgAssoc->setTextMatrix(row, ColDataType, record.dataType);
-            fgAssoc->setTextMatrix(row, ColDataRecord, record.recordName);
-            fgAssoc->setTextMatrix(row, ColNoDups, record.noDuplicates);
-            fgAssoc->setTextMatrix(row, ColItemIen, record.recordIen);
-            fgAssoc->setTextMatrix(row, ColTypeID, record.typeId);
+            const int row = addRow({record.dataType, record.recordName, record.noDuplicates, record.recordIen, record.typeId});
             zv::grid::CheckState state = zv::grid::CheckState::Grayed;
             if (row != 1 && heldOnVisit(row)) {
                 // On the visit already: not stored again unless the user ticks it and says so.
@@ -207,16 +230,125 @@ bool frmAddAssoc::Execute(const QString &sCatIEN, const QString &sItemIEN, qint3
     }
 }
 
+bool frmAddAssoc::Resume(const OwedItemStore &Owed, qint32 &iVCPTIEN, bool *Read)
+{
+    if (Read)
+        *Read = false;
+    iVCPTIEN = 0;
+    try {
+        reset(Owed.cat, Owed.item);
+        // Only on the visit the tick was for.
+        if (QString::number(m_kept.VisitIEN()) != Owed.visit || QString::number(m_kept.DFN()) != Owed.dfn)
+            return false;
+        addRow(Owed.own);
+        fgAssoc->setCellChecked(1, ColAdd, zv::grid::CheckState::Grayed);
+        for (const OwedItemRow &row : Owed.rows)
+            fgAssoc->setCellChecked(addRow(row), ColAdd, zv::grid::CheckState::Grayed);
+        lblItemName->setText(Owed.own.dataRecord);
+        m_modifier1 = Owed.modifier1;
+        m_modifier2 = Owed.modifier2;
+        m_before = Owed.before;
+        m_storedKeys = Owed.storedKeys;
+        m_stored = Owed.stored;
+        m_heldBefore = Owed.heldBefore;
+
+        // The step whose outcome was not known: on the visit now, or still to be stored.
+        const int first = fgAssoc->rows() > 2 ? 2 : 1;
+        QString found;
+        const ReadBack back = findStored(first, &found);
+        if (back == ReadBack::Unreadable)
+            return false;
+        if (Read)
+            *Read = true;
+        forgetItemStore(Owed.visit, Owed.cat, Owed.item);
+        if (back == ReadBack::Found) {
+            m_storedRows << first;
+            m_stored << rowName(first);
+            m_onVisit << first;
+            m_storedKeys << itemEntryKey(fgAssoc->textMatrix(first, ColTypeID), found);
+            if (first == 1)
+                m_vcptIen = qint32(ToLongDefault(found.trimmed(), 0));
+        }
+        const bool done = storeRows();
+        if (done) {
+            iVCPTIEN = m_vcptIen;
+            keepEntries();
+            InfoBox(QStringLiteral("The server did not answer at first, and the addition of %1 to the visit is finished now from "
+                                   "what the visit holds: %1 is on the visit.")
+                        .arg(Owed.own.dataRecord),
+                    QStringLiteral("Item Added"));
+        } else {
+            tellWhatStands();
+        }
+        return done;
+    } catch (...) {
+        executeFailed(frmAddAssocModule);
+        return false;
+    }
+}
+
 bool frmAddAssoc::save()
 {
     m_cancelled = false;
     m_modifier1.clear();
     m_modifier2.clear();
+    return storeRows();
+}
+
+bool frmAddAssoc::storeRows()
+{
+    // The stores in the order they go: the rows ticked or fixed, then the item's own entry.
+    QList<int> order;
     for (int row = 2; row < fgAssoc->rows(); ++row) {
-        if (!ProcessItem(row))
+        if (fgAssoc->isChecked(row, ColAdd) && !m_storedRows.contains(row))
+            order << row;
+    }
+    if (!m_storedRows.contains(1))
+        order << 1;
+    for (qsizetype k = 0; k < order.size(); ++k) {
+        m_later.clear();
+        for (qsizetype next = k + 1; next < order.size(); ++next) {
+            if (TypeIDValue(fgAssoc->textMatrix(order[next], ColTypeID)) != CptModifier)
+                m_later << stepName(order[next]);
+        }
+        const bool done = ProcessItem(order[k]);
+        m_later.clear();
+        // One whose store could not be told ends it: it and the steps after it, the item's
+        // own entry among them, are owed, and the next read of the items finishes them.
+        if (m_unclear) {
+            oweRows(order.mid(k));
+            return false;
+        }
+        if (!done)
             return false;
     }
-    return ProcessItem(1);
+    return true;
+}
+
+QString frmAddAssoc::stepName(int Row) const
+{
+    return Row == 1 ? QStringLiteral("the item's own entry, ") + rowName(1) : QStringLiteral("the store of ") + rowName(Row);
+}
+
+void frmAddAssoc::oweRows(const QList<int> &Rows)
+{
+    OwedItemStore owed;
+    owed.cat = m_sCatIEN;
+    owed.item = m_sItemIEN;
+    owed.visit = visitText();
+    owed.dfn = dfnText();
+    owed.own = owedRow(1);
+    for (const int row : Rows) {
+        if (row != 1)
+            owed.rows << owedRow(row);
+    }
+    owed.modifier1 = m_modifier1;
+    owed.modifier2 = m_modifier2;
+    owed.before = m_before;
+    owed.storedKeys = m_storedKeys;
+    owed.stored = m_stored;
+    owed.heldBefore = heldBefore();
+    oweItemStore(owed);
 }
 
 bool frmAddAssoc::offerRetry()
@@ -258,9 +390,11 @@ void frmAddAssoc::tellWhatStands()
         return;
     // Whether the item itself went on could not be told (the user heard so): only what is known
     // to stand is named.
-    const QString item = m_unclearRow == 1
-        ? QStringLiteral("It cannot be told whether ") + fgAssoc->textMatrix(1, ColDataRecord) + QStringLiteral(" was added to the visit.")
-        : fgAssoc->textMatrix(1, ColDataRecord) + QStringLiteral(" was not added to the visit.");
+    // One whose outcome is unknown leaves the rest owed: not on the visit yet.
+    const QString name = fgAssoc->textMatrix(1, ColDataRecord);
+    const QString item = m_unclearRow == 1 ? QStringLiteral("It cannot be told whether ") + name + QStringLiteral(" was added to the visit.")
+        : m_unclear                        ? name + QStringLiteral(" is not on the visit yet.")
+                                           : name + QStringLiteral(" was not added to the visit.");
     WarningBox(item + QStringLiteral(" These entries of it were stored and stay on the visit:")
                    + QStringLiteral("\r\n\r\n--> ") + m_stored.join(QStringLiteral("\r\n--> ")),
                QStringLiteral("Item Not Added"));
@@ -407,11 +541,11 @@ bool frmAddAssoc::addsAgain(int Row)
     return again;
 }
 
-void frmAddAssoc::keepEntries()
+QSet<QString> frmAddAssoc::heldBefore()
 {
-    ItemEntries entries;
-    for (const QString &key : std::as_const(m_storedKeys))
-        entries.stored.insert(key);
+    if (m_heldBefore)
+        return *m_heldBefore;
+    QSet<QString> held;
     for (int row = 2; row < fgAssoc->rows(); ++row) {
         const std::optional<EntryList> list = entryListOf(TypeIDValue(fgAssoc->textMatrix(row, ColTypeID)), dfnText(), visitText());
         const std::optional<QStringList> &records = visitRecords(row);
@@ -420,37 +554,69 @@ void frmAddAssoc::keepEntries()
         for (const QString &line : *records) {
             const QString key = entryKey(*list, line, visitText());
             if (!key.isEmpty())
-                entries.before.insert(itemEntryKey(fgAssoc->textMatrix(row, ColTypeID), key));
+                held.insert(itemEntryKey(fgAssoc->textMatrix(row, ColTypeID), key));
         }
     }
+    return held;
+}
+
+void frmAddAssoc::keepEntries()
+{
+    ItemEntries entries;
+    for (const QString &key : std::as_const(m_storedKeys))
+        entries.stored.insert(key);
+    entries.before = heldBefore();
     keepItemEntries(visitText(), QString::number(m_vcptIen), entries);
+}
+
+ReadBack frmAddAssoc::findStored(int Row, QString *Entry, QStringList *Unshown)
+{
+    const std::optional<EntryList> list = entryListOf(TypeIDValue(fgAssoc->textMatrix(Row, ColTypeID)), dfnText(), visitText());
+    if (!list)
+        return ReadBack::Unreadable;
+    const std::optional<QStringList> before = entriesBefore(Row);
+    const RpcReply read = RunQuietRPCText(list->rpc, zv::com::Variant(list->argument));
+    if (read.failed || RPCErrorCode(read.text) != 0)
+        return ReadBack::Unreadable;
+    const QString record = fgAssoc->textMatrix(Row, ColItemIen);
+    const QString visit = visitText();
+    const zv::SentFields sent = sentOf(Row);
+    QList<ReadBack> verdicts;
+    for (const QString &line : replyLines(read.text)) {
+        const QString key = entryKey(*list, line, visit);
+        // An entry of the row's record that the visit did not hold before this tick.
+        if (key.isEmpty() || GetPiece(line, caret, list->record) != record || (before && before->contains(key)))
+            continue;
+        const zv::SentFields::Comparison compared = sent.compare(heldOf(Row, line));
+        ReadBack verdict = VerdictOf(compared, true);
+        // What the visit held before could not be read: an entry of the record may be an
+        // older one.
+        if (verdict == ReadBack::Found && !before)
+            verdict = ReadBack::Unreadable;
+        verdicts << verdict;
+        if (verdict == ReadBack::Found) {
+            if (Entry)
+                *Entry = key;
+            return verdict;
+        }
+        if (verdict == ReadBack::Unreadable && Unshown)
+            *Unshown = compared.unshown;
+    }
+    return zv::BestOf(verdicts);
 }
 
 frmAddAssoc::Stored frmAddAssoc::readBack(int Row, QString *Entry)
 {
     const QString what = rowName(Row);
-    const std::optional<EntryList> list = entryListOf(TypeIDValue(fgAssoc->textMatrix(Row, ColTypeID)), dfnText(), visitText());
-    const std::optional<QStringList> before = entriesBefore(Row);
-    ReadBack back = ReadBack::Unreadable;
     QString found;
-    if (list) {
-        const QString record = fgAssoc->textMatrix(Row, ColItemIen);
-        const QString visit = visitText();
-        QString line;
-        back = ReadBackRecords(list->rpc, zv::com::Variant(list->argument),
-                               [&](const QString &Line) {
-                                   const QString key = entryKey(*list, Line, visit);
-                                   return !key.isEmpty() && GetPiece(Line, caret, list->record) == record
-                                       && (!before || !before->contains(key));
-                               },
-                               &line);
-        found = entryKey(*list, line, visit);
-        // What the visit held before could not be read: an entry of the record may be an
-        // older one.
-        if (back == ReadBack::Found && !before)
-            back = ReadBack::Unreadable;
-    }
-    TellLostStore(back, what);
+    QStringList unshown;
+    const ReadBack back = findStored(Row, &found, &unshown);
+    QString told = back == ReadBack::Unreadable && !unshown.isEmpty()
+        ? zv::UnshownFieldsText(what, unshown, QStringLiteral("the visit's entries"))
+        : LostStoreText(back, what);
+    if (back == ReadBack::Unreadable && !m_later.isEmpty())
+        told += QStringLiteral("\r\n\r\n") + zv::StepsNotSentText(m_later);
+    zv::TellLost(told, back == ReadBack::Found);
     switch (back) {
     case ReadBack::Found:
         if (Entry)
@@ -464,6 +630,68 @@ frmAddAssoc::Stored frmAddAssoc::readBack(int Row, QString *Entry)
     m_unclear = true;
     m_unclearRow = Row;
     return Stored::Unclear;
+}
+
+VCptSaveArgs frmAddAssoc::cptArgs(int Row) const
+{
+    VCptSaveArgs args;
+    args.visitIen = visitText();
+    args.cptIen = fgAssoc->textMatrix(Row, ColItemIen);
+    args.dfn = dfnText();
+    args.provider = userText();
+    args.narrative = fgAssoc->textMatrix(Row, ColDataRecord);
+    if (Row == 1) {
+        args.modifier1 = m_modifier1;
+        args.modifier2 = m_modifier2;
+        args.principal = QStringLiteral("X");
+    } else {
+        args.principal = QStringLiteral("N");
+    }
+    if (fgAssoc->textMatrix(Row, ColNoDups) == QLatin1String("1"))
+        args.noDuplicates = QStringLiteral("1");
+    return args;
+}
+
+zv::SentFields frmAddAssoc::sentOf(int Row) const
+{
+    const QString itemIen = fgAssoc->textMatrix(Row, ColItemIen);
+    switch (TypeIDValue(fgAssoc->textMatrix(Row, ColTypeID))) {
+    case CptProcedure: {
+        const VCptSaveArgs args = cptArgs(Row);
+        return args.sentFields(args.noDuplicates.isEmpty() ? VCptSaveArgs::Basic : VCptSaveArgs::Full);
+    }
+    case IcdProcedure: {
+        VPrcSaveArgs args;
+        args.procedureIen = itemIen;
+        return args.sentFields(VPrcSaveArgs::Basic);
+    }
+    case TransactionCode: {
+        VTcSaveArgs args;
+        args.codeIen = itemIen;
+        return args.sentFields();
+    }
+    default:
+        // The other lists are looked in by the row's record alone.
+        return {};
+    }
+}
+
+zv::HeldFields frmAddAssoc::heldOf(int Row, const QString &Line) const
+{
+    switch (TypeIDValue(fgAssoc->textMatrix(Row, ColTypeID))) {
+    case CptProcedure: {
+        VCptNames names;
+        if (HostUser)
+            names.provider = ProviderNamed(HostUser->Name(), QString::number(HostUser->Handle()));
+        return VCptHeldFields(Line, names);
+    }
+    case IcdProcedure:
+        return VPrcHeldFields(Line);
+    case TransactionCode:
+        return VTcHeldFields(Line);
+    default:
+        return {};
+    }
 }
 
 bool frmAddAssoc::ProcessItem(int Row)
@@ -506,22 +734,8 @@ bool frmAddAssoc::ProcessItem(int Row)
             break;
         }
         case CptProcedure: {
-            VCptSaveArgs args;
-            args.visitIen = visitText();
-            args.cptIen = itemIen;
-            args.dfn = dfnText();
-            args.provider = userText();
-            args.narrative = dataRecord;
-            if (Row == 1) {
-                args.modifier1 = m_modifier1;
-                args.modifier2 = m_modifier2;
-                args.principal = QStringLiteral("X");
-            } else {
-                args.principal = QStringLiteral("N");
-            }
-            const bool unique = noDups == QLatin1String("1");
-            if (unique)
-                args.noDuplicates = QStringLiteral("1");
+            const VCptSaveArgs args = cptArgs(Row);
+            const bool unique = !args.noDuplicates.isEmpty();
             QString text;
             done = store(Row, QStringLiteral("TAVVCPT SET"), args.text(unique ? VCptSaveArgs::Full : VCptSaveArgs::Basic),
                          &text, true)

@@ -19,6 +19,7 @@
 #include "Objects/shared/forms/lookups/LookupBoxFocus.h"
 #include "Objects/shared/forms/lookups/frmLookupEd2.h"
 #include "common/mstrings/Delimiters.h"
+#include "common/session/SentFields.h"
 #include "platform/ui/Guard.h"
 #include "platform/ui/Prompts.h"
 
@@ -44,6 +45,61 @@
 using namespace modShared;
 
 namespace KepTavItems {
+
+namespace {
+
+// The fields of an education event a save sends, by the names the user knows them by, and
+// what a "TAVVPED GET" line shows of them. A new event sends only what it fills; a change
+// sends every field.
+zv::SentFields sentEventFields(const VPedSaveArgs &Args)
+{
+    const bool change = !Args.vpedIen.isEmpty();
+    zv::SentFields sent;
+    const auto add = [&](const char *Name, const QString &Value, zv::SameValue Same = {}) {
+        if (change || !Value.trimmed().isEmpty())
+            sent.add(QString::fromLatin1(Name), Value, std::move(Same));
+    };
+    add("the topic", Args.topicIen);
+    add("the visit", Args.visitIen);
+    add("the provider", Args.provider);
+    add("the comprehension", Args.comprehension);
+    add("the training type", Args.trainingType);
+    add("the length", Args.minutes, zv::SameNumber);
+    add("the comment", Args.comment);
+    add("the outcome", Args.outcome);
+    add("the objective", Args.objective);
+    return sent;
+}
+
+zv::HeldFields heldEventFields(const VPedRecord &Event)
+{
+    zv::HeldFields held;
+    held.set(QStringLiteral("the topic"), Event.topicIen);
+    held.set(QStringLiteral("the visit"), Event.visitIen);
+    held.set(QStringLiteral("the provider"), Event.educatorIen);
+    // The comprehension is listed by its name.
+    const QString level = Event.comprehension.trimmed();
+    if (level.isEmpty())
+        held.set(QStringLiteral("the comprehension"), QString());
+    for (const auto &[text, code] : ComprehensionLevels()) {
+        if (EqualsNoCase(text, level))
+            held.set(QStringLiteral("the comprehension"), QString::number(code));
+    }
+    const QString type = Event.trainingType.trimmed();
+    held.set(QStringLiteral("the training type"),
+             type.isEmpty() ? QString() : type.startsWith(QLatin1Char('G'), Qt::CaseInsensitive) ? QStringLiteral("G") : QStringLiteral("I"));
+    held.set(QStringLiteral("the length"), Event.minutes);
+    held.set(QStringLiteral("the comment"), Event.comment);
+    const QString status = Event.status.trimmed().toUpper();
+    held.set(QStringLiteral("the outcome"), status == QLatin1String("GOAL SET")       ? QStringLiteral("GS")
+                                            : status == QLatin1String("GOAL MET")     ? QStringLiteral("GM")
+                                            : status == QLatin1String("GOAL NOT MET") ? QStringLiteral("GNM")
+                                                                                      : QString());
+    held.set(QStringLiteral("the objective"), Event.objectives);
+    return held;
+}
+
+} // namespace
 
 namespace {
 
@@ -369,10 +425,7 @@ void frmAddPatEd2::cmdOK_Click()
         // A new event is told from the patient's events before by its number, should the
         // reply be lost; a change by what it sets.
         const QString dfn = QString::number(m_kept.DFN());
-        const auto matches = [&args](const VPedRecord &Event) {
-            return Event.topicIen == args.topicIen && Event.visitIen == args.visitIen
-                && (args.vpedIen.isEmpty() || Event.vpedIen == args.vpedIen);
-        };
+        const zv::SentFields sent = sentEventFields(args);
         std::optional<QStringList> before;
         if (args.vpedIen.isEmpty()) {
             const RpcReply listed = RunQuietRPCText(QStringLiteral("TAVVPED GET"), zv::com::Variant(dfn));
@@ -384,14 +437,36 @@ void frmAddPatEd2::cmdOK_Click()
         }
         const RpcReply reply = RunStepRPC(QStringLiteral("TAVVPED SET"), zv::com::Variant(args.text(VPedSaveArgs::Basic)));
         if (reply.unknown()) {
-            ReadBack back = ReadBackRecords(QStringLiteral("TAVVPED GET"), zv::com::Variant(dfn), [&](const QString &Line) {
-                const VPedRecord event = VPedRecord::fromLine(Line);
-                return matches(event) && (!args.vpedIen.isEmpty() || !before || !before->contains(event.vpedIen));
-            });
-            // Without the events before, one of the topic found may be an older one.
-            if (back == ReadBack::Found && args.vpedIen.isEmpty() && !before)
-                back = ReadBack::Unreadable;
-            TellLostStore(back, QStringLiteral("the education event ") + txtEd->text());
+            // A change is the event it changed; a new one an event of the topic at the visit
+            // that the patient did not have before. Either holds every field sent, a new one
+            // every field the list shows.
+            const bool change = !args.vpedIen.isEmpty();
+            const RpcReply read = RunQuietRPCText(QStringLiteral("TAVVPED GET"), zv::com::Variant(dfn));
+            ReadBack back = ReadBack::Unreadable;
+            QStringList unshown;
+            if (!read.failed && RPCErrorCode(read.text) == 0) {
+                QList<ReadBack> verdicts;
+                for (const VPedRecord &event : VPedRecord::fromReply(read.text)) {
+                    if (change ? event.vpedIen != args.vpedIen
+                               : event.topicIen != args.topicIen || event.visitIen != args.visitIen
+                                     || (before && before->contains(event.vpedIen)))
+                        continue;
+                    const zv::SentFields::Comparison compared = sent.compare(heldEventFields(event));
+                    ReadBack verdict = !change && compared.differing.isEmpty() ? ReadBack::Found : compared.verdict;
+                    // Without the events before, one of the topic found may be an older one.
+                    if (verdict == ReadBack::Found && !change && !before)
+                        verdict = ReadBack::Unreadable;
+                    verdicts << verdict;
+                    if (verdict == ReadBack::Unreadable && !compared.unshown.isEmpty())
+                        unshown = compared.unshown;
+                }
+                back = zv::BestOf(verdicts);
+            }
+            const QString what = QStringLiteral("the education event ") + txtEd->text();
+            zv::TellLost(back == ReadBack::Unreadable && !unshown.isEmpty()
+                             ? zv::UnshownFieldsText(what, unshown, QStringLiteral("the patient's education events"))
+                             : LostStoreText(back, what),
+                         back == ReadBack::Found);
             // Not stored: the entries stay for another try. Unclear: the form closes, for a
             // second OK could store the event twice.
             if (back == ReadBack::Missing)

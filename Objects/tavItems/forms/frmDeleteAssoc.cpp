@@ -4,6 +4,7 @@
 #include "Objects/shared/SharedRpc.h"
 #include "Objects/shared/SharedText.h"
 #include "Objects/shared/forms/FormText.h"
+#include "Objects/tavItems/forms/ItemDeletes.h"
 #include "Objects/tavItems/forms/ItemEntries.h"
 #include "Objects/tavItems/forms/TypeID.h"
 #include "common/mstrings/Delimiters.h"
@@ -77,32 +78,7 @@ bool frmDeleteAssoc::Execute(const QString &sCatIEN, const QString &sItemIEN, co
         if (CheckRPCError(reply.text, QString()))
             return false;
 
-        fgAssoc->setRedraw(false);
-        for (const QString &record : ReplyRecords(reply.text)) {
-            const int row = fgAssoc->addRow();
-            fgAssoc->setCellChecked(row, ColCheck,
-                                    row == 1 ? zv::grid::CheckState::Grayed : zv::grid::CheckState::Unchecked);
-            fgAssoc->setTextMatrix(row, ColTypeID, GetPiece(record, caret, 1));
-            fgAssoc->setTextMatrix(row, ColDataType, GetPiece(record, caret, 2));
-            fgAssoc->setTextMatrix(row, ColDataRecord, GetPiece(record, caret, 4));
-            fgAssoc->setTextMatrix(row, ColVFIen, GetPiece(record, caret, 5));
-            fgAssoc->setTextMatrix(row, ColVFNum, GetPiece(record, caret, 6));
-        }
-        // The server lists every entry of the item's kinds on the visit: one the visit held
-        // before this item was ticked here is no entry of the item, and is not offered.
-        if (const std::optional<ItemEntries> known = itemEntries(sVisitIEN, fgAssoc->textMatrix(1, ColVFIen))) {
-            for (int row = 2; row < fgAssoc->rows(); ++row) {
-                const QString key = itemEntryKey(fgAssoc->textMatrix(row, ColTypeID), fgAssoc->textMatrix(row, ColVFIen));
-                if (known->before.contains(key) && !known->stored.contains(key)) {
-                    m_fixedRows << row;
-                    fgAssoc->setTextMatrix(row, ColDataType,
-                                           fgAssoc->textMatrix(row, ColDataType) + QStringLiteral(" (on the visit before)"));
-                }
-            }
-        }
-        fgAssoc->autoSize(ColDataType, ColDataRecord);
-        fgAssoc->setRow(1);
-        fgAssoc->setRedraw(true);
+        loadEntries(reply.text);
 
         if (fgAssoc->rows() == 2) {
             if (!ConfirmBox(QStringLiteral("Are you sure you want to delete this procedure?"),
@@ -114,6 +90,88 @@ bool frmDeleteAssoc::Execute(const QString &sCatIEN, const QString &sItemIEN, co
         hide();
         tellWhatStands(!m_cancelled);
         return !m_cancelled;
+    } catch (...) {
+        executeFailed(frmDeleteAssocModule);
+        return false;
+    }
+}
+
+void frmDeleteAssoc::loadEntries(const QString &Reply)
+{
+    fgAssoc->setRedraw(false);
+    for (const QString &record : ReplyRecords(Reply)) {
+        const int row = fgAssoc->addRow();
+        fgAssoc->setCellChecked(row, ColCheck, row == 1 ? zv::grid::CheckState::Grayed : zv::grid::CheckState::Unchecked);
+        fgAssoc->setTextMatrix(row, ColTypeID, GetPiece(record, caret, 1));
+        fgAssoc->setTextMatrix(row, ColDataType, GetPiece(record, caret, 2));
+        fgAssoc->setTextMatrix(row, ColDataRecord, GetPiece(record, caret, 4));
+        fgAssoc->setTextMatrix(row, ColVFIen, GetPiece(record, caret, 5));
+        fgAssoc->setTextMatrix(row, ColVFNum, GetPiece(record, caret, 6));
+    }
+    // The server lists every entry of the item's kinds on the visit: one the visit held
+    // before this item was ticked here is no entry of the item, and is not offered.
+    if (const std::optional<ItemEntries> known = itemEntries(m_sVisitIEN, fgAssoc->textMatrix(1, ColVFIen))) {
+        for (int row = 2; row < fgAssoc->rows(); ++row) {
+            const QString key = itemEntryKey(fgAssoc->textMatrix(row, ColTypeID), fgAssoc->textMatrix(row, ColVFIen));
+            if (known->before.contains(key) && !known->stored.contains(key)) {
+                m_fixedRows << row;
+                fgAssoc->setTextMatrix(row, ColDataType,
+                                       fgAssoc->textMatrix(row, ColDataType) + QStringLiteral(" (on the visit before)"));
+            }
+        }
+    }
+    fgAssoc->autoSize(ColDataType, ColDataRecord);
+    fgAssoc->setRow(1);
+    fgAssoc->setRedraw(true);
+}
+
+bool frmDeleteAssoc::Resume(const OwedItemDelete &Owed, bool *Read)
+{
+    if (Read)
+        *Read = false;
+    try {
+        m_kept.retake();
+        m_cancelled = false;
+        m_deletedRows.clear();
+        m_failedRows.clear();
+        m_unclear = false;
+        m_sCatIEN = Owed.cat;
+        m_sItemIEN = Owed.item;
+        m_sVisitIEN = Owed.visit;
+        if (SessionGone())
+            return false;
+        setUpGrid({QString(), QStringLiteral("Data Type"), QStringLiteral("Data Record"), QStringLiteral("VFIen"),
+                   QStringLiteral("VFNum"), QStringLiteral("TypeID")});
+        const RpcReply reply = RunQuietRPCText(QStringLiteral("TAVCPTPR VSTASSOC"),
+                                               zv::com::Variant(QStringList{Owed.cat, Owed.item, Owed.visit}.join(caret)));
+        // Unread, nothing can be told yet: it stays owed for the next read.
+        if (reply.failed || RPCErrorCode(reply.text) != 0)
+            return false;
+        if (Read)
+            *Read = true;
+        forgetItemDelete(Owed.visit, Owed.cat, Owed.item);
+        const QString finished = QStringLiteral("The server did not answer at first, and the removal of %1 from the visit is "
+                                                "finished now from what the visit holds: ")
+                                     .arg(Owed.itemName);
+        loadEntries(reply.text);
+        // The server lists the item's entries only while its own entry is there: none listed,
+        // the item is off the visit.
+        if (fgAssoc->rows() < 2) {
+            InfoBox(finished + QStringLiteral("it is off the visit."), QStringLiteral("Item Removed"));
+            return true;
+        }
+        // Of the entries it owed, those still listed go; the item's own entry goes last.
+        for (int row = 2; row < fgAssoc->rows(); ++row) {
+            const QString key = itemEntryKey(fgAssoc->textMatrix(row, ColTypeID), fgAssoc->textMatrix(row, ColVFIen));
+            if (Owed.entries.contains(key) && !m_fixedRows.contains(row))
+                fgAssoc->setCellChecked(row, ColCheck, zv::grid::CheckState::Checked);
+        }
+        const bool deleted = deleteRows();
+        if (deleted && m_failedRows.isEmpty())
+            InfoBox(finished + QStringLiteral("%1 was removed from the visit.").arg(Owed.itemName), QStringLiteral("Item Removed"));
+        else
+            tellWhatStands(deleted);
+        return deleted;
     } catch (...) {
         executeFailed(frmDeleteAssocModule);
         return false;
@@ -132,24 +190,51 @@ bool frmDeleteAssoc::deleteRows()
                 + QLatin1Char(')');
     };
     m_failedRows.clear();
+    // The deletes in the order they go: the entries ticked, then the item's own entry.
+    QList<int> order;
     for (int row = 2; row < fgAssoc->rows(); ++row) {
+        if (fgAssoc->isChecked(row, ColCheck) && !m_deletedRows.contains(row)
+            && TypeIDValue(fgAssoc->textMatrix(row, ColTypeID)) != CptModifier)
+            order << row;
+    }
+    order << 1;
+    for (qsizetype k = 0; k < order.size(); ++k) {
+        const int row = order[k];
         if (!keepsContext(nothing()))
             return false;
-        if (!ProcessItem(row))
-            m_failedRows << row;
-        // One whose delete could not be told ends it: the item's own entry stays, and the
-        // control reads the list again.
-        if (m_unclear)
+        QStringList later;
+        for (qsizetype next = k + 1; next < order.size(); ++next)
+            later << stepName(order[next]);
+        const bool done = ProcessItem(row, later);
+        // One whose delete could not be told ends it: it and the deletes after it, the item's
+        // own entry among them, are owed, and the next read of the items finishes them.
+        if (m_unclear) {
+            oweRows(order.mid(k));
             return false;
+        }
+        if (!done && row != 1)
+            m_failedRows << row;
+        if (row == 1) {
+            if (done)
+                forgetItemEntries(m_sVisitIEN, fgAssoc->textMatrix(1, ColVFIen));
+            return done;
+        }
     }
-    if (!keepsContext(nothing()))
-        return false;
-    // Whether the item's own entry went could not be told: it counts as kept, and the control
-    // reads the item list again, which shows it.
-    const bool deleted = ProcessItem(1) && !m_unclear;
-    if (deleted)
-        forgetItemEntries(m_sVisitIEN, fgAssoc->textMatrix(1, ColVFIen));
-    return deleted;
+    return false;
+}
+
+QString frmDeleteAssoc::stepName(int Row) const
+{
+    return Row == 1 ? QStringLiteral("the delete of the item's own entry, ") + rowName(1)
+                    : QStringLiteral("the delete of ") + rowName(Row);
+}
+
+void frmDeleteAssoc::oweRows(const QList<int> &Rows)
+{
+    OwedItemDelete owed{m_sCatIEN, m_sItemIEN, m_sVisitIEN, {}, fgAssoc->textMatrix(1, ColDataRecord)};
+    for (const int row : Rows)
+        owed.entries << itemEntryKey(fgAssoc->textMatrix(row, ColTypeID), fgAssoc->textMatrix(row, ColVFIen));
+    oweItemDelete(owed);
 }
 
 void frmDeleteAssoc::cmdOK_Click()
@@ -194,7 +279,7 @@ void frmDeleteAssoc::tellWhatStands(bool ItemDeleted)
                    QStringLiteral("Item Not Removed"));
 }
 
-bool frmDeleteAssoc::ProcessItem(int Row)
+bool frmDeleteAssoc::ProcessItem(int Row, const QStringList &Later)
 {
     try {
         if (!fgAssoc->isChecked(Row, ColCheck) || m_deletedRows.contains(Row))
@@ -228,7 +313,10 @@ bool frmDeleteAssoc::ProcessItem(int Row)
                                                   [&](const QString &Line) {
                                                       return GetPiece(Line, caret, 1) == type && GetPiece(Line, caret, 5) == vfIen;
                                                   });
-            TellLostDelete(back, rowName(Row));
+            QString told = LostDeleteText(back, rowName(Row));
+            if (back == ReadBack::Unreadable)
+                told += QStringLiteral("\r\n\r\n") + zv::StepsNotSentText(Later);
+            zv::TellLost(told, back == ReadBack::Missing);
             if (back == ReadBack::Unreadable)
                 m_unclear = true;
             if (back != ReadBack::Missing)

@@ -7,6 +7,8 @@
 
 namespace KepTavItems {
 
+struct OwedItemDelete;
+
 // "Items to Delete": removes from the visit what was stored for one super-bill item, its
 // associated entries that the user ticks first and the item's own entry last.
 class frmDeleteAssoc : public AssocGridForm
@@ -20,12 +22,24 @@ public:
     // True when the item's own entry was deleted or nothing was recorded for it; false when
     // the user cancelled, the entry list could not be read, or the item's entry stayed.
     bool Execute(const QString &sCatIEN, const QString &sItemIEN, const QString &sVisitIEN);
+    // Finishes an untick whose delete could not be told: the item's entries on the visit are
+    // read again, and of those it owed, the ones still there are deleted, the item's own entry
+    // last; the user hears what stands. True when the item's own entry is gone. False, and
+    // still owed, while the entries cannot be read (*Read false then).
+    bool Resume(const OwedItemDelete &Owed, bool *Read = nullptr);
 
 private:
+    // Fills the grid from the item's entries on the visit (VSTASSOC's reply).
+    void loadEntries(const QString &Reply);
     // True when the item's own entry is gone.
     bool deleteRows();
     void cmdOK_Click() override;
-    bool ProcessItem(int Row);
+    // Later: the deletes after this one, named as not sent should its outcome not be known.
+    bool ProcessItem(int Row, const QStringList &Later = {});
+    // The delete of a row as a step of the untick ("the delete of PPD (Skin Test)").
+    QString stepName(int Row) const;
+    // The rows from Rows still to go are owed once the delete of the first cannot be told.
+    void oweRows(const QList<int> &Rows);
     // When only part of what was chosen went: which entries stay on the visit.
     void tellWhatStands(bool ItemDeleted);
     QString rowName(int Row) const;

@@ -161,15 +161,20 @@ private:
     // the visit already holds again, or its reply was lost and the visit does not show it (or
     // cannot be read: the form then closes for the list to be read again). A new entry's
     // services of the visit are read first: they tell a lost reply's entry from those before.
-    bool store(const QString &Rpc, const QString &Args, const QString &NotSaved, const QString &Title, QString &Reply);
-    // The entry of the code set on show is one the visit holds as Record: the same code (a
-    // new one), or the entry changed, showing what the form sends.
+    // Sent: every field the argument carries, which a lost reply's read-back compares.
+    bool store(const QString &Rpc, const QString &Args, const zv::SentFields &Sent, const QString &NotSaved,
+               const QString &Title, QString &Reply);
+    // The entry of the code set on show is one the visit holds as Record: the same code.
     bool sameService(const VCptRecord &Record) const;
-    bool showsEntries(const VCptRecord &Record) const;
+    // What a line of the visit's services shows of the fields a save of the code set on show
+    // sends, diagnoses and the user named as the form knows them.
+    zv::HeldFields heldFields(const QString &Line) const;
     // After a lost reply: the visit's services read back for the entry the save sent (a new
-    // one not among Before, or the entry changed); the user is told what stands. Found gives
-    // its key; Unreadable closes the form for the list to be read again.
-    modShared::ReadBack readBackSave(const QStringList &Before, const QString &Changed, QString &Found);
+    // one not among Before, or the entry changed), every field of Sent compared; the user is
+    // told what stands. Found gives its key; Unreadable closes the form for the list to be
+    // read again.
+    modShared::ReadBack readBackSave(const QStringList &Before, const QString &Changed, const zv::SentFields &Sent,
+                                     QString &Found);
     // The visit's services, or nothing (the user told that Standing stands) when they cannot
     // be read.
     std::optional<QList<VCptRecord>> visitServices(const QString &Standing);

@@ -4,7 +4,9 @@
 #include "Objects/tavVcpt/forms/frmAddProcedure.h"
 
 #include "Objects/shared/modShared.h"
+#include "Objects/shared/forms/FormText.h"
 #include "Objects/shared/forms/lookups/LookupBox.h"
+#include "Objects/shared/records/VCptHeld.h"
 #include "Objects/tavVcpt/VCptRecord.h"
 #include "Objects/vaccination/frmVaccination.h"
 #include "common/mstrings/Delimiters.h"
@@ -151,7 +153,8 @@ bool frmAddProcedure::checkNarrative()
     return true;
 }
 
-bool frmAddProcedure::store(const QString &Rpc, const QString &Args, const QString &NotSaved, const QString &Title, QString &Reply)
+bool frmAddProcedure::store(const QString &Rpc, const QString &Args, const zv::SentFields &Sent, const QString &NotSaved,
+                            const QString &Title, QString &Reply)
 {
     if (!m_kept.goOnOnce()) {
         m_bOK = false;
@@ -184,7 +187,7 @@ bool frmAddProcedure::store(const QString &Rpc, const QString &Args, const QStri
     const RpcReply save = RunStepRPC(Rpc, Args);
     if (save.unknown()) {
         QString found;
-        if (readBackSave(before, m_sVprocedureIen, found) != ReadBack::Found) {
+        if (readBackSave(before, m_sVprocedureIen, Sent, found) != ReadBack::Found) {
             m_bOK = false;
             return false;
         }
@@ -204,22 +207,45 @@ bool frmAddProcedure::store(const QString &Rpc, const QString &Args, const QStri
     return true;
 }
 
-ReadBack frmAddProcedure::readBackSave(const QStringList &Before, const QString &Changed, QString &Found)
+ReadBack frmAddProcedure::readBackSave(const QStringList &Before, const QString &Changed, const zv::SentFields &Sent,
+                                       QString &Found)
 {
-    QString line;
-    const ReadBack back = ReadBackRecords(
-        QStringLiteral("TAVVCPT GET"), QStringLiteral("%1^100^%2").arg(m_kept.DFN()).arg(m_kept.VisitIEN()),
-        [&](const QString &Line) {
-            const VCptRecord record = VCptRecord::fromLine(Line);
-            if (!Changed.isEmpty())
-                return record.key() == Changed && showsEntries(record);
-            return !record.key().isEmpty() && !Before.contains(record.key()) && sameService(record);
-        },
-        &line);
-    TellLostStore(back, entryName());
-    if (back == ReadBack::Found) {
-        Found = VCptRecord::fromLine(line).key();
-    } else if (back == ReadBack::Unreadable && !m_kept.ownerGone()) {
+    const RpcReply read = RunQuietRPCText(QStringLiteral("TAVVCPT GET"),
+                                          QStringLiteral("%1^100^%2").arg(m_kept.DFN()).arg(m_kept.VisitIEN()));
+    ReadBack back = ReadBack::Unreadable;
+    QStringList unshown;
+    if (!read.failed && RPCErrorCode(read.text) == 0) {
+        QList<ReadBack> verdicts;
+        for (const QString &line : ReplyRecords(read.text)) {
+            const VCptRecord record = VCptRecord::fromLine(line);
+            // A change is the entry it changed; a new entry one of the code the visit did not
+            // hold before.
+            const bool candidate = Changed.isEmpty() ? !record.key().isEmpty() && !Before.contains(record.key()) && sameService(record)
+                                                     : record.key() == Changed;
+            if (!candidate)
+                continue;
+            const zv::SentFields::Comparison compared = Sent.compare(heldFields(line));
+            const ReadBack verdict = VerdictOf(compared, Changed.isEmpty());
+            verdicts << verdict;
+            if (verdict == ReadBack::Found) {
+                Found = record.key();
+                break;
+            }
+            if (verdict == ReadBack::Unreadable)
+                unshown = compared.unshown;
+        }
+        back = zv::BestOf(verdicts);
+    }
+    // Should the host have moved on behind the step, the words name the visit it was for.
+    QString what = entryName();
+    if (!m_kept.holds())
+        what += HostPatient && HostPatient->DFN() == m_kept.DFN() ? QStringLiteral(" on the visit this form was opened for")
+                                                                  : QStringLiteral(" on the visit of ") + m_kept.PatientName();
+    zv::TellLost(back == ReadBack::Unreadable && !unshown.isEmpty()
+                     ? zv::UnshownFieldsText(what, unshown, QStringLiteral("the visit's services"))
+                     : LostStoreText(back, what),
+                 back == ReadBack::Found);
+    if (back == ReadBack::Unreadable && !m_kept.ownerGone()) {
         // Another Save could store it twice: the form closes, and the list read again shows it.
         m_bListChanged = true;
         accept();
@@ -246,38 +272,29 @@ bool frmAddProcedure::sameService(const VCptRecord &Record) const
     }
 }
 
-bool frmAddProcedure::showsEntries(const VCptRecord &Record) const
+zv::HeldFields frmAddProcedure::heldFields(const QString &Line) const
 {
-    const auto column = [&Record](int Col) { return Record.columns.value(Col); };
-    const QString narrative = txtNarrative->toPlainText().trimmed();
-    const bool principal = column(VCptRecord::ColPrim) == QLatin1String("Y");
+    VCptNames names;
+    // The services name a diagnosis as the form's list shows it.
+    names.diagnosis = [this](const QString &Name) {
+        for (int i = 0; i < lstDx->count(); ++i) {
+            const QListWidgetItem *item = lstDx->item(i);
+            if (EqualsNoCase(item->text().trimmed(), Name.trimmed()))
+                return item->data(Qt::UserRole).toString();
+        }
+        return QString();
+    };
+    // The provider a save names is the user.
+    if (HostUser)
+        names.provider = ProviderNamed(HostUser->Name(), QString::number(HostUser->Handle()));
     switch (codeSet()) {
     case TransactionCode:
-        return column(VCptRecord::ColTransCodeIen) == tranTag();
+        return VTcHeldFields(Line);
     case IcdProcedureCode:
-        return column(VCptRecord::ColIcd0Ien) == cptTag() && principal == chkPrimary->isChecked()
-            && (narrative.isEmpty() || EqualsNoCase(column(VCptRecord::ColNarrative), narrative));
+        return VPrcHeldFields(Line, names);
     default:
-        break;
+        return VCptHeldFields(Line, names);
     }
-    const VCptSaveArgs args = CptSaveArgs();
-    QStringList sent{args.modifier1, args.modifier2};
-    QStringList shown{column(VCptRecord::ColMod1Ien), column(VCptRecord::ColMod2Ien)};
-    sent.removeAll(QString());
-    shown.removeAll(QString());
-    sent.sort();
-    shown.sort();
-    // The diagnosis shows by its ICD IEN or by its name.
-    const QString diagnosis = column(VCptRecord::ColDiagnosis);
-    bool sameDiagnosis = args.diagnosis.isEmpty() ? diagnosis.isEmpty() : diagnosis == args.diagnosis;
-    for (int i = 0; !sameDiagnosis && i < lstDx->count(); ++i) {
-        const QListWidgetItem *item = lstDx->item(i);
-        if (item->data(Qt::UserRole).toString() == args.diagnosis)
-            sameDiagnosis = EqualsNoCase(diagnosis, item->text());
-    }
-    return (args.cptIen.isEmpty() || column(VCptRecord::ColCptIen) == args.cptIen)
-        && (args.quantity.isEmpty() || column(VCptRecord::ColQty) == args.quantity) && principal == (args.principal == QLatin1String("Y"))
-        && sent == shown && sameDiagnosis && (narrative.isEmpty() || EqualsNoCase(column(VCptRecord::ColNarrative), narrative));
 }
 
 std::optional<QList<VCptRecord>> frmAddProcedure::visitServices(const QString &Standing)
@@ -310,7 +327,9 @@ void frmAddProcedure::saveIcdProcedure()
     if (!checkNarrative())
         return;
     QString reply;
-    if (!store(QStringLiteral("TAVVPRC SET"), PrcSaveArgs().text(), QStringLiteral("The procedure was not saved."), saveProcedureTitle, reply))
+    const VPrcSaveArgs args = PrcSaveArgs();
+    if (!store(QStringLiteral("TAVVPRC SET"), args.text(), args.sentFields(), QStringLiteral("The procedure was not saved."),
+               saveProcedureTitle, reply))
         return;
     m_sVprocedureIen = reply;
     m_sSavedEntry = reply;
@@ -327,7 +346,9 @@ void frmAddProcedure::saveTransactionCode()
         return;
     }
     QString reply;
-    if (!store(QStringLiteral("TAVVTC SET"), TcSaveArgs().text(), QStringLiteral("The transaction code was not saved."), saveTransactionTitle, reply))
+    const VTcSaveArgs args = TcSaveArgs();
+    if (!store(QStringLiteral("TAVVTC SET"), args.text(), args.sentFields(), QStringLiteral("The transaction code was not saved."),
+               saveTransactionTitle, reply))
         return;
     m_sSavedEntry = m_sVprocedureIen.isEmpty() ? reply : m_sVprocedureIen;
     m_bOK = true;
@@ -351,7 +372,9 @@ void frmAddProcedure::saveCptProcedure()
     if (!vaccineGoesOn())
         return;
     QString reply;
-    if (!store(QStringLiteral("TAVVCPT SET"), CptSaveArgs().text(), QStringLiteral("The procedure was not saved."), saveProcedureTitle, reply))
+    const VCptSaveArgs args = CptSaveArgs();
+    if (!store(QStringLiteral("TAVVCPT SET"), args.text(), args.sentFields(), QStringLiteral("The procedure was not saved."),
+               saveProcedureTitle, reply))
         return;
     m_sVprocedureIen = reply;
     m_sSavedEntry = reply;
@@ -490,7 +513,7 @@ void frmAddProcedure::completeVaccineService()
     if (save.unknown()) {
         // The immunization stands whatever the service's step did.
         QString found;
-        const ReadBack back = readBackSave(vaccine.entriesBefore, vaccine.entry, found);
+        const ReadBack back = readBackSave(vaccine.entriesBefore, vaccine.entry, args.sentFields(), found);
         if (back == ReadBack::Unreadable)
             m_bOK = true;
         if (back != ReadBack::Found || m_kept.ownerGone())

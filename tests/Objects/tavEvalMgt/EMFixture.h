@@ -118,8 +118,8 @@ protected:
         QCoreApplication::processEvents();
         return !grid().isEditing();
     }
-    // The server lists the entries it stores (code, quantity, narrative), as changed, and no
-    // longer those it removes. Fault, when set, answers a call first (a failed call, an error
+    // The server lists the entries it stores (code, narrative, diagnosis, principal flag,
+    // modifiers, quantity, the user as provider), as changed, and no longer those it removes. Fault, when set, answers a call first (a failed call, an error
     // reply or a lost one), and that call changes nothing; a lost reply with lostRuns set is
     // lost after the server ran the call.
     void keepServices()
@@ -137,10 +137,28 @@ protected:
                 const zv::testkit::FakeReply reply = next(call);
                 if (rpc == QLatin1String("TAVVCPT SET")) {
                     const QString changed = argument.section(u'^', 9, 9);
-                    const QString line = zv::testkit::ServiceAnswers::record({{4, argument.section(u'^', 1, 1)},
-                                                                               {6, argument.section(u'^', 10, 10)},
-                                                                               {11, changed.isEmpty() ? entry : changed},
-                                                                               {14, argument.section(u'^', 4, 4)}});
+                    const auto pair = [](const QString &Ien) { return Ien.isEmpty() ? Ien : Ien + u'~'; };
+                    const bool principal = argument.section(u'^', 8, 8) == QLatin1String("Y");
+                    const QString line = zv::testkit::ServiceAnswers::record(
+                        {{4, argument.section(u'^', 1, 1)},
+                         {6, argument.section(u'^', 10, 10)},
+                         {7, argument.section(u'^', 5, 5)},
+                         {8, principal ? QStringLiteral("Y") : QString()},
+                         {9, pair(argument.section(u'^', 6, 6))},
+                         {10, pair(argument.section(u'^', 11, 11))},
+                         {11, changed.isEmpty() ? entry : changed},
+                         {14, argument.section(u'^', 4, 4)},
+                         {15, argument.section(u'^', 7, 7) == QString::number(host.user()->Handle()) ? host.user()->Name()
+                                                                                                    : QString()}});
+                    // The visit has one principal procedure.
+                    if (principal) {
+                        for (QString &other : server.services) {
+                            QStringList pieces = other.split(u'^');
+                            if (pieces.size() > 7)
+                                pieces[7].clear();
+                            other = pieces.join(u'^');
+                        }
+                    }
                     if (changed.isEmpty())
                         server.services << line;
                     else

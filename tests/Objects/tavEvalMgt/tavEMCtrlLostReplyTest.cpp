@@ -59,8 +59,8 @@ protected:
 
 // A level change whose step's reply is lost reads the visit back and goes on from what the
 // server holds: a step that took is not sent again, one that did not is told as not done and
-// the change stops as on a refusal, and one the read cannot tell has the table read again.
-// The click made again then sends only what is still to do.
+// the change stops as on a refusal, and one the read cannot tell names the steps not sent and
+// has the table read again, whose read finishes the change: only what is still to do is sent.
 TEST_F(EMLostReply, ALevelChangeGoesOnFromWhatTheVisitHolds)
 {
     const QString set = QStringLiteral("TAVVCPT SET ") + stored("99214");
@@ -82,8 +82,11 @@ TEST_F(EMLostReply, ALevelChangeGoesOnFromWhatTheVisitHolds)
          {"99214 is not on file: nothing was stored", "99214 could not be stored.\r\n\r\n99213 and 99203 stay on the visit."},
          {set}, "00100", {"99203", "99213"}, 4, {set, "TAVVCPT DEL 601", "TAVVCPT DEL 602"}, {"99214"}},
         {"the new level's, unreadable", {"TAVVCPT SET", "", true, true},
-         {"it cannot be told whether 99214 was stored. The list is read again"}, {set}, "00110", {"99203", "99213", "99214"},
-         3, {"TAVVCPT DEL 601"}, {"99203", "99214"}},
+         {"it cannot be told whether 99214 was stored. The list is read again: check it before you add anything again."
+          "\r\n\r\nNot sent until that is known: the removal of 99213 and 99203.",
+          "the level change to 99214 is finished now from what the visit holds: 99214 is on file; 99213 and 99203 were "
+          "removed.\r\n\r\nThat visit holds 99214."},
+         {set, "TAVVCPT DEL 601", "TAVVCPT DEL 602"}, "00010", {"99214"}, 0, {}, {"99214"}},
         {"the replaced level's removal, done", {"TAVVCPT DEL", "601", true, false},
          {"The server did not answer, but 99213 was deleted."}, {set, "TAVVCPT DEL 601", "TAVVCPT DEL 602"}, "00010",
          {"99214"}, 0, {}, {"99214"}},
@@ -93,8 +96,10 @@ TEST_F(EMLostReply, ALevelChangeGoesOnFromWhatTheVisitHolds)
          {set, "TAVVCPT DEL 601", "TAVVCPT DEL 5001"}, "00100", {"99203", "99213"}, 4,
          {set, "TAVVCPT DEL 601", "TAVVCPT DEL 602"}, {"99214"}},
         {"the replaced level's removal, unreadable", {"TAVVCPT DEL", "601", true, true},
-         {"it cannot be told whether 99213 was deleted. The list is read again"}, {set, "TAVVCPT DEL 601"}, "00010",
-         {"99203", "99214"}, 0, {}, {"99203", "99214"}},
+         {"it cannot be told whether 99213 was deleted. The list is read again: check it before you delete anything "
+          "again.\r\n\r\nNot sent until that is known: the removal of 99203.",
+          "the level change to 99214 is finished now from what the visit holds: 99213 and 99203 were removed."},
+         {set, "TAVVCPT DEL 601", "TAVVCPT DEL 602"}, "00010", {"99214"}, 0, {}, {"99214"}},
         {"another table's level's removal, done", {"TAVVCPT DEL", "602", true, false},
          {"The server did not answer, but 99203 was deleted."}, {set, "TAVVCPT DEL 601", "TAVVCPT DEL 602"}, "00010",
          {"99214"}, 0, {}, {"99214"}},
@@ -111,7 +116,10 @@ TEST_F(EMLostReply, ALevelChangeGoesOnFromWhatTheVisitHolds)
         lose(row.call);
         answerInOrder(row.told);
         space(4);
-        QCoreApplication::processEvents(); // an unclear step reads the table again
+        // An unclear step reads the table again, and that read finishes what is owed.
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(testkit::waitFor([&] { return !control->owesChange(); }));
+        QCoreApplication::processEvents(); // and the table is read once more
         EXPECT_EQ(sent(), row.sent);
         EXPECT_EQ(checks(), QString::fromLatin1(row.checks));
         EXPECT_EQ(visitCodes(), row.holds) << "each level once";

@@ -214,6 +214,7 @@ TEST_F(SuperBillVisit, ATickStoresNothingMoreWhenThePatientOrVisitChangedBehindI
 {
     answers.visitAssociations.insert(QStringLiteral("5^303^900"), {QStringLiteral("2^CPT^^MMR^6999^9000010.18")});
     const auto coded = answers.coded; // what the visit holds before each tick
+    const auto listed = answers.visitAssociations;
     struct Tick
     {
         const char *name;
@@ -265,6 +266,7 @@ TEST_F(SuperBillVisit, ATickStoresNothingMoreWhenThePatientOrVisitChangedBehindI
             SCOPED_TRACE(std::string(row.name) + ", " + change.name);
             ContextChange::begin(host, 7, 900);
             answers.coded = coded;
+            answers.visitAssociations = listed;
             create();
             visit.clearLog();
             visit.deletedEntries.clear();
@@ -399,5 +401,172 @@ TEST_F(SuperBillVisit, ACountWhoseReplyIsLostMovesTheCountOnce)
         visit.on(QStringLiteral("TAVCPTPR SETFREQ"), counts);
         visit.on(QStringLiteral("TAVCPTPR GETITEMS"), items);
         site.terminate();
+    }
+}
+
+// An untick whose delete of an entry cannot be told (No to reconnecting, or two replies lost in
+// a row) names the item's own delete as not sent and keeps the item ticked; the next read of
+// the items for that visit, after the sign-on or at once, finishes it: only what the visit
+// still holds is deleted, and the item is counted down once.
+TEST_F(SuperBillVisit, AnUntickWhoseDeleteCannotBeToldIsFinishedAtTheNextRead)
+{
+    const struct
+    {
+        const char *name;
+        bool ran;
+        bool gone;
+        QStringList deleted; // in all
+    } rows[] = {
+        {"ran, no reconnection", true, true, {"9000010.07^7001", "9000010.18^6999"}},
+        {"never ran, no reconnection", false, true, {"9000010.07^7001", "9000010.18^6999"}},
+        {"ran, two replies lost", true, false, {"9000010.07^7001", "9000010.18^6999"}},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        session().setConnectionState(1);
+        visit.deletedEntries.clear();
+        answers.log.clear();
+        answers.coded.insert(QStringLiteral("53"), QStringLiteral("6999"));
+        answers.visitAssociations.insert(QStringLiteral("5^303^900"),
+                                         {QStringLiteral("2^CPT^^MMR^6999^9000010.18"),
+                                          QStringLiteral("0^ICD Diagnosis^^V20.2^7001^9000010.07")});
+        create();
+        ASSERT_EQ(ticked(), QStringList{"Mmr vaccine"});
+        bool lose = true;
+        int readsToLose = 0;
+        const auto listing = visit.handler(QStringLiteral("TAVCPTPR VSTASSOC"));
+        visit.on(QStringLiteral("TAVCPTPR VSTASSOC"), [&, listing](const testkit::FakeCall &call) {
+            if (readsToLose > 0 && readsToLose--)
+                return FakeReply::lost();
+            return listing(call);
+        });
+        const auto removal = visit.handler(QStringLiteral("TAVUTL VFDEL"));
+        visit.on(QStringLiteral("TAVUTL VFDEL"), [&, removal](const testkit::FakeCall &call) {
+            if (!lose || !testkit::VisitFixture::argumentText(call.params).endsWith(QLatin1String("^7001")))
+                return removal(call);
+            lose = false;
+            if (row.ran)
+                removal(call);
+            if (row.gone)
+                session().setConnectionState(0);
+            else
+                readsToLose = 1;
+            return FakeReply::lost();
+        });
+        prompts.onForm(QStringLiteral("frmDeleteAssoc"), [](QDialog &dialog) {
+            dialog.findChild<zv::grid::Grid *>(QStringLiteral("fgAssoc"))->setCellChecked(2, 0, zv::grid::CheckState::Checked);
+            clickIn(dialog, "cmdOK");
+        });
+        prompts.answer(ui::IDOK,
+                       QStringLiteral("Not sent until that is known: the delete of the item's own entry, MMR (CPT)."),
+                       QStringLiteral("No Reply from the Server"));
+        prompts.answer(ui::IDOK, QStringLiteral("the removal of MMR from the visit is finished now from what the visit holds: "
+                                                "MMR was removed from the visit."),
+                       QStringLiteral("Item Removed"));
+        tick(QStringLiteral("Mmr vaccine"));
+        if (row.gone) {
+            EXPECT_EQ(ticked(), QStringList{"Mmr vaccine"}) << "the item's own entry is not deleted on a guess";
+            EXPECT_FALSE(visit.deletedEntries.contains(QStringLiteral("9000010.18^6999")));
+            EXPECT_TRUE(logOf(QStringLiteral("SETFREQ")).isEmpty());
+            session().setConnectionState(1);
+            session().fireServerEvent(QStringLiteral("REFRESH"));
+        }
+        EXPECT_TRUE(testkit::waitFor([&] { return ticked().isEmpty(); }));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(visit.deletedEntries, row.deleted) << "each entry deleted once";
+        EXPECT_EQ(logOf(QStringLiteral("SETFREQ")), QStringList{"5^53^-1"});
+        EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+        visit.on(QStringLiteral("TAVCPTPR VSTASSOC"), listing);
+        visit.on(QStringLiteral("TAVUTL VFDEL"), removal);
+        site.terminate();
+        window.hide();
+        delete layout;
+        layout = new QVBoxLayout(&window);
+    }
+}
+
+// A tick whose store of an entry cannot be told (no reconnection, or its read-back lost too)
+// names the steps it did not send and keeps them: the next read of the items looks for that
+// entry again and stores only what is missing, the item's own entry last, counting the item
+// once. A resumed store whose reply is lost again is owed again and finished at the read after.
+TEST_F(SuperBillVisit, ATickWhoseStoreCannotBeToldIsFinishedAtTheNextRead)
+{
+    const struct
+    {
+        const char *name;
+        bool ran;      // the lost diagnosis store ran on the server
+        bool gone;     // the user says No to reconnecting; else the read-back is lost too
+        bool lostAgain; // the resumed store of the diagnosis is lost too, its read-back as well
+        int diagnosisStores;
+    } rows[] = {
+        {"ran, no reconnection", true, true, false, 1},
+        {"never ran, no reconnection", false, true, false, 2},
+        {"ran, two replies lost", true, false, false, 1},
+        {"never ran, its resumed store lost too", false, true, true, 2},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        session().setConnectionState(1);
+        answers.log.clear();
+        answers.coded.remove(QStringLiteral("51"));
+        visit.clearLog();
+        QStringList povs;
+        int calls = 0;
+        int readsToLose = 0;
+        const auto store = visit.handler(QStringLiteral("TAVVPOV SET"));
+        visit.on(QStringLiteral("TAVVPOV SET"), [&, store](const testkit::FakeCall &call) {
+            // The tick's store is lost, and so is the resumed one where the row says so.
+            const bool lose = ++calls == 1 || (calls == 2 && row.lostAgain);
+            QString entry;
+            if (!lose || calls == 2 || row.ran) {
+                entry = store(call).asText();
+                QStringList p(20);
+                p[0] = entry;
+                p[16] = testkit::VisitFixture::argumentText(call.params).section(u'^', 2, 2).mid(1);
+                povs << p.join(u'^');
+            }
+            if (!lose)
+                return FakeReply::text(entry);
+            if (calls == 1 && row.gone)
+                session().setConnectionState(0);
+            else
+                readsToLose = 1;
+            return FakeReply::lost();
+        });
+        visit.on(QStringLiteral("TAVVPOV GET"), [&](const testkit::FakeCall &) {
+            if (readsToLose > 0 && readsToLose--)
+                return FakeReply::lost();
+            return FakeReply::list(povs);
+        });
+        create();
+        prompts.onForm(QStringLiteral("frmAddAssoc"), [](QDialog &dialog) { clickIn(dialog, "cmdOK"); });
+        prompts.answer(ui::IDOK, QStringLiteral("Not sent until that is known: the item's own entry, PREV VISIT (CPT)."),
+                       QStringLiteral("No Reply from the Server"));
+        if (row.lostAgain)
+            prompts.answer(ui::IDOK, QStringLiteral("Not sent until that is known: the item's own entry, PREV VISIT (CPT)."),
+                           QStringLiteral("No Reply from the Server"));
+        prompts.answer(ui::IDOK, QStringLiteral("the addition of PREV VISIT to the visit is finished now from what the visit "
+                                                "holds: PREV VISIT is on the visit."),
+                       QStringLiteral("Item Added"));
+        tick(QStringLiteral("Well child visit"));
+        if (row.gone) {
+            EXPECT_FALSE(ticked().contains(QStringLiteral("Well child visit"))) << "the item's own entry is not stored on a guess";
+            EXPECT_FALSE(answers.coded.contains(QStringLiteral("51")));
+            EXPECT_TRUE(logOf(QStringLiteral("SETFREQ")).isEmpty());
+            session().setConnectionState(1);
+            session().fireServerEvent(QStringLiteral("REFRESH"));
+        }
+        EXPECT_TRUE(testkit::waitFor([&] { return ticked().contains(QStringLiteral("Well child visit")); }));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(visit.countOf(QStringLiteral("TAVVPOV SET")), row.diagnosisStores);
+        EXPECT_EQ(povs.size(), 1) << "the diagnosis on the visit once";
+        EXPECT_EQ(visit.countOf(QStringLiteral("TAVVCPT SET")), 1) << "the item's own entry stored once";
+        EXPECT_EQ(logOf(QStringLiteral("SETFREQ")), QStringList{"5^51^1"});
+        EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+        visit.on(QStringLiteral("TAVVPOV SET"), store);
+        site.terminate();
+        window.hide();
+        delete layout;
+        layout = new QVBoxLayout(&window);
     }
 }

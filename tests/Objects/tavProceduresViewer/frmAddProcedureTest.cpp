@@ -108,6 +108,20 @@ public:
 protected:
     static void chooseFirst(QDialog &dialog) { dialog.findChild<QPushButton *>(QStringLiteral("cmdSelect"))->click(); }
     QStringList sent() const { return visit.argumentsOf(QStringLiteral("TAVVCPT SET")); }
+    // The historical service a "TAVVCPT SET" call stores as entry 7300 of visit 9001, as the
+    // list shows it: the day, the place (facility 61 by name, or the text sent), the code, the
+    // quantity, the narrative, with More over them.
+    static QString storedBy(const FakeCall &Call, const QHash<int, QString> &More = {})
+    {
+        const QStringList a = zv::testkit::VisitFixture::argumentText(Call.params).split(QLatin1Char('^'));
+        const QDate day = QDate::fromString(QString::number(a.value(3).toInt() + 17000000), QStringLiteral("yyyyMMdd"));
+        QHash<int, QString> p{{3, a.value(12) == QLatin1String("61") ? QStringLiteral("CLINIC ANNEX") : a.value(13)},
+                              {14, a.value(4)}};
+        for (auto it = More.cbegin(); it != More.cend(); ++it)
+            p.insert(it.key(), it.value());
+        return service("7300", day.toString(QStringLiteral("MM/dd/yyyy")).toLatin1().constData(), a.value(1).toLatin1().constData(),
+                       "CBC", a.value(10).toLatin1().constData(), "9001", p);
+    }
 
     zv::testkit::ProcedureAnswers procedures{visit};
     bool ok = false;
@@ -609,12 +623,12 @@ TEST_F(AddHistoricalService, TheNarrativeKeepsToPlainSevenBitText)
     });
 }
 
-// The save's reply is lost: the patient's services are read again for one of the code, day and
-// narrative. Found, the form closes as saved; not found, it stays for another Save, which stores
+// The save's reply is lost: the patient's services are read again for a new one holding what
+// the save sent. Found, the form closes as saved; not found, it stays for another Save, which stores
 // once; unreadable, it closes unsaved. Each time the control is told to read its list again.
 TEST_F(AddHistoricalService, ASaveWhoseReplyIsLostIsLookedForAndNeverStoredTwice)
 {
-    const QString stored = service("7300", "02/01/2024", "85025", "CBC", "Cbc", "9001");
+    QString stored;
     const struct
     {
         const char *name;
@@ -635,14 +649,16 @@ TEST_F(AddHistoricalService, ASaveWhoseReplyIsLostIsLookedForAndNeverStoredTwice
         visit.clearLog();
         prompts.clearShown();
         int runs = 0;
-        visit.on(QStringLiteral("TAVVCPT SET"), [&](const FakeCall &) {
+        visit.on(QStringLiteral("TAVVCPT SET"), [&](const FakeCall &call) {
+            stored = storedBy(call);
             if (row.stores || ++runs > 1)
                 server.services << stored;
             return FakeReply::text(QStringLiteral("7300"));
         });
         session().loseReplies(QStringLiteral("TAVVCPT SET"));
+        // The first read is of the services before the save.
         if (row.readFails)
-            visit.answerNth(QStringLiteral("TAVVCPT GET"), 1, FakeReply::failure(QStringLiteral("down")));
+            visit.answerNth(QStringLiteral("TAVVCPT GET"), 2, FakeReply::failure(QStringLiteral("down")));
         prompts.answer(ui::IDOK, QString::fromLatin1(row.told));
         bool stayed = false;
         bool readAgain = false;
@@ -660,7 +676,61 @@ TEST_F(AddHistoricalService, ASaveWhoseReplyIsLostIsLookedForAndNeverStoredTwice
         EXPECT_TRUE(readAgain);
         EXPECT_EQ(ok, row.saved);
         EXPECT_EQ(sent().size(), row.stays ? 2 : 1);
-        EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVVCPT GET")), QStringList{"42^250^^All"});
+        // Before each save and after the lost one.
+        EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVVCPT GET")),
+                  QStringList(row.stays ? 3 : 2, QStringLiteral("42^250^^All")));
         EXPECT_EQ(server.services.count(stored), 1);
+    }
+}
+
+// After a lost reply, a new service is the save's only when it shows every field sent as sent:
+// another day, place, narrative or quantity is no store of this one; a service the patient
+// held before the save is not taken for it; a provider the list does not name leaves a new
+// one whole; without the list before, a match cannot be told from an older one.
+TEST_F(AddHistoricalService, ALostSaveIsOnFileOnlyWithEveryFieldItSent)
+{
+    host.user()->setName(QStringLiteral("PROVIDER,ONE"));
+    const struct
+    {
+        const char *name;
+        QHash<int, QString> stored; // over what was sent
+        bool stores;
+        bool heldBefore; // an entry like it, on file before the save
+        bool beforeFails;
+        const char *told;
+    } rows[] = {
+        {"as sent", {{15, "PROVIDER,ONE"}}, true, false, false, "but the historical service Cbc is on file."},
+        {"provider not listed", {}, true, false, false, "but the historical service Cbc is on file."},
+        {"another day", {{1, "02/02/2024"}}, true, false, false, "the historical service Cbc is not on file"},
+        {"another place", {{3, "ST JUDE"}}, true, false, false, "the historical service Cbc is not on file"},
+        {"another narrative", {{6, "BLOOD COUNT"}}, true, false, false, "the historical service Cbc is not on file"},
+        {"another quantity", {{14, "2"}}, true, false, false, "the historical service Cbc is not on file"},
+        {"held before only", {}, false, true, false, "the historical service Cbc is not on file"},
+        {"held before, no list before", {}, false, true, true, "cannot be told whether the historical service Cbc was stored"},
+    };
+    const QStringList start = server.services;
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        server.services = start;
+        if (row.heldBefore)
+            server.services << service("7299", "02/01/2024", "85025", "CBC", "Cbc", "9000", {{3, "St Mary"}});
+        visit.clearLog();
+        prompts.clearShown();
+        visit.on(QStringLiteral("TAVVCPT SET"), [&](const FakeCall &call) {
+            if (row.stores)
+                server.services << storedBy(call, row.stored);
+            return FakeReply::text(QStringLiteral("7300"));
+        });
+        session().loseReplies(QStringLiteral("TAVVCPT SET"));
+        if (row.beforeFails)
+            visit.answerNth(QStringLiteral("TAVVCPT GET"), 1, FakeReply::failure(QStringLiteral("down")));
+        prompts.answer(ui::IDOK, QString::fromLatin1(row.told));
+        run([&](frmAddProcedure &form) {
+            visitOf(form);
+            pick(form, "Cbc");
+            form.cmdOK->click();
+        });
+        EXPECT_EQ(sent().size(), 1);
+        EXPECT_EQ(prompts.messages().size(), 1);
     }
 }

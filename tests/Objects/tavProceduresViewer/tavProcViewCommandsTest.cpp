@@ -36,6 +36,17 @@ protected:
         makeControl();
     }
     int sets() const { return visit.countOf(QStringLiteral("TAVVCPT SET")); }
+    // The service a "TAVVCPT SET" call stores on visit 456 as entry 7200: its code, narrative
+    // and provider (named as the list names the user), with More over them.
+    QString storedBy(const zv::testkit::FakeCall &Call, const QHash<int, QString> &More = {}) const
+    {
+        const QStringList a = zv::testkit::VisitFixture::argumentText(Call.params).split(QLatin1Char('^'));
+        QHash<int, QString> p{{15, a.value(7) == QString::number(host.user()->Handle()) ? host.user()->Name() : a.value(7)}};
+        for (auto it = More.cbegin(); it != More.cend(); ++it)
+            p.insert(it.key(), it.value());
+        return service("7200", "03/01/2024", a.value(1).toLatin1().constData(), "OFFICE VISIT EST",
+                       a.value(10).toLatin1().constData(), "456", p);
+    }
     // Loads of the list, not the reads of the visit's services.
     int listLoads() const
     {
@@ -389,7 +400,6 @@ TEST_F(ProcViewCommands, AddToCurrentVisitAsksBeforeAddingACodeTheVisitHoldsAndS
 // asks before adding the code a second time.
 TEST_F(ProcViewCommands, AddToCurrentVisitWhoseReplyIsLostReadsTheVisitAndNeverAddsTwiceUnasked)
 {
-    const QString storedEntry = service("7200", "03/01/2024", "99213", "OFFICE VISIT EST", "", "456");
     const struct
     {
         const char *name;
@@ -414,7 +424,7 @@ TEST_F(ProcViewCommands, AddToCurrentVisitWhoseReplyIsLostReadsTheVisitAndNeverA
         modShared::SetCommandStatus(QString());
         visit.on(QStringLiteral("TAVVCPT SET"), [&](const zv::testkit::FakeCall &call) {
             if (row.stored)
-                server.services << storedEntry;
+                server.services << storedBy(call);
             return save(call);
         });
         session().loseReplies(QStringLiteral("TAVVCPT SET"));
@@ -477,4 +487,79 @@ TEST_F(ProcViewCommands, ADeleteWhoseReplyIsLostOrRefusedWithoutAWordSaysWhatSta
         EXPECT_EQ(loads(), row.lost ? 2 : 0);
         EXPECT_EQ(rowOf(QStringLiteral("7002")) > 0, !row.deletes);
     }
+}
+
+// After a lost reply, a new entry of the code is the added one only when it holds every field
+// the step sent (the code, the narrative, the user as provider); one the list cannot show
+// leaves a new entry whole. Should the host move on behind the step, the words name the visit
+// it was for, read from that visit, and nothing of the other is touched.
+TEST_F(ProcViewCommands, ALostAddIsOnFileOnlyWithEveryFieldItSentAndNamesTheVisitItWasFor)
+{
+    host.user()->setName(QStringLiteral("PROVIDER,ONE"));
+    host.patient()->setPatientName(QStringLiteral("FIRST,PATIENT"));
+    const struct
+    {
+        const char *name;
+        QHash<int, QString> stored; // over what was sent; none stores nothing
+        bool stores;
+        Change change;
+        const char *told;
+        bool said;
+    } rows[] = {
+        {"as sent", {}, true, Change::None, "The server did not answer, but 99213 - Office Visit Est on the current visit is on file.", true},
+        {"another narrative", {{6, "OTHER VISIT"}}, true, Change::None,
+         "99213 - Office Visit Est on the current visit is not on file: nothing was stored.", false},
+        {"no provider listed", {{15, ""}}, true, Change::None,
+         "The server did not answer, but 99213 - Office Visit Est on the current visit is on file.", true},
+        {"another patient behind the step", {}, true, Change::Patient,
+         "The server did not answer, but 99213 - Office Visit Est on the visit of FIRST,PATIENT is on file.", false},
+        {"another visit behind the step", {}, false, Change::Visit,
+         "99213 - Office Visit Est on the visit this began with is not on file: nothing was stored.", false},
+    };
+    const QStringList start = server.services;
+    const auto save = visit.handler(QStringLiteral("TAVVCPT SET"));
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        restoreContext();
+        server.services = start;
+        control->RefreshGrid();
+        visit.clearLog();
+        prompts.clearShown();
+        modShared::SetCommandStatus(QString());
+        visit.on(QStringLiteral("TAVVCPT SET"), [&](const zv::testkit::FakeCall &call) {
+            if (row.stores)
+                server.services << storedBy(call, row.stored);
+            commit(row.change);
+            return save(call);
+        });
+        session().loseReplies(QStringLiteral("TAVVCPT SET"));
+        prompts.answer(ui::IDOK, QString::fromLatin1(row.told), modShared::LostReplyTitle());
+        select("7001");
+        control->cmdAddProcedure_Click();
+        EXPECT_EQ(sets(), 1);
+        EXPECT_EQ(prompts.messages().size(), 1);
+        // The read-back asks the visit the command began with.
+        EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVVCPT GET")).filter(QStringLiteral("^100^")),
+                  QStringList({"42^100^456", "42^100^456"}));
+        EXPECT_EQ(session().statusText().contains(QStringLiteral("Added to the current visit: 99213")), row.said);
+    }
+    visit.on(QStringLiteral("TAVVCPT SET"), save);
+}
+
+// A lost delete whose host moved on behind the step: the words name the visit it was for.
+TEST_F(ProcViewCommands, ALostDeleteBehindWhichThePatientChangedNamesThePatientItWasFor)
+{
+    host.patient()->setPatientName(QStringLiteral("FIRST,PATIENT"));
+    visit.on(QStringLiteral("TAVVCPT DEL"), [&](const zv::testkit::FakeCall &) {
+        server.services.removeAt(1);
+        commit(Change::Patient);
+        return zv::testkit::FakeReply::text(QStringLiteral("1"));
+    });
+    session().loseReplies(QStringLiteral("TAVVCPT DEL"));
+    prompts.answer(ui::IDYES, QStringLiteral("Are you sure you want to delete the procedure entry?"));
+    prompts.answer(ui::IDOK, QStringLiteral("The server did not answer, but the service 71020 of 11/20/2023 on the visit of "
+                                            "FIRST,PATIENT was deleted."));
+    select("7002");
+    control->cmd_Click(tavProcView::CmdDelete);
+    EXPECT_EQ(prompts.messages().size(), 2);
 }

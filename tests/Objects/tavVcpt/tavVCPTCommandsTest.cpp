@@ -221,6 +221,50 @@ TEST_F(VisitServiceCommands, ADeleteWhoseReplyIsLostSaysWhetherTheEntryWent)
     }
 }
 
+// The host moves on behind a lost delete: the visit it was for is read back, and the words
+// name it; the list, of the other patient or visit now, is not read again for it.
+TEST_F(VisitServiceCommands, ALostDeleteBehindWhichTheHostMovedOnNamesTheVisitItWasFor)
+{
+    const struct
+    {
+        const char *name;
+        bool patient; // else the visit changes
+        const char *told;
+    } rows[] = {
+        {"another patient", true, "The server did not answer, but 99213 on the visit of FIRST,PATIENT was deleted."},
+        {"another visit", false, "The server did not answer, but 99213 on the visit this began with was deleted."},
+    };
+    const QStringList all = server.services;
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        server.services = all;
+        host.changePatient(7, QStringLiteral("FIRST,PATIENT"));
+        host.changeVisit(123);
+        makeControl();
+        visit.clearLog();
+        visit.on(QStringLiteral("TAVVCPT DEL"), [&](const zv::testkit::FakeCall &call) {
+            const QString entry = zv::testkit::VisitFixture::argumentText(call.params).section(u'^', 0, 0);
+            server.services.removeIf([&](const QString &line) { return line.section(u'^', 10, 10) == entry; });
+            if (row.patient)
+                host.changePatient(8, QStringLiteral("OTHER,PATIENT"));
+            else
+                host.changeVisit(124);
+            return zv::testkit::FakeReply::lost();
+        });
+        control->fgData->setRow(rowOf("7001"));
+        prompts.answer(ui::IDYES, confirmDelete);
+        prompts.answer(ui::IDOK, QString::fromLatin1(row.told), QStringLiteral("No Reply from the Server"));
+        const int before = loads();
+        control->DeleteProcedure();
+        const QStringList reads = visit.argumentsOf(QStringLiteral("TAVVCPT GET"));
+        // The read-back, besides the control's own load of what the host holds now.
+        EXPECT_EQ(reads.mid(before).count(QStringLiteral("7^100^123")), 1);
+        EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+        control->Terminate();
+        control.reset();
+    }
+}
+
 // What the entry form saved shows in the list as soon as it closes, current; a form closed
 // without a save reads nothing.
 TEST_F(VisitServiceCommands, ASavedServiceShowsAtOnceWithoutWaitingForTheServersEvent)

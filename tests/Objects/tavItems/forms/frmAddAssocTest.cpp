@@ -1,6 +1,7 @@
 #include "../../SharedFixture.h"
 #include "../../forms/FakeDateControl.h"
 
+#include "Objects/tavItems/forms/ItemStores.h"
 #include "Objects/tavItems/forms/frmAddAssoc.h"
 #include "Objects/tavItems/forms/frmAddPatEd2.h"
 #include "Objects/vaccination/frmVaccination.h"
@@ -49,6 +50,12 @@ protected:
         host.user()->setName(QStringLiteral("DOCTOR,ONE"));
         host.encounter()->setVisitIEN(900);
         host.encounter()->setVisitCategory(QStringLiteral("A"));
+    }
+    void TearDown() override
+    {
+        // What a test left owed is no other test's.
+        KepTavItems::forgetItemStore(QStringLiteral("900"), QStringLiteral("4"), QStringLiteral("17"));
+        SharedFixture::TearDown();
     }
 
     void associations(const QStringList &lines) { visit.onList(QStringLiteral("TAVCPTPR GETASSOC"), lines); }
@@ -405,8 +412,15 @@ protected:
         storeAs(QStringLiteral("TAVVHF SET"), [=, this](const QStringList &a) {
             return add(factors, {{6, a.value(2)}, {8, a.value(0)}});
         });
+        // A service as the server lists it: the code, narrative, principal flag ("X" leaves it
+        // to the server), modifiers and provider by name.
         storeAs(QStringLiteral("TAVVCPT SET"), [=, this](const QStringList &a) {
-            return add(services, {{13, a.value(1)}});
+            return add(services, {{13, a.value(1)},
+                                  {6, a.value(10)},
+                                  {8, a.value(8) == QLatin1String("N") ? QString() : QStringLiteral("Y")},
+                                  {9, a.value(6).isEmpty() ? QString() : a.value(6) + QStringLiteral("~MOD")},
+                                  {10, a.value(11).isEmpty() ? QString() : a.value(11) + QStringLiteral("~MOD")},
+                                  {15, a.value(7) == QString::number(host.user()->Handle()) ? host.user()->Name() : a.value(7)}});
         });
         readAs(QStringLiteral("TAVVPOV GET"), povs);
         readAs(QStringLiteral("TAVVHF GET"), factors);
@@ -480,8 +494,9 @@ TEST_F(AddAssocVisit, AStoreWhoseReplyIsLostIsReadBackAndNeverStoredTwice)
         {"the diagnosis, not stored", pov, notRan, {"DIABETES (Type 0) is not on file: nothing was stored"}, false, false, {pov}},
         {"the health factor, not stored", hf, notRan, {"SMOKER (Type 6) is not on file"}, true, true, {pov, hf, hf, cpt}},
         {"the health factor, unreadable", hf, unclear,
-         {"cannot be told whether SMOKER (Type 6) was stored",
-          "99213 OFFICE VISIT was not added to the visit. These entries of it were stored and stay on the visit:\r\n\r\n"
+         {"cannot be told whether SMOKER (Type 6) was stored. The list is read again: check it before you add anything "
+          "again.\r\n\r\nNot sent until that is known: the item's own entry, 99213 OFFICE VISIT (Type 2).",
+          "99213 OFFICE VISIT is not on the visit yet. These entries of it were stored and stay on the visit:\r\n\r\n"
           "--> DIABETES (Type 0)"},
          false, false, {pov, hf}},
         {"the item, stored", cpt, ran, {"but 99213 OFFICE VISIT (Type 2) is on file"}, false, true, {pov, hf, cpt}},
@@ -611,5 +626,130 @@ TEST_F(AddAssocVisit, AnEntryTheVisitHoldsIsShownAsThereAndStoredAgainOnlyWhenTh
         EXPECT_EQ(visit.countOf(QStringLiteral("TAVVCPT SET")), 1);
         EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
         prompts.clearShown();
+    }
+}
+
+// After a lost reply, a new entry of the item's code is its store only when it holds every field
+// the store sent: another narrative or modifier is someone else's entry, and the tick, having
+// stored nothing, is taken back.
+TEST_F(AddAssocVisit, ALostStoreIsOnFileOnlyWithEveryFieldItSent)
+{
+    const struct
+    {
+        const char *name;
+        QHash<int, QString> other; // the entry of code 55 that appears meanwhile
+        const char *told;
+        bool stored; // taken for the store
+    } rows[] = {
+        {"as sent", {{6, "99213 OFFICE VISIT"}, {8, "Y"}, {9, "25~MOD"}}, "but 99213 OFFICE VISIT (Type 2) is on file", true},
+        {"another narrative", {{6, "NURSE VISIT"}, {8, "Y"}, {9, "25~MOD"}}, "99213 OFFICE VISIT (Type 2) is not on file", false},
+        {"another modifier", {{6, "99213 OFFICE VISIT"}, {8, "Y"}, {9, "59~MOD"}}, "99213 OFFICE VISIT (Type 2) is not on file", false},
+        {"no modifier", {{6, "99213 OFFICE VISIT"}, {8, "Y"}}, "99213 OFFICE VISIT (Type 2) is not on file", false},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        visit.clearLog();
+        prompts.clearShown();
+        services.clear();
+        associations({item, line("25", QStringLiteral("SIGNIFICANT E/M"), 5)});
+        const auto store = visit.handler(QStringLiteral("TAVVCPT SET"));
+        visit.on(QStringLiteral("TAVVCPT SET"), [&, store, first = true](const FakeCall &call) mutable {
+            if (!std::exchange(first, false))
+                return store(call);
+            QHash<int, QString> p = row.other;
+            p.insert(11, QString::number(visit.nextEntry++));
+            p.insert(13, QStringLiteral("55"));
+            QStringList pieces(20);
+            for (auto it = p.cbegin(); it != p.cend(); ++it)
+                pieces[it.key() - 1] = it.value();
+            services << pieces.join(u'^');
+            return FakeReply::lost();
+        });
+        prompts.answer(ui::IDOK, QString::fromLatin1(row.told));
+        frmAddAssoc form;
+        qint32 entry = 0;
+        EXPECT_EQ(execute(form, entry), row.stored);
+        EXPECT_EQ(visit.countOf(QStringLiteral("TAVVCPT SET")), 1);
+        EXPECT_EQ(entry, row.stored ? services.last().section(u'^', 10, 10).toInt() : 0) << "the item's own entry";
+        EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+        visit.on(QStringLiteral("TAVVCPT SET"), store);
+    }
+}
+
+// An unclear store of an associated entry names what it did not send and keeps it owed; Resume
+// sends only what is missing: nothing while the entry cannot be looked for (still owed, not a
+// word), the entry again when it is not on the visit, and the item's own entry last.
+TEST_F(AddAssocVisit, AnUnclearStoreIsOwedAndTheResumeSendsOnlyWhatIsMissing)
+{
+    const QString pov = QStringLiteral("TAVVPOV SET");
+    const QString hf = QStringLiteral("TAVVHF SET");
+    const QString cpt = QStringLiteral("TAVVCPT SET");
+    const struct
+    {
+        const char *name;
+        bool ran;
+        bool gone;           // No to reconnecting; else the read-back is lost too
+        int unreadResumes;   // resumes that cannot read the entries yet
+        QStringList sent;    // in all
+    } rows[] = {
+        {"ran, no reconnection", true, true, 0, {pov, hf, cpt}},
+        {"never ran, no reconnection", false, true, 0, {pov, hf, hf, cpt}},
+        {"ran, read-back lost, then a resume's read lost too", true, false, 1, {pov, hf, cpt}},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        session().setConnectionState(1);
+        visit.clearLog();
+        prompts.clearShown();
+        povs.clear();
+        factors.clear();
+        services.clear();
+        associations({item, line("250", QStringLiteral("DIABETES"), 0), line("21", QStringLiteral("SMOKER"), 6)});
+        losing = hf;
+        lostCase = LostStore{row.name, row.ran, !row.gone};
+        const auto gone = visit.handler(hf);
+        if (row.gone) {
+            visit.on(hf, [&, gone](const FakeCall &call) {
+                const FakeReply reply = gone(call);
+                if (reply.isLost())
+                    session().setConnectionState(0);
+                return reply;
+            });
+        }
+        prompts.answer(ui::IDOK, QStringLiteral("SMOKER (Type 6) was stored"));
+        prompts.answer(ui::IDOK, QStringLiteral("99213 OFFICE VISIT is not on the visit yet. These entries of it were stored and "
+                                                "stay on the visit:\r\n\r\n--> DIABETES (Type 0)"));
+        {
+            frmAddAssoc form;
+            qint32 entry = 0;
+            EXPECT_FALSE(execute(form, entry));
+        }
+        ASSERT_EQ(KepTavItems::owedItemStores(QStringLiteral("900")).size(), 1);
+        EXPECT_EQ(stores(), (QStringList{pov, hf}));
+        session().setConnectionState(1);
+        for (int i = 0; i < row.unreadResumes; ++i) {
+            failReads = 1;
+            frmAddAssoc form;
+            qint32 entry = 0;
+            bool read = true;
+            EXPECT_FALSE(form.Resume(KepTavItems::owedItemStores(QStringLiteral("900")).value(0), entry, &read));
+            EXPECT_FALSE(read);
+            EXPECT_EQ(KepTavItems::owedItemStores(QStringLiteral("900")).size(), 1) << "still owed";
+        }
+        prompts.answer(ui::IDOK, QStringLiteral("the addition of 99213 OFFICE VISIT to the visit is finished now from what the "
+                                                "visit holds: 99213 OFFICE VISIT is on the visit."),
+                       QStringLiteral("Item Added"));
+        frmAddAssoc form;
+        qint32 entry = 0;
+        bool read = false;
+        EXPECT_TRUE(form.Resume(KepTavItems::owedItemStores(QStringLiteral("900")).value(0), entry, &read));
+        EXPECT_TRUE(read);
+        EXPECT_TRUE(KepTavItems::owedItemStores(QStringLiteral("900")).isEmpty());
+        EXPECT_EQ(stores(), row.sent);
+        for (const char *record : {"250", "21", "55"})
+            EXPECT_EQ(held(QString::fromLatin1(record)), 1) << record << " on the visit once";
+        EXPECT_EQ(QString::number(entry), services.last().section(u'^', 10, 10)) << "the item's own entry";
+        EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+        visit.on(hf, gone);
     }
 }

@@ -57,6 +57,32 @@ protected:
         QCoreApplication::sendEvent(box, &out);
     }
 
+    // An event as "TAVVPED GET" lists what a "TAVVPED SET" argument stored as entry Ien: the
+    // topic, comprehension by name, training type, length, comment, outcome by name,
+    // objective, visit and educator.
+    static QString eventLine(const QStringList &a, int Ien)
+    {
+        static const char *const levels[] = {"", "POOR", "FAIR", "GOOD", "GROUP - NO ASSESSMENT", "REFUSED"};
+        const int level = a.value(5).toInt();
+        const QString outcome = a.value(10);
+        QStringList p(23);
+        p[0] = QStringLiteral("DIABETES-DIET");
+        p[2] = level >= 1 && level <= 5 ? QString::fromLatin1(levels[level]) : QString();
+        p[4] = a.value(6) == QLatin1String("G") ? QStringLiteral("GROUP") : QStringLiteral("INDIVIDUAL");
+        p[5] = a.value(7);
+        p[7] = a.value(9);
+        p[9] = outcome == QLatin1String("GS")    ? QStringLiteral("GOAL SET")
+            : outcome == QLatin1String("GM")  ? QStringLiteral("GOAL MET")
+            : outcome == QLatin1String("GNM") ? QStringLiteral("GOAL NOT MET")
+                                              : QString();
+        p[10] = a.value(11);
+        p[13] = QString::number(Ien);
+        p[14] = a.value(3);
+        p[15] = a.value(1);
+        p[17] = a.value(4);
+        return p.join(u'^');
+    }
+
     testkit::VisitFixture visit{*host.session()};
 };
 
@@ -384,7 +410,7 @@ TEST_F(EducationEvent, AnEventWhoseReplyIsLostIsStoredOnce)
             const QStringList a = testkit::VisitFixture::argumentText(call.params).split(u'^');
             const bool lost = std::exchange(losing, false);
             if (!lost || c.ran)
-                events << QStringLiteral("DIABETES-DIET^^^^^^^^^^^^^%1^%2^%3").arg(7002 + events.size()).arg(a.value(3), a.value(1));
+                events << eventLine(a, 7002 + int(events.size()));
             if (!lost)
                 return FakeReply::text(QStringLiteral("7100"));
             failReads = c.readFails ? 1 : 0;
@@ -403,6 +429,67 @@ TEST_F(EducationEvent, AnEventWhoseReplyIsLostIsStoredOnce)
         EXPECT_EQ(form.m_bAdded, c.added);
         EXPECT_EQ(visit.countOf(QStringLiteral("TAVVPED SET")), c.ran ? 1 : 2);
         EXPECT_EQ(events.size(), 2) << "stored once";
+        EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+    }
+}
+
+// After a lost reply, a new event of the topic at the visit is the save's only when it shows
+// every field the save sent as sent: one with another comment, length, comprehension or
+// outcome is someone else's, and the form stays for OK to store the event once.
+TEST_F(EducationEvent, ALostEventIsOnFileOnlyWithEveryFieldItSent)
+{
+    const struct
+    {
+        const char *name;
+        int piece;   // of the listed event, changed from what was sent (0 none)
+        const char *value;
+        bool found;
+    } rows[] = {
+        {"as sent", 0, "", true},
+        {"another comment", 8, "NOT DISCUSSED", false},
+        {"another length", 6, "45", false},
+        {"another comprehension", 3, "POOR", false},
+        {"another outcome", 10, "GOAL MET", false},
+        {"another educator", 18, "77", false},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        visit.clearLog();
+        prompts.clearShown();
+        QStringList events;
+        bool losing = true;
+        visit.on(QStringLiteral("TAVVPED GET"), [&](const FakeCall &) { return FakeReply::list(events); });
+        visit.on(QStringLiteral("TAVVPED SET"), [&](const FakeCall &call) {
+            QStringList a = testkit::VisitFixture::argumentText(call.params).split(u'^');
+            if (!std::exchange(losing, false)) {
+                events << eventLine(a, 7100);
+                return FakeReply::text(QStringLiteral("7100"));
+            }
+            // An event like it appears, as sent or with one field otherwise.
+            QStringList p = eventLine(a, 7050).split(u'^');
+            if (row.piece > 0)
+                p[row.piece - 1] = QString::fromLatin1(row.value);
+            events << p.join(u'^');
+            return FakeReply::lost();
+        });
+        prompts.answer(ui::IDOK,
+                       row.found ? QStringLiteral("but the education event DIABETES-DIET is on file")
+                                 : QStringLiteral("the education event DIABETES-DIET is not on file"),
+                       QStringLiteral("No Reply from the Server"));
+        frmAddPatEd2 form;
+        associated(form);
+        run(form, [&row](frmAddPatEd2 &f) {
+            f.txtComment->setPlainText(QStringLiteral("DISCUSSED DIET"));
+            f.txtTime->setText(QStringLiteral("15"));
+            f.optGoal[0]->setChecked(true);
+            f.cmdOK->click();
+            EXPECT_EQ(f.isVisible(), !row.found);
+            if (f.isVisible())
+                f.cmdOK->click();
+            EXPECT_FALSE(f.isVisible());
+        });
+        EXPECT_TRUE(form.m_bAdded);
+        EXPECT_EQ(visit.countOf(QStringLiteral("TAVVPED SET")), row.found ? 1 : 2);
         EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
     }
 }

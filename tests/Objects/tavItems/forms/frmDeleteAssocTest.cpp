@@ -1,5 +1,7 @@
 #include "../../SharedFixture.h"
 
+#include "Objects/shared/LostReply.h"
+#include "Objects/tavItems/forms/ItemDeletes.h"
 #include "Objects/tavItems/forms/ItemEntries.h"
 #include "Objects/tavItems/forms/frmDeleteAssoc.h"
 #include "platform/grid/Grid.h"
@@ -18,6 +20,12 @@ using testkit::FakeReply;
 class DeleteAssoc : public SharedFixture
 {
 protected:
+    void TearDown() override
+    {
+        // What an untick owes is this library's: none is left for the next test.
+        KepTavItems::forgetItemDelete(QStringLiteral("900"), QStringLiteral("4"), QStringLiteral("17"));
+        SharedFixture::TearDown();
+    }
     bool execute(frmDeleteAssoc &form, std::function<void(frmDeleteAssoc &)> script)
     {
         prompts.onForm(QStringLiteral("frmDeleteAssoc"),
@@ -372,5 +380,108 @@ TEST_F(DeleteAssoc, AnEntryTheVisitHeldBeforeTheTickIsMarkedAndNeverDeleted)
         // The item is off the visit: what its tick kept goes with it.
         EXPECT_FALSE(KepTavItems::itemEntries(QStringLiteral("900"), QStringLiteral("301")));
         KepTavItems::forgetItemEntries(QStringLiteral("901"), QStringLiteral("301"));
+    }
+}
+
+// A delete whose outcome cannot be told (two replies lost in a row, or No to reconnecting)
+// names the deletes of the untick it did not send, the item's own entry among them, and keeps
+// them owed; finished later, only what the visit still holds of them is deleted.
+TEST_F(DeleteAssoc, AnUnclearDeleteNamesTheDeletesNotSentAndTheResumeSendsOnlyWhatIsMissing)
+{
+    const QString diagnosis = QStringLiteral("9000010.07^302");
+    const QString own = QStringLiteral("9000010.18^301");
+    const QString immunization = QStringLiteral("TAVVIMM^303");
+    const struct
+    {
+        const char *name;
+        QString losing; // the delete whose reply is lost
+        bool ran;
+        bool gone; // No to reconnecting, else the read-back's reply lost too
+        QString notSent;
+        QStringList owed;
+        QStringList resumed; // sent by the resume
+        const char *told;
+    } cases[] = {
+        {"the diagnosis, ran, two replies lost", diagnosis, true, false,
+         "Not sent until that is known: the delete of MMR (Immunization) and the delete of the item's own entry, 99213 "
+         "OFFICE VISIT (CPT Procedure).",
+         {"0^302", "7^303", "2^301"}, {immunization, own}, "99213 OFFICE VISIT was removed from the visit."},
+        {"the diagnosis, never ran, no reconnection", diagnosis, false, true,
+         "Not sent until that is known: the delete of MMR (Immunization) and the delete of the item's own entry",
+         {"0^302", "7^303", "2^301"}, {diagnosis, immunization, own}, "99213 OFFICE VISIT was removed from the visit."},
+        {"the item's own entry, ran, no reconnection", own, true, true, "whether 99213 OFFICE VISIT (CPT Procedure) was deleted",
+         {"2^301"}, {}, "it is off the visit."},
+        {"the item's own entry, never ran, two replies lost", own, false, false,
+         "whether 99213 OFFICE VISIT (CPT Procedure) was deleted", {"2^301"}, {own},
+         "99213 OFFICE VISIT was removed from the visit."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        session().setConnectionState(1);
+        visit.deletedEntries.clear();
+        QStringList listed = entries.mid(0, 3);
+        int failReads = 0;
+        bool lose = true;
+        visit.on(QStringLiteral("TAVCPTPR VSTASSOC"), [&](const FakeCall &) {
+            if (failReads > 0 && failReads--)
+                return FakeReply::failure(QStringLiteral("link down"));
+            return FakeReply::list(listed);
+        });
+        // The server lists the item's entries only while its own entry is there.
+        const auto deleting = [&](const QString &Logged, const QString &Entry) {
+            const bool lost = lose && Logged == c.losing;
+            if (!lost || c.ran) {
+                visit.deletedEntries << Logged;
+                listed.removeIf([&](const QString &line) { return line.section(u'^', 4, 4) == Entry; });
+                if (Entry == QLatin1String("301"))
+                    listed.clear();
+            }
+            if (!lost)
+                return FakeReply::text(QStringLiteral("1"));
+            lose = false;
+            if (c.gone)
+                session().setConnectionState(0);
+            else
+                failReads = 1;
+            return FakeReply::lost();
+        };
+        visit.on(QStringLiteral("TAVUTL VFDEL"), [&](const FakeCall &call) {
+            const QString argument = testkit::VisitFixture::argumentText(call.params);
+            return deleting(argument, argument.section(u'^', 1, 1));
+        });
+        visit.on(QStringLiteral("TAVVIMM DEL"), [&](const FakeCall &call) {
+            const QString argument = testkit::VisitFixture::argumentText(call.params);
+            return deleting(QStringLiteral("TAVVIMM^") + argument, argument);
+        });
+        prompts.answer(ui::IDOK, c.notSent, modShared::LostReplyTitle());
+        frmDeleteAssoc form;
+        EXPECT_FALSE(execute(form, [](frmDeleteAssoc &f) {
+            tick(f, 2);
+            tick(f, 3);
+            f.cmdOK->click();
+            EXPECT_FALSE(f.isVisible()) << "no second Delete while it cannot be told";
+            if (f.isVisible())
+                f.cmdCancel->click();
+        }));
+        const QList<KepTavItems::OwedItemDelete> owed = KepTavItems::owedItemDeletes(QStringLiteral("900"));
+        ASSERT_EQ(owed.size(), 1);
+        EXPECT_EQ(owed.first().entries, c.owed);
+
+        // While signed off nothing is read: it stays owed.
+        if (c.gone) {
+            frmDeleteAssoc early;
+            bool read = true;
+            EXPECT_FALSE(early.Resume(owed.first(), &read));
+            EXPECT_FALSE(read);
+            EXPECT_EQ(KepTavItems::owedItemDeletes(QStringLiteral("900")).size(), 1);
+            session().setConnectionState(1);
+        }
+        const int before = int(visit.deletedEntries.size());
+        prompts.answer(ui::IDOK, QString::fromLatin1(c.told), QStringLiteral("Item Removed"));
+        frmDeleteAssoc resume;
+        EXPECT_TRUE(resume.Resume(owed.first()));
+        EXPECT_EQ(visit.deletedEntries.mid(before), c.resumed);
+        EXPECT_TRUE(KepTavItems::owedItemDeletes(QStringLiteral("900")).isEmpty());
+        EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
     }
 }

@@ -700,6 +700,7 @@ protected:
     void SetUp() override
     {
         ProcedureSave::SetUp();
+        host.user()->setName(QStringLiteral("PROVIDER,ONE"));
         for (const QString &rpc : setNames) {
             visit.on(rpc, [this, rpc](const FakeCall &call) {
                 const QString entry = keep(rpc, zv::testkit::VisitFixture::argumentText(call.params));
@@ -732,6 +733,8 @@ protected:
             p.insert(9, a.value(6).isEmpty() ? QString() : a.value(6) + QStringLiteral("~MOD"));
             p.insert(10, a.value(11).isEmpty() ? QString() : a.value(11) + QStringLiteral("~MOD"));
             p.insert(6, a.value(10));
+            // The provider listed by name.
+            p.insert(15, a.value(7) == QString::number(host.user()->Handle()) ? host.user()->Name() : a.value(7));
         } else if (Rpc == QLatin1String("TAVVPRC SET")) {
             key = a.value(0);
             p.insert(4, a.value(1));
@@ -928,4 +931,85 @@ TEST_F(ProcedureServer, AVaccineServiceWhoseReplyIsLostIsFiledOnce)
         EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
         visit.on(QStringLiteral("TAVVCPT SET"), store);
     }
+}
+
+// An edit of one field that reached the server and was never run is not on file, whichever
+// field it is: the read-back compares every field the save sent. A field the visit's services
+// cannot show (an ICD procedure's infection flag) leaves it unclear: the form closes for the
+// list to be read again, and nothing is told as on file.
+TEST_F(ProcedureServer, ANeverRunEditOfOneFieldIsNotOnFile)
+{
+    const QString cpt = zv::testkit::ServiceAnswers::record(
+        {{4, "20610"}, {6, "old tap"}, {11, "802"}, {12, "123"}, {13, "20610"}, {14, "1"}, {15, "PROVIDER,ONE"}});
+    const auto cptRow = row({{1, "old tap"}, {2, "1"}, {8, "Arthrocentesis"}, {11, "802"}, {13, "20610"}});
+    const QString icd = zv::testkit::ServiceAnswers::record(
+        {{4, "47.01"}, {6, "Lap appendectomy"}, {11, "803"}, {12, "123"}, {17, "1234"}});
+    const auto icdRow = row({{1, "Lap appendectomy"}, {8, "47.01"}, {11, "803"}, {17, "1234"}});
+    const struct
+    {
+        const char *name;
+        QString held;
+        KepTavVCPT::VCptRecord entry;
+        const char *rpc;
+        std::function<void(Form &)> change;
+        const char *told;
+        bool closes; // unclear: the form closes for the list to be read again
+    } rows[] = {
+        {"the quantity", cpt, cptRow, "TAVVCPT SET", [](Form &f) { f.txNumQty->setText(QStringLiteral("2")); },
+         "Arthrocentesis is not on file: nothing was stored", false},
+        {"the narrative", cpt, cptRow, "TAVVCPT SET", [](Form &f) { f.txtNarrative->setPlainText(QStringLiteral("Knee tap")); },
+         "Arthrocentesis is not on file: nothing was stored", false},
+        {"the diagnosis", cpt, cptRow, "TAVVCPT SET", [](Form &f) { f.lstDx->item(0)->setCheckState(Qt::Checked); },
+         "Arthrocentesis is not on file: nothing was stored", false},
+        {"the principal flag", cpt, cptRow, "TAVVCPT SET", [](Form &f) { f.chkPrimary->setChecked(true); },
+         "Arthrocentesis is not on file: nothing was stored", false},
+        {"a modifier", cpt, cptRow, "TAVVCPT SET", [](Form &f) { f.setMod(0, QStringLiteral("Bilateral"), QStringLiteral("50")); },
+         "Arthrocentesis is not on file: nothing was stored", false},
+        {"an ICD procedure's narrative", icd, icdRow, "TAVVPRC SET",
+         [](Form &f) { f.txtNarrative->setPlainText(QStringLiteral("Open appendectomy")); },
+         "47.01 is not on file: nothing was stored", false},
+        {"an ICD procedure's infection flag", icd, icdRow, "TAVVPRC SET", [](Form &f) { f.chkInfection->setChecked(true); },
+         "the server's list does not show the infection flag", true},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.name);
+        visit.clearLog();
+        prompts.clearShown();
+        services = {r.held};
+        session().neverRun(QString::fromLatin1(r.rpc));
+        prompts.answer(ui::IDOK, QString::fromLatin1(r.told), QStringLiteral("No Reply from the Server"));
+        edit(r.entry, [&](Form &form) {
+            r.change(form);
+            form.cmdOK->click();
+            EXPECT_EQ(form.isVisible(), !r.closes) << "open, with the change, only when it is known not stored";
+            EXPECT_FALSE(form.m_bOK) << "never told as saved";
+            EXPECT_EQ(form.m_bListChanged, r.closes);
+        });
+        EXPECT_EQ(services, QStringList{r.held}) << "nothing changed on the server";
+        EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+    }
+}
+
+// The host moves on behind a lost store: the visit the form was opened for is read back, and
+// the words name it.
+TEST_F(ProcedureServer, ALostStoreBehindWhichTheHostMovedOnNamesTheVisitItWasFor)
+{
+    host.patient()->setPatientName(QStringLiteral("FIRST,PATIENT"));
+    services = {service("801", "99213")};
+    const auto store = visit.handler(QStringLiteral("TAVVCPT SET"));
+    visit.on(QStringLiteral("TAVVCPT SET"), [&](const FakeCall &call) {
+        store(call);
+        host.changePatient(8, QStringLiteral("OTHER,PATIENT"));
+        return FakeReply::lost();
+    });
+    prompts.answer(ui::IDOK, QStringLiteral("The server did not answer, but Arthrocentesis on the visit of FIRST,PATIENT is on file."),
+                   QStringLiteral("No Reply from the Server"));
+    add([&](Form &form) {
+        fillNew(form, Form::CptCode);
+        form.cmdOK->click();
+    });
+    EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVVCPT GET")).count(QStringLiteral("7^100^123")), 2)
+        << "before the store and its read-back";
+    EXPECT_EQ(visit.countOf(QStringLiteral("TAVVCPT SET")), 1);
+    EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
 }
