@@ -620,6 +620,9 @@ void tavItemsForm::lstItems_ItemCheck(QListWidgetItem *Item)
         // host may commit another patient or visit (then the user hears so, whatever the list
         // shows by now).
         modShared::KeptContext kept(this);
+        // The use count's read-back lists the items for this patient, whatever the host holds
+        // after a door.
+        const QString ageSex = QString::number(AgeSexGroup(required(modShared::HostPatient).Age(), modShared::HostPatient->Sex()));
         const bool prepared = modShared::PrepareEncounter(44);
         if (!self || endedBehindDoor())
             return;
@@ -664,7 +667,8 @@ void tavItemsForm::lstItems_ItemCheck(QListWidgetItem *Item)
             modShared::ReplacePiece(record, caret, 6, checked ? QString::number(visitProcedure) : QString());
             if (entry)
                 SetItemRecord(entry, record);
-            countUse(cat, record, checked);
+            countUse(cat, record, checked,
+                     QString::number(cat) + caret + ageSex + caret + QString::number(kept.VisitIEN()) + caret);
         } else if (entry && (entry->checkState() == Qt::Checked) == checked) {
             UndoItemCheck(entry);
         }
@@ -677,7 +681,14 @@ void tavItemsForm::lstItems_ItemCheck(QListWidgetItem *Item)
     }
 }
 
-void tavItemsForm::countUse(int Cat, const QString &Record, bool Added, bool Again)
+QString tavItemsForm::itemsQuery(int Cat, int Visit) const
+{
+    return QString::number(Cat) + caret
+        + QString::number(AgeSexGroup(required(modShared::HostPatient).Age(), modShared::HostPatient->Sex())) + caret
+        + QString::number(Visit) + caret;
+}
+
+void tavItemsForm::countUse(int Cat, const QString &Record, bool Added, const QString &ItemsQuery, bool Again)
 {
     const modShared::RpcReply reply = modShared::RunStepRPC(
         QStringLiteral("TAVCPTPR SETFREQ"), QString::number(Cat) + caret + itemPiece(Record, 1) + (Added ? QStringLiteral("^1") : QStringLiteral("^-1")));
@@ -693,14 +704,12 @@ void tavItemsForm::countUse(int Cat, const QString &Record, bool Added, bool Aga
     const QString item = itemPiece(Record, 9);
     const QString name = itemPiece(Record, 4).isEmpty() ? itemPiece(Record, 3) : itemPiece(Record, 4);
     modShared::ReadBack back = modShared::ReadBackRecords(
-        QStringLiteral("TAVCPTPR GETITEMS"),
-        QString::number(Cat) + caret + QString::number(AgeSexGroup(required(modShared::HostPatient).Age(), modShared::HostPatient->Sex()))
-            + caret + QString::number(modShared::HostEncounter->VisitIEN()) + caret,
+        QStringLiteral("TAVCPTPR GETITEMS"), ItemsQuery,
         [&](const QString &Line) { return itemPiece(Line, 9) == item && itemPiece(Line, 5).toInt() == before + (Added ? 1 : -1); });
     if (!isNumber)
         back = modShared::ReadBack::Unreadable;
     if (back == modShared::ReadBack::Missing && !Again) {
-        countUse(Cat, Record, Added, true);
+        countUse(Cat, Record, Added, ItemsQuery, true);
         return;
     }
     if (back != modShared::ReadBack::Found)
@@ -746,7 +755,7 @@ void tavItemsForm::settleOwed()
             for (int i = 0; i < lstItems->count(); ++i) {
                 const QString record = GetItemRecord(lstItems->item(i));
                 if (itemPiece(record, 9) == owed.item)
-                    countUse(selectedCat(), record, false);
+                    countUse(selectedCat(), record, false, itemsQuery(selectedCat(), visit.toInt()));
             }
         }
     }
@@ -770,7 +779,7 @@ void tavItemsForm::settleOwed()
             for (int i = 0; i < lstItems->count(); ++i) {
                 const QString record = GetItemRecord(lstItems->item(i));
                 if (itemPiece(record, 9) == owed.item)
-                    countUse(selectedCat(), record, true);
+                    countUse(selectedCat(), record, true, itemsQuery(selectedCat(), visit.toInt()));
             }
         }
     }

@@ -109,7 +109,11 @@ private:
     void lstItems_ItemCheck(QListWidgetItem *Item);
     // Moves the item's use count in the super-bill up (Added) or down by one; Again when it
     // is sent a second time, the first having been lost before the server counted it.
-    void countUse(int Cat, const QString &Record, bool Added, bool Again = false);
+    // Moves the item's use count; a lost reply is read back from ItemsQuery, the item list
+    // ("TAVCPTPR GETITEMS") of the patient and visit the tick began with.
+    void countUse(int Cat, const QString &Record, bool Added, const QString &ItemsQuery, bool Again = false);
+    // That list's argument for the host's patient and Visit.
+    QString itemsQuery(int Cat, int Visit) const;
     void lstItems_MouseMove(const QPoint &Pos);
     void cmd_Click();
     // After a read of the items: a tick or untick of this visit whose store or delete could

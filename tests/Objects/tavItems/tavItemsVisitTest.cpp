@@ -127,6 +127,32 @@ TEST_F(SuperBillVisit, ATickEachStepFailingInTurnLosesNothingAndSendsNothingTwic
     }
 }
 
+// The count's reply lost while the host commits another patient and visit: its read-back lists
+// the items of the patient and visit the tick began with, finds the count moved and sends it
+// no second time.
+TEST_F(SuperBillVisit, ALostCountIsReadBackForThePatientAndVisitTheTickBeganWith)
+{
+    create();
+    prompts.onForm(QStringLiteral("frmVaccination"), [](QDialog &dialog) { clickIn(dialog, "cmdAdd"); });
+    prompts.onForm(QStringLiteral("frmAddPatEd2"), [](QDialog &dialog) { clickIn(dialog, "cmdCancel"); });
+    const QString freq = QStringLiteral("TAVCPTPR SETFREQ");
+    const auto counted = visit.handler(freq);
+    visit.on(freq, [&, counted](const testkit::FakeCall &call) {
+        const FakeReply reply = counted(call);
+        host.encounter()->setVisitIEN(950);
+        host.changePatient(8, QStringLiteral("OTHER,PATIENT"), true);
+        return FakeReply::lost();
+    });
+    answers.log.clear();
+    tick(QStringLiteral("DTAP"));
+    EXPECT_EQ(logOf(QStringLiteral("SETFREQ")), QStringList{"5^52^1"}) << "sent once";
+    // After the count, the new patient's list is loaded (visit 950) and the count is read back
+    // from the first patient's (visit 900).
+    const qsizetype count = answers.log.indexOf(QStringLiteral("SETFREQ 5^52^1"));
+    ASSERT_GE(count, 0);
+    EXPECT_TRUE(answers.log.mid(count).contains(QStringLiteral("GETITEMS 5^6^900^"))) << qPrintable(answers.log.join(u'|'));
+}
+
 // Events behind the tick's questions that leave its entry showing the user's mark: the tick
 // goes on with the entry found again.
 TEST_F(SuperBillVisit, TheTickGoesOnWhenWhatArrivesBehindItsQuestionsLeavesItsEntry)
