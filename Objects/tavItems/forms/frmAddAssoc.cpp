@@ -7,6 +7,7 @@
 #include "Objects/shared/records/AssociationRecord.h"
 #include "Objects/shared/records/VCptHeld.h"
 #include "Objects/shared/records/VCptSaveArgs.h"
+#include "Objects/shared/records/VPovRecord.h"
 #include "Objects/shared/records/VPovSaveArgs.h"
 #include "Objects/shared/records/VPrcSaveArgs.h"
 #include "Objects/shared/records/VTcSaveArgs.h"
@@ -652,10 +653,23 @@ VCptSaveArgs frmAddAssoc::cptArgs(int Row) const
     return args;
 }
 
+VPovSaveArgs frmAddAssoc::povArgs(int Row) const
+{
+    VPovSaveArgs args;
+    args.visitIen = visitText();
+    args.diagnosis = QLatin1Char('`') + fgAssoc->textMatrix(Row, ColItemIen);
+    args.dfn = dfnText();
+    args.narrative = fgAssoc->textMatrix(Row, ColDataRecord).left(NarrativeLimit);
+    args.primary = QStringLiteral("S");
+    return args;
+}
+
 zv::SentFields frmAddAssoc::sentOf(int Row) const
 {
     const QString itemIen = fgAssoc->textMatrix(Row, ColItemIen);
     switch (TypeIDValue(fgAssoc->textMatrix(Row, ColTypeID))) {
+    case Diagnosis:
+        return povArgs(Row).sentFields(VPovSaveArgs::Basic);
     case CptProcedure: {
         const VCptSaveArgs args = cptArgs(Row);
         return args.sentFields(args.noDuplicates.isEmpty() ? VCptSaveArgs::Basic : VCptSaveArgs::Full);
@@ -671,7 +685,8 @@ zv::SentFields frmAddAssoc::sentOf(int Row) const
         return args.sentFields();
     }
     default:
-        // The other lists are looked in by the row's record alone.
+        // A skin test or a health factor sends its record and the user alone: the list is
+        // looked in by the record.
         return {};
     }
 }
@@ -689,6 +704,8 @@ zv::HeldFields frmAddAssoc::heldOf(int Row, const QString &Line) const
         return VPrcHeldFields(Line);
     case TransactionCode:
         return VTcHeldFields(Line);
+    case Diagnosis:
+        return VPovRecord::fromLine(Line).heldFields();
     default:
         return {};
     }
@@ -715,16 +732,9 @@ bool frmAddAssoc::ProcessItem(int Row)
         const QString dataRecord = fgAssoc->textMatrix(Row, ColDataRecord);
         const QString noDups = fgAssoc->textMatrix(Row, ColNoDups);
         switch (TypeIDValue(fgAssoc->textMatrix(Row, ColTypeID))) {
-        case Diagnosis: {
-            VPovSaveArgs args;
-            args.visitIen = visitText();
-            args.diagnosis = QLatin1Char('`') + itemIen;
-            args.dfn = dfnText();
-            args.narrative = dataRecord.left(NarrativeLimit);
-            args.primary = QStringLiteral("S");
-            done = stored(Row, QStringLiteral("TAVVPOV SET"), args.text(VPovSaveArgs::Basic));
+        case Diagnosis:
+            done = stored(Row, QStringLiteral("TAVVPOV SET"), povArgs(Row).text(VPovSaveArgs::Basic));
             break;
-        }
         case IcdProcedure: {
             VPrcSaveArgs args;
             args.procedureIen = itemIen;

@@ -2,6 +2,7 @@
 
 #include "Objects/shared/LostReply.h"
 #include "Objects/shared/records/VCptSaveArgs.h"
+#include "Objects/shared/records/VPovSaveArgs.h"
 #include "Objects/tavItems/forms/AssocGridForm.h"
 #include "common/session/SentFields.h"
 
@@ -64,6 +65,7 @@ private:
     void oweRows(const QList<int> &Rows);
     // The arguments a row's store sends, and the fields of them its read-back compares.
     modShared::VCptSaveArgs cptArgs(int Row) const;
+    modShared::VPovSaveArgs povArgs(int Row) const;
     zv::SentFields sentOf(int Row) const;
     zv::HeldFields heldOf(int Row, const QString &Line) const;
     void cmdOK_Click() override;

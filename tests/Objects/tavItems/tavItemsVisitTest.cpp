@@ -547,8 +547,11 @@ TEST_F(SuperBillVisit, ATickWhoseStoreCannotBeToldIsFinishedAtTheNextRead)
             if (!lose || calls == 2 || row.ran) {
                 entry = store(call).asText();
                 QStringList p(20);
+                // As the server lists it: the entry, its narrative and its diagnosis.
+                const QString sent = testkit::VisitFixture::argumentText(call.params);
                 p[0] = entry;
-                p[16] = testkit::VisitFixture::argumentText(call.params).section(u'^', 2, 2).mid(1);
+                p[6] = sent.section(u'^', 4, 4);
+                p[16] = sent.section(u'^', 2, 2).mid(1);
                 povs << p.join(u'^');
             }
             if (!lose)

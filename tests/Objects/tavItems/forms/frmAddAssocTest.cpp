@@ -406,8 +406,9 @@ protected:
             return key;
         };
         keyPieces = {{&povs, {1}}, {&factors, {7}}, {&services, {11}}};
+        // A diagnosis as the server lists it: its narrative, and "PRIMARY" only for the primary.
         storeAs(QStringLiteral("TAVVPOV SET"), [=, this](const QStringList &a) {
-            return add(povs, {{17, a.value(2).mid(1)}});
+            return add(povs, {{17, a.value(2).mid(1)}, {7, a.value(4)}, {16, a.value(11) == QLatin1String("P") ? QStringLiteral("PRIMARY") : QString()}});
         });
         storeAs(QStringLiteral("TAVVHF SET"), [=, this](const QStringList &a) {
             return add(factors, {{6, a.value(2)}, {8, a.value(0)}});
@@ -538,6 +539,25 @@ TEST_F(AddAssocVisit, AStoreWhoseReplyIsLostIsReadBackAndNeverStoredTwice)
         }
         EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
     }
+}
+
+// The diagnosis's store reached the server and was never run, and meanwhile another user put
+// the same code on the visit under another narrative: that entry is no sign the tick's store
+// took (every field sent is compared), so it is told not on file and nothing goes after it.
+TEST_F(AddAssocVisit, AnotherEntryOfTheSameCodeIsNotTakenForANeverRunStore)
+{
+    associations({item, line("250", QStringLiteral("DIABETES"), 0), line("21", QStringLiteral("SMOKER"), 6)});
+    visit.on(QStringLiteral("TAVVPOV SET"), [&](const FakeCall &) {
+        povs << QStringLiteral("3002^^^^250.00^DIABETES^SOMEONE ELSE'S WORDING^^^^^^^^^^250");
+        return FakeReply::lost();
+    });
+    prompts.answer(ui::IDOK, QStringLiteral("DIABETES (Type 0) is not on file: nothing was stored"));
+    frmAddAssoc form;
+    qint32 entry = 0;
+    EXPECT_FALSE(execute(form, entry, {}));
+    EXPECT_EQ(visit.countOf(QStringLiteral("TAVVHF SET")), 0);
+    EXPECT_EQ(visit.countOf(QStringLiteral("TAVVCPT SET")), 0);
+    EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.messages().join(u'|').toStdString();
 }
 
 // A shown form whose Save fails part-way marks what it stored: those rows stay ticked and
