@@ -63,18 +63,18 @@ void Owe(OwedSteps Steps)
         owed().append(std::move(Steps));
 }
 
-void SettleOwed(QWidget *Owner)
+bool SettleOwed(QWidget *Owner)
 {
     using namespace modShared;
     if (owed().isEmpty() || !HostPatient || SessionGone())
-        return;
+        return false;
     int dfn = 0;
     int visit = 0;
     try {
         dfn = HostPatient->DFN();
         visit = HostEncounter ? HostEncounter->VisitIEN() : 0;
     } catch (const std::exception &) {
-        return;
+        return false;
     }
     // Taken out before anything is asked: a box is a door behind which this runs again.
     QList<OwedSteps> due;
@@ -91,7 +91,7 @@ void SettleOwed(QWidget *Owner)
             // Another patient by now: what is left waits for this one.
             for (qsizetype j = i; j < due.size(); ++j)
                 owed().append(due.at(j));
-            return;
+            return true;
         }
         const Finding found = steps.readBack();
         const QString later = zv::JoinNames(steps.steps);
@@ -123,6 +123,7 @@ void SettleOwed(QWidget *Owner)
             InfoBox(kept.standing(upperFirst(steps.what) + QStringLiteral(" is on file; sent now: ") + later), LostReplyTitle());
         }
     }
+    return !due.isEmpty();
 }
 
 QStringList OwedRecords()

@@ -49,8 +49,9 @@ bool TellLostStoreOwing(const Finding &Found, const QString &What, const QString
 void Owe(OwedSteps Steps);
 // Settles what is owed for the patient and visit the host holds now (nothing while the session
 // is gone); Owner is the control that asks. Each is told: sent now, or not on file and what to
-// enter again; one still unreadable stays owed.
-void SettleOwed(QWidget *Owner);
+// enter again; one still unreadable stays owed. True when anything was due (the list may
+// have changed).
+bool SettleOwed(QWidget *Owner);
 // What is owed, by its first step's record ("the problem LOW BACK PAIN"), for tests and words.
 QStringList OwedRecords();
 // Forgets everything owed (a library let go).

@@ -675,10 +675,13 @@ void tavProblem::settleOwed()
 {
     QPointer<tavProblem> self(this);
     m_bBusy = true;
-    modTKC::SettleOwed(this);
+    const bool settled = modTKC::SettleOwed(this);
     if (!self)
         return;
     m_bBusy = false;
+    // The server's events for what went were passed over meanwhile.
+    if (settled)
+        RefreshProblems();
 }
 
 void tavProblem::DoCommand(int Action)

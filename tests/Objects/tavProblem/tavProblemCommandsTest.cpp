@@ -975,6 +975,16 @@ TEST_F(ProblemCommands, ANoteHeldBackByALostStoreWhileSignedOffGoesOnceTheProble
         if (row.ran)
             EXPECT_EQ(server.notes(ien).size(), 1);
         EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+        // The list shows what was settled: it is read after the note went.
+        if (row.ran) {
+            const QStringList names = [&] {
+                QStringList out;
+                for (const auto &call : session().calls())
+                    out << call.name;
+                return out;
+            }();
+            EXPECT_GT(names.lastIndexOf(QStringLiteral("TAVPROB GET")), names.lastIndexOf(note)) << qPrintable(names.join(u'|'));
+        }
 
         // Settled, nothing is owed any more.
         ctl->EventCallback(QStringLiteral("REFRESH"), QString());
