@@ -112,7 +112,8 @@ ReadBack readBackRegistry(int Dfn, bool Active)
     const modShared::RpcReply read = modShared::RunQuietRPCText(QStringLiteral("TAVVAST GETREG"), QString::number(Dfn));
     if (read.failed || modShared::RPCErrorCode(read.text) != 0)
         return ReadBack::Unreadable;
-    const bool active = zv::RecordPieces(firstLine(read.text))[2].section(QLatin1Char('|'), 1, 1) == QLatin1String("A");
+    const QString line = firstLine(read.text);
+    const bool active = zv::RecordPieces(line)[2].section(QLatin1Char('|'), 1, 1) == QLatin1String("A");
     return active == Active ? ReadBack::Found : ReadBack::Missing;
 }
 

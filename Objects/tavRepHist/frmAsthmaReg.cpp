@@ -287,7 +287,8 @@ SentReadBack frmAsthmaReg::readBackSaved(const QString &Argument) const
     const RpcReply note = RunQuietRPCText(QStringLiteral("TAVVAST GETNOTE"), dfn);
     if (status.failed || note.failed || RPCErrorCode(status.text) != 0 || RPCErrorCode(note.text) != 0)
         return {};
-    const zv::RecordPieces p(status.text.section(QStringLiteral("\r\n"), 0, 0));
+    const QString line = status.text.section(QStringLiteral("\r\n"), 0, 0);
+    const zv::RecordPieces p(line);
     zv::HeldFields held;
     held.set(QStringLiteral("the registry status"), p[2].section(QLatin1Char('|'), 1, 1))
         .set(QStringLiteral("the last asthma visit"), p[3])

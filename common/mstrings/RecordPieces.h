@@ -26,6 +26,8 @@ public:
         }
         m_pieces.append(Line.sliced(from));
     }
+    // The pieces point into the record: a temporary one would be gone before they are read.
+    explicit RecordPieces(QString &&) = delete;
 
     QString operator[](int N) const { return view(N).toString(); }
     QStringView view(int N) const { return N >= 1 && N <= m_pieces.size() ? m_pieces[N - 1] : QStringView(); }
