@@ -121,6 +121,8 @@ private:
     bool keepsStanding();
     // What a Save stored and what it left ("the diagnosis is stored, but not its code 493.90").
     QString leftUndone() const;
+    // The steps of a Save still owed: its codes, the provider change, the problem-list entry.
+    QStringList stepsLeft() const;
     // The diagnosis Entry stored: what follows it is owed.
     void diagnosisStored(const QString &Entry, bool IsNew);
     // What a lost store's box names: "the diagnosis X", or "the change of the diagnosis X".

@@ -125,7 +125,7 @@ bool frmAddPov::keeps(const QString &While)
     return false;
 }
 
-QString frmAddPov::leftUndone() const
+QStringList frmAddPov::stepsLeft() const
 {
     QStringList left;
     const QStringList codes = m_sICDcode.split(QLatin1Char('/'));
@@ -135,6 +135,12 @@ QString frmAddPov::leftUndone() const
         left << QStringLiteral("the change of the visit's primary provider");
     if (chkPL->isChecked())
         left << QStringLiteral("its entry on the problem list");
+    return left;
+}
+
+QString frmAddPov::leftUndone() const
+{
+    QStringList left = stepsLeft();
     if (left.isEmpty())
         return QStringLiteral("the diagnosis is stored");
     const QString last = left.takeLast();
@@ -504,14 +510,7 @@ void frmAddPov::keepEntries(bool Open)
 
 bool frmAddPov::keepsStanding()
 {
-    QStringList left;
-    const QStringList codes = m_sICDcode.split(QLatin1Char('/'));
-    for (int i : m_owedCodes)
-        left << QStringLiteral("its code ") + codes.value(i);
-    if (m_bProviderOwed)
-        left << QStringLiteral("the change of the visit's primary provider");
-    if (chkPL->isChecked())
-        left << QStringLiteral("its entry on the problem list");
+    const QStringList left = stepsLeft();
     QString stands = QStringLiteral("The diagnosis ") + SanitizeArgumentText(txtNarrative->toPlainText()).trimmed()
         + QStringLiteral(" is on file.");
     if (!left.isEmpty())

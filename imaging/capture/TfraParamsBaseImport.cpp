@@ -5,6 +5,7 @@
 #include "common/session/zvInit.h"
 #include "common/utility/Utility.h"
 #include "imaging/capture/CaptureDebts.h"
+#include "imaging/capture/CaptureReason.h"
 #include "imaging/forms/TfrmCaptureComplete.h"
 #include "imaging/server/ImageReadBack.h"
 #include "imaging/server/KeptPatient.h"
@@ -60,21 +61,6 @@ QString lostFilingUnclear(const QString &what, const QStringList &unshown = {}, 
     if (!unsent.isEmpty())
         text += QLatin1Char(' ') + zv::StepsNotSentText(unsent);
     return text;
-}
-
-// A server's reason inside a sentence: its lines joined, no full stop of its own.
-QString reasonClause(const QString &text)
-{
-    static const QRegularExpression breaks(QStringLiteral("[\r\n]+"));
-    QStringList parts;
-    for (const QString &line : text.split(breaks)) {
-        if (!line.trimmed().isEmpty())
-            parts << line.trimmed();
-    }
-    QString out = parts.join(QLatin1Char(' '));
-    while (out.endsWith(QLatin1Char('.')))
-        out.chop(1);
-    return out.isEmpty() ? QStringLiteral("no reason was given") : out;
 }
 
 // Nothing is read or sent while the session is gone: the save stops at once and says how on.
@@ -770,7 +756,7 @@ void TfraParamsBase::settleOwedDeletes(int Patient, QStringList &Told, QStringLi
         if (!result.error.isEmpty() && !result.lost())
             photo.reason = result.error;
         Told << QStringLiteral("Image ") + photo.ien + QStringLiteral(": ")
-                    + (result.lost() ? QStringLiteral("the server did not answer") : reasonClause(photo.reason));
+                    + (result.lost() ? QStringLiteral("the server did not answer") : ReasonClause(photo.reason));
         CaptureDebtsOf(Patient).owedPhotos.push_back(std::move(photo));
         KeepCaptureDebts(Patient);
     }

@@ -9,6 +9,7 @@
 #include "imaging/capture/CaptureDateBox.h"
 #include "imaging/capture/CaptureDates.h"
 #include "imaging/capture/CaptureDebts.h"
+#include "imaging/capture/CaptureReason.h"
 #include "imaging/frames/ImagingResources.h"
 #include "imaging/server/ImageReadBack.h"
 #include "imaging/server/KeptPatient.h"
@@ -40,21 +41,6 @@ QString fmDateText(zv::TFMDate date)
 QString dateText(zv::TFMDate date)
 {
     return CaptureShortDateText(fmDateText(date));
-}
-
-// A message inside a sentence: its lines joined, no full stop of its own.
-QString clause(const QString &text)
-{
-    static const QRegularExpression breaks(QStringLiteral("[\r\n]+"));
-    QStringList parts;
-    for (const QString &line : text.split(breaks)) {
-        if (!line.trimmed().isEmpty())
-            parts << line.trimmed();
-    }
-    QString out = parts.join(QLatin1Char(' '));
-    while (out.endsWith(QLatin1Char('.')))
-        out.chop(1);
-    return out.isEmpty() ? QStringLiteral("no reason was given") : out;
 }
 
 } // namespace
@@ -145,7 +131,7 @@ void TfraParamsPhoto::Clear()
         const QString why = zv::ui::currentExceptionText();
         setPhotoDetails(QString());
         const CaptureCommands::Scope busy(Commands());
-        zv::ShowError(QStringLiteral("The patient's photo could not be read: ") + clause(why)
+        zv::ShowError(QStringLiteral("The patient's photo could not be read: ") + ReasonClause(why)
                       + QStringLiteral(".\r\n\r\nOpen the page again to try once more."));
         return;
     }
@@ -357,7 +343,7 @@ void TfraParamsPhoto::ImportDone(const KeptPatient &Kept)
             QString told;
             if (!result.lost())
                 told = QStringLiteral("The new photo was saved, but the previous photo could not be deleted: ")
-                       + clause(result.error)
+                       + ReasonClause(result.error)
                        + QStringLiteral(".\r\n\r\nBoth photos are on file; the new one is the patient's photo now.") + later;
             else if (result.state == Deletion::Kept)
                 told = QStringLiteral("The new photo was saved, but the server did not answer while the previous photo was "
@@ -460,9 +446,9 @@ QString TfraParamsPhoto::SaveFailedText(const SaveFailure &Failure) const
         reason = reason.section(QStringLiteral("\r\n\r\n"), 1);
     const QString how = Failure.step == SaveStep::Filing ? QStringLiteral("filed") : QStringLiteral("uploaded");
     if (!replacing)
-        return QStringLiteral("The photo could not be ") + how + QStringLiteral(": ") + clause(reason)
+        return QStringLiteral("The photo could not be ") + how + QStringLiteral(": ") + ReasonClause(reason)
                + QStringLiteral("; nothing was saved.");
-    return QStringLiteral("The new photo could not be ") + how + QStringLiteral(": ") + clause(reason)
+    return QStringLiteral("The new photo could not be ") + how + QStringLiteral(": ") + ReasonClause(reason)
            + QStringLiteral("; the stored photo was kept.");
 }
 
@@ -522,7 +508,7 @@ bool TfraParamsPhoto::removeStored(const QString &Details, const KeptPatient &Ke
         return !self.isNull();
     }
     if (!result.lost())
-        zv::ShowError(Kept.standingIn(QStringLiteral("The stored photo could not be removed: ") + clause(result.error)
+        zv::ShowError(Kept.standingIn(QStringLiteral("The stored photo could not be removed: ") + ReasonClause(result.error)
                                           + QStringLiteral("; it is still on file."),
                                       what));
     else if (result.state == Deletion::Kept)
