@@ -6,6 +6,7 @@
 #include "common/components/IPtDetail.h"
 #include "common/host/ILYS_User.h"
 #include "common/session/LostReply.h"
+#include "common/session/SignOnOffer.h"
 #include "host/DemoEncounter.h"
 #include "host/DemoHost.h"
 #include "host/DemoPatient.h"
@@ -156,6 +157,8 @@ DemoHostWindow::DemoHostWindow(DemoHost &host, QWidget *parent)
     mnuSignOnAgain->setObjectName(QStringLiteral("mnuSignOnAgain"));
     // A command whose reply was lost with the connection tells the user the way back.
     m_host.session()->SetProperty(zv::SignOnAgainKey(), QStringLiteral("Session > Sign On Again..."));
+    // A box that says the connection is gone signs on from its own button, the form behind it kept.
+    zv::SetSignOnAgainHandler([this](QWidget *) { return signOnAgain(); });
     mnuNextControl = mnuControl->addAction(QStringLiteral("&Next Control"));
     mnuNextControl->setObjectName(QStringLiteral("mnuNextControl"));
     mnuNextControl->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageDown)});
@@ -276,6 +279,7 @@ void DemoHostWindow::updateConnection()
 
 DemoHostWindow::~DemoHostWindow()
 {
+    zv::SetSignOnAgainHandler(nullptr);
     m_host.setLossHandler(nullptr);
     m_host.patient()->setSelectHandler(nullptr);
     m_host.session()->setStatusHandler(nullptr);

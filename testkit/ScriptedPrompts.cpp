@@ -130,7 +130,7 @@ QStringList ScriptedPrompts::unused() const
 
 int ScriptedPrompts::message(const zv::ui::MessageRequest &request)
 {
-    m_shown << Shown{QStringLiteral("message"), request.caption, request.text, request.flags};
+    m_shown << Shown{QStringLiteral("message"), request.caption, request.text, request.flags, request.buttonTexts};
     for (qsizetype i = 0; i < m_expected.size(); ++i) {
         const Expectation &e = m_expected[i];
         if (e.kind != Expectation::Message)

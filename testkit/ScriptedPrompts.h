@@ -36,6 +36,7 @@ public:
         QString caption;  // title, or the form's class name
         QString text;     // message text, or the form's objectName
         unsigned flags = 0; // message flags; for "print" 1 when the selection was offered
+        QStringList buttons = {}; // a message's own button captions, when it has any
     };
 
     ScriptedPrompts();

@@ -2,6 +2,7 @@
 
 #include "Objects/shared/SharedRpc.h"
 #include "Objects/shared/SharedState.h"
+#include "common/session/SignOnOffer.h"
 
 #include <QRegularExpression>
 
@@ -68,12 +69,18 @@ QString LostDeleteText(ReadBack Found, const QString &What, const QString &Shown
 
 void TellLostStore(ReadBack Found, const QString &What, QWidget *Parent)
 {
-    zv::TellLost(LostStoreText(Found, What), Found == ReadBack::Found, Parent);
+    if (Found == ReadBack::Unreadable && SessionGone())
+        zv::TellGone(LostStoreText(Found, What), QString(), true, Parent);
+    else
+        zv::TellLost(LostStoreText(Found, What), Found == ReadBack::Found, Parent);
 }
 
 void TellLostDelete(ReadBack Found, const QString &What, QWidget *Parent)
 {
-    zv::TellLost(LostDeleteText(Found, What), Found == ReadBack::Missing, Parent);
+    if (Found == ReadBack::Unreadable && SessionGone())
+        zv::TellGone(LostDeleteText(Found, What), QString(), true, Parent);
+    else
+        zv::TellLost(LostDeleteText(Found, What), Found == ReadBack::Missing, Parent);
 }
 
 ReadBack ReadBackRecords(const QString &Rpc, const zv::com::Variant &Argument,

@@ -42,8 +42,13 @@ PromptHandler *setPromptHandler(PromptHandler *handler)
 
 int messageBox(const QString &text, const QString &caption, unsigned flags, QWidget *parent)
 {
+    return messageBox(MessageRequest{text, caption, flags, parent});
+}
+
+int messageBox(const MessageRequest &request)
+{
     DoorScope door;
-    return prompts().message({text, caption, flags, parent});
+    return prompts().message(request);
 }
 
 int runModal(QDialog &dialog)

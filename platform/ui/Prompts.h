@@ -18,6 +18,9 @@ struct MessageRequest
     QString caption;
     unsigned flags = MB_OK;
     QWidget *parent = nullptr;
+    // Captions for the buttons the flags make, in their order ("Sign On Again", "OK" for
+    // MB_RETRYCANCEL); empty keeps the standard ones. The answers stay the flags' ID* values.
+    QStringList buttonTexts = {};
 };
 
 struct FileRequest
@@ -70,6 +73,8 @@ ZV_PLATFORM_EXPORT PromptHandler *setPromptHandler(PromptHandler *handler);
 
 ZV_PLATFORM_EXPORT int messageBox(const QString &text, const QString &caption = {},
                                   unsigned flags = MB_OK, QWidget *parent = nullptr);
+// A message box whose buttons carry their own captions (MessageRequest::buttonTexts).
+ZV_PLATFORM_EXPORT int messageBox(const MessageRequest &request);
 // Runs a form modally, first kept inside the screen (placeInsideScreen).
 ZV_PLATFORM_EXPORT int runModal(QDialog &dialog);
 ZV_PLATFORM_EXPORT QString chooseOpenFile(const QString &caption, const QString &directory,

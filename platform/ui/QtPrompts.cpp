@@ -137,8 +137,12 @@ int QtPrompts::message(const MessageRequest &request)
     box.setText(request.text);
     const QList<ButtonSpec> buttons = buttonsFor(request.flags);
     QList<QPushButton *> created;
-    for (const ButtonSpec &b : buttons)
-        created << box.addButton(b.button);
+    for (const ButtonSpec &b : buttons) {
+        QPushButton *button = box.addButton(b.button);
+        if (created.size() < request.buttonTexts.size() && !request.buttonTexts.at(created.size()).isEmpty())
+            button->setText(request.buttonTexts.at(created.size()));
+        created << button;
+    }
     const int defaultIndex = int((request.flags & MB_DEFMASK) >> 8);
     if (defaultIndex < created.size())
         box.setDefaultButton(created[defaultIndex]);

@@ -8,6 +8,7 @@
 
 #include "Objects/shared/LostReply.h"
 #include "Objects/tavEvalMgt/EMClassIds.h"
+#include "common/session/SignOnOffer.h"
 #include "platform/grid/Grid.h"
 #include "platform/ui/MessageFlags.h"
 
@@ -339,7 +340,8 @@ TEST_F(LostReplyWhileGoneScenario, AVisitServiceDeletedIsToldOnceKeptInTheListAn
     ASSERT_TRUE(zv::testkit::waitFor([&] { return prompts.unused().isEmpty(); })) << qPrintable(prompts.unused().join(u'|'));
     const QStringList shown = prompts.messages();
     ASSERT_EQ(shown.size(), 4) << qPrintable(shown.join(u'|'));
-    EXPECT_EQ(shown[2], told);
+    // The box offers the sign-on there and then.
+    EXPECT_EQ(shown[2], told + QStringLiteral("\r\n\r\n") + zv::SignOnNowLine());
     EXPECT_TRUE(shown[3].contains(QStringLiteral("you chose not to reconnect"))) << qPrintable(shown[3]);
 
     ASSERT_TRUE(zv::testkit::waitFor([&] { return rowsOf(grid, 0).size() == before.size() - 1; }))
