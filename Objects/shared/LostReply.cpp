@@ -5,6 +5,7 @@
 #include "common/session/SignOnOffer.h"
 
 #include <QRegularExpression>
+#include <QTimer>
 
 #include <exception>
 
@@ -40,6 +41,26 @@ bool SessionGone()
         // A host that cannot say is taken at its word when its calls are made.
         return false;
     }
+}
+
+QString NotConnectedText()
+{
+    const QString way = signOnAgain();
+    return QStringLiteral("The connection to the server is gone, so nothing was read or sent. Sign on again")
+        + (way.isEmpty() ? QString() : QStringLiteral(" (") + way + QLatin1Char(')'))
+        + QStringLiteral(", then try again; what is open stays as it is.");
+}
+
+bool TellNotConnected()
+{
+    // One box for one command: a load that reads five lists says it once.
+    static bool told = false;
+    if (told)
+        return false;
+    told = true;
+    const bool signedOn = zv::TellGone(NotConnectedText(), QStringLiteral("Not Connected"));
+    QTimer::singleShot(0, [] { told = false; });
+    return signedOn;
 }
 
 QString LostReplyUnclear(const QString &What, const QString &Shown, const QString &Verb)

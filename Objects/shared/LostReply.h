@@ -25,6 +25,12 @@ using zv::ReadBack;
 // The host session holds no connection: the user chose not to reconnect, or it could not be
 // had back. Nothing can be sent until the next sign-on.
 bool SessionGone();
+// What a call says while the session is gone: nothing was read or sent, and how to sign on.
+QString NotConnectedText();
+// Shows it under "Not Connected", with the program's sign-on offered, once for the calls of
+// one command: the further calls the same command makes before the event loop turns again
+// show nothing. True when the user signed on again from it (the call itself was not sent).
+bool TellNotConnected();
 
 // The suite's texts (common/session/LostReply), save that a read-back that could not run
 // because the session is gone says that it cannot be told now, and that the list after the

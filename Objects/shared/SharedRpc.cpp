@@ -27,8 +27,26 @@ using SessionCall = QString (zv::ILYS_Session::*)(const QString &, const zv::com
 // When a failure shows the "System Error" box.
 enum class Box { Always, UnlessLost, Never };
 
+// While the session is gone nothing is sent: the host would refuse the call unsent anyway.
+RpcReply notConnected(Box box)
+{
+    RpcReply reply;
+    reply.failed = true;
+    reply.outcome = zv::CallOutcome::Refused;
+    reply.error = QStringLiteral("Not connected to the server.");
+    LastRPCFailed = true;
+    LastRPCError = reply.error;
+    // Signed on again from the box or not, this call was not sent: the command stops and the
+    // user does it again, the form kept (the sign-on was a door: the patient may have changed).
+    if (box != Box::Never)
+        TellNotConnected();
+    return reply;
+}
+
 RpcReply run(SessionCall call, const QString &name, const zv::com::Variant &argument, Box box = Box::Always)
 {
+    if (SessionGone())
+        return notConnected(box);
     RpcReply reply;
     zv::ui::showBusy(true);
     try {
@@ -186,16 +204,6 @@ RpcReply RunSettingRPC(const QString &Name, const zv::com::Variant &Argument)
 
 RpcReply RunQuietRPCText(const QString &Name, const zv::com::Variant &Argument)
 {
-    // With the session gone nothing can be read: the host would refuse the call unsent.
-    if (SessionGone()) {
-        RpcReply reply;
-        reply.failed = true;
-        reply.outcome = zv::CallOutcome::Refused;
-        reply.error = QStringLiteral("Not connected to the server.");
-        LastRPCFailed = true;
-        LastRPCError = reply.error;
-        return reply;
-    }
     return run(&zv::ILYS_Session::RPCText, Name, Argument, Box::Never);
 }
 

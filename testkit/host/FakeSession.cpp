@@ -177,11 +177,16 @@ FakeReply FakeSession::call(const QString &method, const QString &name, const co
 {
     checkFailure(method);
     m_calls.append(FakeCall{method, name, params});
-    if (take(m_neverRun, name))
+    if (take(m_neverRun, name)) {
+        if (m_goesWithLoss)
+            m_connectionState = 0;
         throw com::ComError(FakeReply::lostReplyText(), com::hresult::Fail, CallOutcome::Unknown);
+    }
     FakeReply reply = answer(method, name, params);
     if (!reply.isFailure() && takeLoss(name))
         reply = FakeReply::lost();
+    if (reply.isLost() && m_goesWithLoss)
+        m_connectionState = 0;
     if (reply.isFailure())
         throw com::ComError(reply.errorText(), com::hresult::Fail,
                             reply.isLost() ? CallOutcome::Unknown : CallOutcome::Refused);

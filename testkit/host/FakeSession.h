@@ -125,6 +125,10 @@ public:
     // connection closes before the server reads them): nothing changes there, and each call
     // fails as unknown all the same. Times -1: every call from now; 0 ends it.
     void neverRun(const QString &name, int times = 1);
+    // A lost or never-run reply takes the connection with it for good, as when the user says No
+    // to reconnecting: ConnectionState is 0 once that call has failed (and the calls after it
+    // are not sent). Off by default.
+    void setConnectionGoesWithLostReply(bool goes) { m_goesWithLoss = goes; }
 
     // Makes the next call of the named session operation ("GetProperty", "FireEvent", ...)
     // raise a host error with the message.
@@ -216,6 +220,7 @@ private:
     QHash<QString, QString> m_failNext;
     QHash<QString, int> m_lose;
     QHash<QString, int> m_neverRun;
+    bool m_goesWithLoss = false;
 };
 
 } // namespace zv::testkit

@@ -946,7 +946,7 @@ TEST_F(ProblemCommands, ANoteHeldBackByALostStoreWhileSignedOffGoesOnceTheProble
         prompts.onForm(QStringLiteral("frmAddProblem"), [&](QDialog &d) {
             entryForm(d).txtNarrative->setPlainText(QStringLiteral("GOUT"));
             entryForm(d).txtNotes->setPlainText(QStringLiteral("LOW PURINE DIET"));
-            session().setConnectionState(0); // the user says No to reconnecting
+            session().setConnectionGoesWithLostReply(true); // the user says No to reconnecting
             entryForm(d).cmdOK->click();
             closed = !d.isVisible();
             if (d.isVisible())
@@ -958,6 +958,7 @@ TEST_F(ProblemCommands, ANoteHeldBackByALostStoreWhileSignedOffGoesOnceTheProble
         EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
 
         // Signed on again.
+        session().setConnectionGoesWithLostReply(false);
         session().setConnectionState(1);
         prompts.answer(zv::ui::IDOK, QString::fromLatin1(row.afterSignOn), lost);
         ctl->EventCallback(QStringLiteral("REFRESH"), QString());

@@ -73,7 +73,7 @@ TEST_F(VisitDiagnosisOwedSteps, TheStepsAfterADiagnosisLostWhileSignedOffGoOnceI
         form.txtNarrative->setPlainText(QStringLiteral("Asthma"));
         form.setIcd(QStringLiteral("Asthma"), QStringLiteral("45"));
         form.chkPL->setChecked(true);
-        session().setConnectionState(0); // the user says No to reconnecting
+        session().setConnectionGoesWithLostReply(true); // the user says No to reconnecting
         form.cmdOK->click();
         closed = !form.isVisible();
         if (form.isVisible())
@@ -85,6 +85,7 @@ TEST_F(VisitDiagnosisOwedSteps, TheStepsAfterADiagnosisLostWhileSignedOffGoOnceI
     EXPECT_EQ(visit.countOf(QStringLiteral("TAVPROB SET")), 0);
     EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
 
+    session().setConnectionGoesWithLostReply(false);
     session().setConnectionState(1);
     prompts.answer(ui::IDOK, QStringLiteral("The diagnosis Asthma is on file; sent now: ") + steps + u'.', lost);
     control->EventCallback(QStringLiteral("REFRESH"), QString());
@@ -114,7 +115,7 @@ TEST_F(VisitDiagnosisOwedSteps, AnExtraCodeHeldBackIsNamedForTheUserToAddAgainNo
         form.setIcd(QStringLiteral("Asthma"), QStringLiteral("45"));
         form.m_sIcdIen = QStringLiteral("45");
         form.m_sICDcode = QStringLiteral("493.9/493.90");
-        session().setConnectionState(0);
+        session().setConnectionGoesWithLostReply(true);
         form.cmdOK->click();
         if (form.isVisible())
             form.cmdCancel->click();
@@ -122,6 +123,7 @@ TEST_F(VisitDiagnosisOwedSteps, AnExtraCodeHeldBackIsNamedForTheUserToAddAgainNo
     control->mnuCmd_Click(tavVPOV::CmdAdd);
     EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.messages().join(u'|').toStdString();
 
+    session().setConnectionGoesWithLostReply(false);
     session().setConnectionState(1);
     prompts.answer(ui::IDOK, QStringLiteral("The diagnosis Asthma is on file; sent now: ") + steps + u'.', lost);
     control->EventCallback(QStringLiteral("REFRESH"), QString());
@@ -149,8 +151,7 @@ TEST_F(VisitDiagnosisOwedSteps, TheEducationOfferAfterARemovalThatCannotBeToldIs
         control->fgData->setRow(rowOf("7"));
         prompts.answer(ui::IDYES, QStringLiteral("Are you sure you want to delete the purpose of visit?"), QStringLiteral("Remove POV?"))
             .during([&] {
-                if (gone)
-                    session().setConnectionState(0);
+                session().setConnectionGoesWithLostReply(gone);
             });
         prompts.answer(ui::IDOK,
                        QStringLiteral("cannot be told") + (gone ? QStringLiteral(" now") : QString())
@@ -163,6 +164,7 @@ TEST_F(VisitDiagnosisOwedSteps, TheEducationOfferAfterARemovalThatCannotBeToldIs
         prompts.clearShown();
         EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
 
+        session().setConnectionGoesWithLostReply(false);
         session().setConnectionState(1);
         prompts.answer(ui::IDOK, QStringLiteral("The diagnosis was deleted; now follows: ") + offer + u'.', lost);
         prompts.answer(ui::IDYES, QStringLiteral("related education event?\r\n\r\n--> DM-DISEASE PROCESS"),
