@@ -11,6 +11,7 @@
 #include "Objects/tavImmunization/CaseDataArgs.h"
 #include "Objects/tavImmunization/CaseDataRecord.h"
 #include "Objects/vaccination/StandingWords.h"
+#include "Objects/vaccination/WhileGone.h"
 #include "common/components/_tavZvDat.h"
 #include "platform/ui/Clock.h"
 #include "platform/ui/Guard.h"
@@ -242,12 +243,34 @@ void frmCase::showEvent(QShowEvent *event)
 
 void frmCase::Form_Activate()
 {
-    if (m_loaded || m_activating)
+    // A read skipped while the session was gone waits for OK: the activation the box's closing
+    // causes asks nothing again.
+    if (m_loaded || m_activating || m_loadSkipped)
         return;
+    // The patient whose data fills the form is the one it stores for.
+    m_kept.retake();
+    load();
+}
+
+void frmCase::load()
+{
     m_activating = true;
     try {
-        // The patient whose data fills the form is the one it stores for.
-        m_kept.retake();
+        if (SessionGone()) {
+            m_loadSkipped = true;
+            const QPointer<frmCase> self(this);
+            const bool signedOn = zvVaccination::TellWhileGone(unreadWhileGoneText());
+            // The sign-on is a door: another patient, and nothing of this form can be stored.
+            if (!self)
+                return;
+            if (!signedOn || !m_kept.goOn()) {
+                m_activating = false;
+                if (signedOn && isVisible())
+                    reject();
+                return;
+            }
+        }
+        m_loadSkipped = false;
         const RpcReply reply = RunRPCTextReply(QStringLiteral("TAVVIMM GETCASE"), QString::number(m_kept.DFN()));
         // Without the stored data, OK would store blanks over it: only Cancel is left.
         if (reply.failed || CheckRPCError(reply.text, QString())) {
@@ -319,9 +342,22 @@ zv::SentFields::Comparison frmCase::readBack(const zv::SentFields &Sent) const
     return Sent.compare(CaseDataRecord::fromReply(reply.text).held());
 }
 
-void frmCase::endLostStore(const zv::SentFields::Comparison &Found)
+void frmCase::endLostStore(const zv::SentFields::Comparison &Found, const zv::SentFields &Sent)
 {
     const QString what = QStringLiteral("the patient's case data");
+    if (Found.verdict == ReadBack::Unreadable && Found.unshown.isEmpty() && SessionGone()) {
+        // Nothing can be read until the next sign-on: the form stays with its entries, and its
+        // next OK reads back first.
+        m_unsure = true;
+        const QPointer<frmCase> self(this);
+        if (zvVaccination::TellWhileGone(zvVaccination::LostWhileGoneText(what, QStringLiteral("OK")), LostReplyTitle()) && self
+            && m_kept.goOn(QStringLiteral("this form was open"),
+                           QStringLiteral("it cannot be told whether the patient's case data was stored")))
+            endLostStore(readBack(Sent), Sent);
+        else if (self && !m_kept.ownerGone() && !m_kept.holds() && isVisible())
+            reject();
+        return;
+    }
     QString text = LostStoreText(Found.verdict, what);
     if (Found.verdict == ReadBack::Unreadable) {
         m_unsure = true;
@@ -351,6 +387,29 @@ void frmCase::cmdOk_Click()
                 reject();
             return;
         }
+        if (SessionGone()) {
+            // Nothing is read or sent: the box says what cannot be done now, and signed on from
+            // it the form goes on from where it stood.
+            const QString what = QStringLiteral("the patient's case data");
+            const QString text = m_loadSkipped ? unreadWhileGoneText()
+                : m_unsure ? zvVaccination::UnsureWhileGoneText(what, QStringLiteral("was stored"),
+                                                                QStringLiteral("OK looks for it on the server first"))
+                           : zvVaccination::UnsentWhileGoneText(what, QStringLiteral("OK"));
+            const QPointer<frmCase> self(this);
+            const bool signedOn = zvVaccination::TellWhileGone(text);
+            if (!self || !signedOn || !(m_loadSkipped || m_unsure))
+                return;
+            if (!m_kept.goOn()) {
+                if (isVisible())
+                    reject();
+                return;
+            }
+        }
+        // The stored data was never read: OK reads it, and stores nothing over it unseen.
+        if (m_loadSkipped) {
+            load();
+            return;
+        }
         const CaseDataArgs args = registryArgs();
         const zv::SentFields sent = args.fields();
         // The last store's reply was lost and the server could not be read: what it holds
@@ -358,17 +417,18 @@ void frmCase::cmdOk_Click()
         if (m_unsure) {
             const zv::SentFields::Comparison found = readBack(sent);
             if (found.verdict != ReadBack::Missing) {
-                endLostStore(found);
+                endLostStore(found, sent);
                 return;
             }
             m_unsure = false;
         }
         const RpcReply reply = RunStepRPC(QStringLiteral("TAVVIMM SETREG"), args.text());
         if (reply.unknown()) {
-            endLostStore(readBack(sent));
+            endLostStore(readBack(sent), sent);
             return;
         }
-        // A failed call stored nothing: the dialog stays open with the entries.
+        // A failed call stored nothing: the dialog stays open with the entries (its box said so,
+        // the sign-on offered, when the session went before it).
         if (reply.failed || CheckRPCError(reply.text, QString(), QStringLiteral("The case data")))
             return;
         accept();
@@ -381,6 +441,13 @@ QString frmCase::unclearText()
 {
     return QStringLiteral("The server did not answer, and it cannot be told whether the patient's case data was stored. "
                           "OK reads it from the server again before it stores anything, or Cancel.");
+}
+
+QString frmCase::unreadWhileGoneText()
+{
+    return QStringLiteral("The connection to the server is gone, so the patient's case data could not be read, and nothing "
+                          "can be stored over it unseen. This form stays open: after you sign on again")
+        + zvVaccination::SignOnWay() + QStringLiteral(", OK reads it first.");
 }
 
 } // namespace KepTavImmunization

@@ -59,20 +59,26 @@ protected:
 private:
     void opt_Click(int Index);
     void Form_Activate();
+    // Reads the patient's case data into the form; while the session is gone it says so, the
+    // sign-on offered, and reads once signed on from the box.
+    void load();
     void cmdOk_Click();
     CaseDataArgs registryArgs() const;
     // After a lost reply: whether the stored case data read again holds every field sent.
     zv::SentFields::Comparison readBack(const zv::SentFields &Sent) const;
     // The one place a store whose reply was lost ends: the words, for the patient the form was
     // loaded for, and whether the form closes.
-    void endLostStore(const zv::SentFields::Comparison &Found);
+    // With the session gone the box offers the sign-on; signed on, it reads Sent back again.
+    void endLostStore(const zv::SentFields::Comparison &Found, const zv::SentFields &Sent);
     static QString unclearText();
+    static QString unreadWhileGoneText();
 
     modShared::LookupBox *m_manager = nullptr;
     modShared::KeptContext m_kept{this}; // the patient the form was loaded for
     bool m_loaded = false;
     bool m_activating = false;
     bool m_unsure = false; // a store's reply was lost and not found out since
+    bool m_loadSkipped = false; // the session was gone when the data was to be read
 };
 
 } // namespace KepTavImmunization

@@ -12,6 +12,7 @@
 #include "Objects/shared/forms/entry/EntryWidgets.h"
 #include "Objects/shared/modShared.h"
 #include "Objects/vaccination/ImmunizationRecord.h"
+#include "Objects/vaccination/WhileGone.h"
 #include "platform/grid/Grid.h"
 #include "platform/ui/Guard.h"
 #include "platform/ui/Timer.h"
@@ -393,8 +394,20 @@ void tavImm::markForRegistry(int Dfn)
     // Another patient committed behind the reconnect question: "this patient" would read
     // as the one on screen.
     const bool other = dfn() != Dfn && !kept.PatientName().isEmpty();
+    const QString whom = other ? kept.PatientName() : QStringLiteral("this patient");
+    if (reply.unknown() && SessionGone()) {
+        // Owed, it goes with the list's first load once signed on again.
+        m_registryOwed = Dfn;
+        zvVaccination::TellWhileGone(QStringLiteral("The server did not answer when ") + whom
+                                         + QStringLiteral(" was marked for the immunization registry, and the connection to it "
+                                                          "is gone; it may well have been done. It is sent again when the list "
+                                                          "loads after you sign on again")
+                                         + zvVaccination::SignOnWay() + QLatin1Char('.'),
+                                     LostReplyTitle());
+        return;
+    }
     if (reply.unknown())
-        WarningBox(QStringLiteral("The server did not answer when ") + (other ? kept.PatientName() : QStringLiteral("this patient"))
+        WarningBox(QStringLiteral("The server did not answer when ") + whom
                        + QStringLiteral(" was marked for the immunization registry; it may well have been done. It is sent "
                                         "again when ")
                        + (other ? QStringLiteral("that patient") : QStringLiteral("the patient")) + QStringLiteral(" is next selected."),
@@ -415,20 +428,38 @@ void tavImm::LoadGrid()
         if (m_registryOwed != 0 && m_registryOwed == patient && !SessionGone())
             markForRegistry(patient);
         const ShownRows::Load load = m_shownRows.before(patient);
+        // Nothing is read while the session is gone: the next sign-on's REFRESH, or the next
+        // command once connected, loads the list.
+        m_loadOwed = load != ShownRows::Read && patient != 0;
         if (load == ShownRows::Keep)
             return;
         AbortForecast();
+        std::optional<QString> reply;
+        if (patient != 0 && load == ShownRows::Read) {
+            reply = GridListReply(QStringLiteral("Loading Immunizations"), QStringLiteral("TAVVIMM GET"), QString::number(patient),
+                                  [this] { return m_life.isTerminated(); });
+            if (m_life.isTerminated())
+                return;
+            // The read went with the connection: the patient's rows stay as they were, every
+            // line with its text, until the next sign-on loads them.
+            if (!reply && SessionGone() && m_rowsFor == patient) {
+                m_loadOwed = true;
+                return;
+            }
+        }
         lstContra->clear();
         lstForecast->clear();
         fgData->setRows(1);
         m_shownRows.shownFor(0);
+        m_rowsFor = 0;
         UpdateControls();
-        if (patient == 0 || load == ShownRows::Drop)
+        if (!reply)
             return;
-        const std::optional<QString> reply = GridListReply(QStringLiteral("Loading Immunizations"), QStringLiteral("TAVVIMM GET"),
-                                                           QString::number(patient), [this] { return m_life.isTerminated(); });
-        if (!reply || reply->isEmpty())
+        m_deletesUnsure.clear(); // the list read now shows what those deletes did
+        if (reply->isEmpty()) {
+            m_rowsFor = patient;
             return;
+        }
         {
             GridRedrawPause pause(*fgData);
             for (const ImmunizationRecord &r : ImmunizationRecord::fromReply(*reply)) {
@@ -449,6 +480,7 @@ void tavImm::LoadGrid()
                 }
             }
             m_shownRows.shownFor(patient);
+            m_rowsFor = patient;
             fgData->autoSize(ColVaccine, ColAdminBy);
             fgData->setRow(0);
             fgData->setCol(0);

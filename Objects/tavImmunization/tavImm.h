@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Objects/shared/LostReply.h"
 #include "Objects/shared/control/ContextEventNames.h"
 #include "Objects/shared/control/PatientGridControl.h"
 #include "common/host/ILYS_Session.h"
@@ -7,6 +8,8 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 class QAction;
 class QGroupBox;
@@ -133,6 +136,18 @@ private:
     // Marks the patient for the immunization registry; while the session is gone (or being
     // had back) it is owed, and sent by the first load once connected.
     void markForRegistry(int Dfn);
+    // While the session is gone a command stops at once, saying so with the sign-on offered;
+    // once connected, a load skipped meanwhile runs first. True when the command may go on.
+    bool mayRunCommand();
+    // A delete of the list entry Key ("I^", "R^", "C^" and its entry number) whose reply was
+    // lost: Read finds out what stands, told in What's words. While the session is gone it
+    // tells once signed on; until then a delete of it again sends nothing.
+    void endLostDelete(const modShared::KeptContext &Kept, const QString &Key, const QString &What,
+                       const QString &Check, const std::function<modShared::ReadBack(int Dfn)> &Read);
+    // A delete of Key asked while the session is gone: the earlier delete's outcome, if it
+    // was never told, is read once signed on.
+    void deleteWhileGone(const QString &Key, const QString &What, const QString &Check,
+                         const std::function<modShared::ReadBack(int Dfn)> &Read);
 
     bool m_bUseTKCPlus = false;
     bool m_bIsManager = false;
@@ -141,6 +156,9 @@ private:
     int m_tipRow = -1;
     int m_tipCol = -1;
     int m_registryOwed = 0; // the patient whose registry mark waits for the connection
+    bool m_loadOwed = false;     // a load skipped while the session was gone
+    int m_rowsFor = 0;           // the patient whose entries the lists show
+    QStringList m_deletesUnsure; // entries whose delete the server never answered, by their keys
 
     // "TKC.<DFN>.IMM", "REFUSAL.<DFN>.IMMUNIZATION", "CONTRAINDICATION.<DFN>.IMMUNIZATION".
     modShared::ContextEventNames m_patientEvents;

@@ -16,6 +16,7 @@
 #include "Objects/vaccination/ImmunizationRecord.h"
 #include "Objects/vaccination/RefusedDelete.h"
 #include "Objects/vaccination/StandingWords.h"
+#include "Objects/vaccination/WhileGone.h"
 #include "Objects/vaccination/frmVaccination.h"
 #include "common/mstrings/Delimiters.h"
 #include "platform/com/OleDate.h"
@@ -45,6 +46,9 @@ constexpr int ImmunizationLink = 6;
 void tavImm::mnuCmd_Click(int Index)
 {
     m_life.run(tavImmModule, QStringLiteral("mnuCmd_Click"), [&] {
+        // A delete of an entry whose earlier delete went unanswered says that itself.
+        if (Index != 2 && !mayRunCommand())
+            return;
         switch (Index) {
         case 0:
             AddVaccination();
@@ -118,13 +122,24 @@ void tavImm::DeleteVaccination()
 {
     if (fgData->row() < 1)
         return;
-    const KeptContext kept(this);
     const QString key = fgData->rowData(fgData->row()).toString();
     const QString entry = cell(ColVimmIen);
     const bool refusal = IsRefusalRow();
     const QString provider = cell(ColProviderIen);
     const QString administeredBy = cell(ColAdminBy);
     const QString vaccine = cell(ColVaccine);
+    const QString noun = refusal ? QStringLiteral("Refusal") : QStringLiteral("Vaccination");
+    const QString what = QStringLiteral("the ") + vaccine + QLatin1Char(' ') + noun.toLower();
+    const QString kind = refusal ? QStringLiteral("R") : QStringLiteral("I");
+    const auto readBack = [kind, entry](int Dfn) { return zvVaccination::ReadBackEntryNumber(Dfn, kind, entry); };
+    const QString check = QStringLiteral("the patient's immunizations");
+    if (SessionGone()) {
+        deleteWhileGone(kind + QLatin1Char('^') + entry, what, check, readBack);
+        return;
+    }
+    if (!mayRunCommand() || FindRowAgain(*fgData, key) <= 0)
+        return;
+    const KeptContext kept(this);
     const RpcReply primary = RunRPCReply(QStringLiteral("TAVVIMM PRIPRV"), entry);
     // A failed call's box is a door: the control may have gone, the host taken another patient,
     // or the list reloaded without the row.
@@ -145,7 +160,6 @@ void tavImm::DeleteVaccination()
                  QStringLiteral("Cannot Delete Vaccination"));
         return;
     }
-    const QString noun = refusal ? QStringLiteral("Refusal") : QStringLiteral("Vaccination");
     if (!ConfirmBox(QStringLiteral("Are you sure you want to delete the ") + vaccine + QLatin1Char(' ') + noun + QLatin1Char('?'),
                     QStringLiteral("Remove ") + noun + QLatin1Char('?')))
         return;
@@ -154,29 +168,72 @@ void tavImm::DeleteVaccination()
     if (!kept.goOn(QStringLiteral("the question was open"), QStringLiteral("nothing was deleted"))
         || FindRowAgain(*fgData, key) <= 0)
         return;
-    const QString what = QStringLiteral("the ") + vaccine + QLatin1Char(' ') + noun.toLower();
     const RpcReply deleted = RunStepRPC(refusal ? QStringLiteral("TAVREF DEL") : QStringLiteral("TAVVIMM DEL"), entry);
     if (kept.ownerGone())
         return;
     if (deleted.unknown()) {
-        // The server may have deleted it: the patient's list tells, and is shown again.
-        const ReadBack found =
-            zvVaccination::ReadBackEntryNumber(kept.DFN(), refusal ? QStringLiteral("R") : QStringLiteral("I"), entry);
-        zvVaccination::TellStanding(kept, LostDeleteText(found, what), found == ReadBack::Missing,
-                                    zvVaccination::DeleteStands(found, what, QStringLiteral("the patient's immunizations")));
-        if (!kept.ownerGone())
-            ReloadGrid();
+        endLostDelete(kept, kind + QLatin1Char('^') + entry, what, check, readBack);
         return;
     }
+    // Not sent, the session being gone: its box said so, and the entry stays as it is.
+    if (deleted.failed && SessionGone())
+        return;
     // A call that never reached the server deleted nothing: the entry is still there.
     if (deleted.failed)
         ErrorBox(zvVaccination::UnsentDeleteText(what), noun + QStringLiteral(" Not Deleted"));
     else if (RPCErrorCode(deleted.text) != 0
-             && zvVaccination::TellRefusedDelete(deleted.text, QString(), what, [&] {
-                    return zvVaccination::ReadBackEntryNumber(kept.DFN(), refusal ? QStringLiteral("R") : QStringLiteral("I"), entry);
-                })
+             && zvVaccination::TellRefusedDelete(deleted.text, QString(), what, [&] { return readBack(kept.DFN()); })
              && !kept.ownerGone())
         ReloadGrid();
+}
+
+bool tavImm::mayRunCommand()
+{
+    if (SessionGone()) {
+        // Signed on from the box or not, this command read nothing: it is the user's to do again.
+        TellNotConnected();
+        return false;
+    }
+    if (m_loadOwed) {
+        ReloadGrid();
+        if (m_life.isTerminated())
+            return false;
+    }
+    return true;
+}
+
+void tavImm::endLostDelete(const KeptContext &Kept, const QString &Key, const QString &What, const QString &Check,
+                           const std::function<ReadBack(int Dfn)> &Read)
+{
+    // The server may have deleted it: the patient's list tells, and is shown again.
+    const ReadBack first = Read(Kept.DFN());
+    const std::optional<ReadBack> found =
+        zvVaccination::ReadAgainOnceSignedOn(first, LostDeleteText(first, What), [&] { return Read(Kept.DFN()); });
+    if (!found) {
+        if (!m_deletesUnsure.contains(Key))
+            m_deletesUnsure << Key;
+    } else {
+        m_deletesUnsure.removeAll(Key);
+        zvVaccination::TellStanding(Kept, LostDeleteText(*found, What), *found == ReadBack::Missing,
+                                    zvVaccination::DeleteStands(*found, What, Check));
+    }
+    if (!Kept.ownerGone())
+        ReloadGrid();
+}
+
+void tavImm::deleteWhileGone(const QString &Key, const QString &What, const QString &Check,
+                             const std::function<ReadBack(int Dfn)> &Read)
+{
+    if (!m_deletesUnsure.contains(Key)) {
+        TellNotConnected();
+        return;
+    }
+    // The earlier delete may well have gone: nothing is asked or sent before the server tells.
+    const KeptContext kept(this);
+    if (zvVaccination::TellWhileGone(
+            zvVaccination::UnsureWhileGoneText(What, QStringLiteral("was deleted"), QStringLiteral("the list shows whether it is still on file")))
+        && !kept.ownerGone())
+        endLostDelete(kept, Key, What, Check, Read);
 }
 
 void tavImm::followStores(zvVaccination::frmVaccination &Form)
@@ -191,6 +248,8 @@ void tavImm::followStores(zvVaccination::frmVaccination &Form)
 void tavImm::mnuVac_Click(int Index)
 {
     m_life.run(tavImmModule, QStringLiteral("mnuVac_Click"), [&] {
+        if (!mayRunCommand())
+            return;
         const QString patient = QString::number(dfn());
         switch (Index) {
         case 0:
@@ -230,6 +289,9 @@ void tavImm::mnuContra_Click(int Index)
 {
     m_life.run(tavImmModule, QStringLiteral("mnuContra_Click"), [&] {
         if (!CanEdit(false))
+            return;
+        // A delete of an entry whose earlier delete went unanswered says that itself.
+        if (Index == 0 && !mayRunCommand())
             return;
         if (Index == 0)
             AddContraindication();
@@ -314,6 +376,26 @@ void tavImm::DeleteContraindication()
     }
     const QStringList parts = selected.first()->text().split(QLatin1Char('\t'));
     const int entry = selected.first()->data(Qt::UserRole).toInt();
+    const QString what = QStringLiteral("the contraindication of ") + parts.value(2) + QStringLiteral(" with ") + parts.value(1);
+    const QString key = QStringLiteral("C^") + QString::number(entry);
+    const auto readBack = [entry](int Dfn) { return zvVaccination::ReadBackEntryNumber(Dfn, QStringLiteral("C"), QString::number(entry)); };
+    const QString check = QStringLiteral("the patient's contraindications");
+    if (SessionGone()) {
+        deleteWhileGone(key, what, check, readBack);
+        return;
+    }
+    if (!mayRunCommand())
+        return;
+    const auto listed = [&] {
+        for (int i = 0; i < lstContra->count(); ++i) {
+            if (lstContra->item(i)->data(Qt::UserRole).toInt() == entry)
+                return true;
+        }
+        return false;
+    };
+    // The list read again now may not hold it any more.
+    if (!listed())
+        return;
     const KeptContext kept(this);
     if (!ConfirmBox(QStringLiteral("Are you sure you want to delete the contraindication of ") + parts.value(2)
                         + QStringLiteral(" with ") + parts.value(1) + QStringLiteral(" for this Patient?"),
@@ -322,27 +404,17 @@ void tavImm::DeleteContraindication()
     if (!kept.goOn(QStringLiteral("the question was open"), QStringLiteral("nothing was deleted")))
         return;
     // The list may have reloaded behind the question: the line is found again by its entry.
-    bool listed = false;
-    for (int i = 0; i < lstContra->count() && !listed; ++i)
-        listed = lstContra->item(i)->data(Qt::UserRole).toInt() == entry;
-    if (!listed)
+    if (!listed())
         return;
-    const QString what = QStringLiteral("the contraindication of ") + parts.value(2) + QStringLiteral(" with ") + parts.value(1);
     const RpcReply reply = RunStepRPC(QStringLiteral("TAVVIMM DELCONT"), QString::number(entry));
     if (kept.ownerGone())
         return;
     if (reply.unknown()) {
-        const ReadBack found = zvVaccination::ReadBackEntryNumber(kept.DFN(), QStringLiteral("C"), QString::number(entry));
-        zvVaccination::TellStanding(kept, LostDeleteText(found, what), found == ReadBack::Missing,
-                                    zvVaccination::DeleteStands(found, what, QStringLiteral("the patient's contraindications")));
-        if (!kept.ownerGone())
-            ReloadGrid();
+        endLostDelete(kept, key, what, check, readBack);
         return;
     }
     if (!reply.failed && RPCErrorCode(reply.text) != 0
-        && zvVaccination::TellRefusedDelete(reply.text, QString(), what, [&] {
-               return zvVaccination::ReadBackEntryNumber(kept.DFN(), QStringLiteral("C"), QString::number(entry));
-           })
+        && zvVaccination::TellRefusedDelete(reply.text, QString(), what, [&] { return readBack(kept.DFN()); })
         && !kept.ownerGone())
         ReloadGrid();
 }

@@ -3,7 +3,6 @@
 #include "Objects/shared/ArgumentText.h"
 #include "Objects/shared/LostReply.h"
 #include "Objects/shared/forms/FormText.h"
-#include "Objects/shared/forms/entry/EntrySave.h"
 #include "Objects/shared/forms/entry/EntryWidgets.h"
 #include "Objects/shared/forms/entry/HistoricalLocationFrame.h"
 #include "Objects/shared/forms/entry/HostedDate.h"
@@ -17,6 +16,7 @@
 #include "Objects/tavSkinTest/SkinTestSaveArgs.h"
 #include "Objects/vaccination/EventDate.h"
 #include "Objects/vaccination/StandingWords.h"
+#include "Objects/vaccination/WhileGone.h"
 #include "common/components/_tavZvDat.h"
 #include "common/mstrings/Delimiters.h"
 #include "platform/com/OleDate.h"
@@ -267,6 +267,11 @@ void frmSkinTest::createDates()
 void frmSkinTest::Execute()
 {
     QPointer<frmSkinTest> self(this);
+    // Nothing is read while the session is gone: the form opens once signed on again.
+    if (SessionGone()) {
+        TellNotConnected();
+        return;
+    }
     try {
         // The patient and visit the form is opened for are the ones its entry is stored for.
         m_kept.retake();
@@ -757,15 +762,22 @@ void frmSkinTest::cmdAdd_Click()
         }
         const QString what = (type == Refusal ? QStringLiteral("the refusal of the ") : QStringLiteral("the "))
             + (m_sTestName.isEmpty() ? txtTest->text() : m_sTestName) + QStringLiteral(" skin test");
-        // Nothing goes out while the session is gone: the form makes way for the sign-on.
-        if (!m_saveUnsure && closedUnsentWhileGone(*this, what))
-            return;
+        // Nothing goes out while the session is gone: the box offers the sign-on, the form kept.
+        // Signed on, Save goes on only to look for what it could not tell; anything else is the
+        // user's to send with Save again, as the box said.
+        if (SessionGone()) {
+            const QString text = m_saveUnsure
+                ? zvVaccination::UnsureWhileGoneText(what, QStringLiteral("was stored"), QStringLiteral("Save looks for it on the server first"))
+                : zvVaccination::UnsentWhileGoneText(what, QStringLiteral("Save"));
+            if (!zvVaccination::TellWhileGone(text) || !m_saveUnsure || !keepsContext())
+                return;
+        }
         // The last save's reply was lost and the server could not be read: it is looked for
         // first, and sent again only when it is known not to be there.
         if (m_saveUnsure) {
             const zvVaccination::EntryFound found = ReadBackSkinTest(dfn, sent);
             if (found.found != ReadBack::Missing) {
-                endLostSave(found, what, true);
+                endLostSave(found, what, sent);
                 return;
             }
             m_saveUnsure = false;
@@ -773,13 +785,15 @@ void frmSkinTest::cmdAdd_Click()
         const RpcReply reply = RunStepRPC(rpc, argument);
         if (reply.unknown()) {
             m_readAgain = true;
-            endLostSave(ReadBackSkinTest(dfn, sent), what, false);
+            endLostSave(ReadBackSkinTest(dfn, sent), what, sent);
             return;
         }
         // A failed call saved nothing, as an error reply did: the entries stay for another try.
         const QString command = type == Refusal ? QStringLiteral("Saving ") + what : QStringLiteral("T") + what.mid(1);
-        if (reply.failed && closedUnsentWhileGone(*this, what))
+        if (reply.failed && SessionGone()) {
+            zvVaccination::TellWhileGone(zvVaccination::UnsentWhileGoneText(what, QStringLiteral("Save")));
             return;
+        }
         if (reply.failed || CheckRPCError(reply.text, QStringLiteral("Cannot Save Record"), command))
             return;
         accept();
@@ -788,13 +802,19 @@ void frmSkinTest::cmdAdd_Click()
     }
 }
 
-void frmSkinTest::endLostSave(const zvVaccination::EntryFound &Found, const QString &What, bool Again)
+void frmSkinTest::endLostSave(const zvVaccination::EntryFound &Found, const QString &What, const SentSkinTest &Sent)
 {
     QString text = LostStoreText(Found.found, What);
     if (Found.found == ReadBack::Unreadable) {
         m_saveUnsure = true;
-        if (!Again && closedWhileGone(*this, What))
+        if (Found.unshown.isEmpty() && SessionGone()) {
+            // Signed on from the box, it is looked for again; otherwise the form stays, and its
+            // next Save looks first.
+            if (zvVaccination::TellWhileGone(zvVaccination::LostWhileGoneText(What, QStringLiteral("Save")), LostReplyTitle())
+                && keepsContext())
+                endLostSave(ReadBackSkinTest(m_kept.DFN(), Sent), What, Sent);
             return;
+        }
         const QString unshown = Found.unshown.isEmpty()
             ? QString()
             : zv::UnshownFieldsText(What, Found.unshown, QStringLiteral("the patient's skin tests"));

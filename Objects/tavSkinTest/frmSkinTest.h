@@ -26,6 +26,8 @@ struct EntryFound;
 
 namespace KepTavSkinTest {
 
+struct SentSkinTest;
+
 // "Add Skin Test": one current, historical or refused skin test of the patient, set up from
 // the public fields by Execute, saved by the form itself.
 class frmSkinTest : public QDialog
@@ -121,9 +123,11 @@ private:
     void opt_Click(int Index);
     void zvDatEvent_NewDateEntered();
     void cmdAdd_Click();
-    // The one place a save whose reply was lost ends, from what the read-back found (Again: found
-    // by the next Save): the words for the patient the form was opened for, and whether it closes.
-    void endLostSave(const zvVaccination::EntryFound &Found, const QString &What, bool Again);
+    // The one place a save whose reply was lost ends, from what the read-back found (after the
+    // store or at the next Save): the words for the patient the form was opened for, and
+    // whether it closes.
+    // With the session gone its box offers the sign-on, and signed on it reads Sent back again.
+    void endLostSave(const zvVaccination::EntryFound &Found, const QString &What, const SentSkinTest &Sent);
     static QString unclearText(const QString &What);
     // False when the form must stop: it closed, its control ended, or the host holds another
     // patient or visit than it was opened for (the user is told); a shown form closes.

@@ -16,6 +16,7 @@
 #include "Objects/tavSkinTest/frmSkinTest.h"
 #include "Objects/vaccination/RefusedDelete.h"
 #include "Objects/vaccination/StandingWords.h"
+#include "Objects/vaccination/WhileGone.h"
 #include "common/mstrings/Delimiters.h"
 #include "platform/grid/Grid.h"
 #include "platform/text/AsciiCase.h"
@@ -151,8 +152,13 @@ void keptavSK::LoadGrid()
     RunReported(tavSkinTestModule, QStringLiteral("LoadGrid"), [&] {
         const int patient = dfn();
         const ShownRows::Load load = m_shownRows.before(patient);
+        // Nothing is read while the session is gone: the next sign-on's REFRESH, or the next
+        // command once connected, loads the list.
+        m_loadOwed = load != ShownRows::Read && patient > 0;
         if (load == ShownRows::Keep)
             return;
+        if (load == ShownRows::Read)
+            m_deletesUnsure.clear(); // the list read now shows what those deletes did
         fgData->setRows(1);
         m_shownRows.shownFor(0);
         UpdateControls();
@@ -270,6 +276,9 @@ void keptavSK::mnuCmd_Click(int Index)
     m_life.run(tavSkinTestModule, QStringLiteral("mnuCmd_Click"), [&] {
         if (!CanEdit(false))
             return;
+        // A delete of a row whose earlier delete went unanswered says that itself.
+        if (Index != 2 && !mayRunCommand())
+            return;
         if (Index == 0)
             Add();
         else if (Index == 1)
@@ -277,6 +286,21 @@ void keptavSK::mnuCmd_Click(int Index)
         else if (Index == 2)
             Delete();
     });
+}
+
+bool keptavSK::mayRunCommand()
+{
+    if (SessionGone()) {
+        // Signed on from the box or not, this command read nothing: it is the user's to do again.
+        TellNotConnected();
+        return false;
+    }
+    if (m_loadOwed) {
+        RefreshGrid();
+        if (isTerminated())
+            return false;
+    }
+    return true;
 }
 
 void keptavSK::Add()
@@ -334,11 +358,31 @@ void keptavSK::Delete()
 {
     if (fgData->row() <= 0)
         return;
-    const KeptContext kept(this);
     const QString key = fgData->rowData(fgData->row()).toString();
     const QString refusal = cell(ColRefusalIen);
     const QString vfile = cell(ColVFileIen);
     const QString test = cell(ColTest);
+    const QString what = (refusal.isEmpty() ? QStringLiteral("the ") : QStringLiteral("the refusal of the ")) + test
+        + QStringLiteral(" skin test");
+    if (SessionGone() && m_deletesUnsure.contains(key)) {
+        // The earlier delete may well have gone: nothing is asked or sent before the server tells.
+        const KeptContext kept(this);
+        if (!zvVaccination::TellWhileGone(zvVaccination::UnsureWhileGoneText(
+                what, QStringLiteral("was deleted"), QStringLiteral("the list shows whether it is still on file"))))
+            return;
+        if (kept.ownerGone())
+            return;
+        const ReadBack found = ReadBackSkinTestEntry(kept.DFN(), !refusal.isEmpty(), refusal.isEmpty() ? vfile : refusal);
+        m_deletesUnsure.removeAll(key);
+        zvVaccination::TellStanding(kept, LostDeleteText(found, what), found == ReadBack::Missing,
+                                    zvVaccination::DeleteStands(found, what, QStringLiteral("the patient's skin tests")));
+        if (!kept.ownerGone())
+            RefreshGrid();
+        return;
+    }
+    if (!mayRunCommand() || FindRowAgain(*fgData, key) <= 0)
+        return;
+    const KeptContext kept(this);
     if (refusal.isEmpty()) {
         const RpcReply primary = RunRPCReply(QStringLiteral("TAVVPRV PRIPRV"), cell(ColVisitIen));
         // A failed call's box is a door: the host may have taken another patient, or the list
@@ -371,20 +415,27 @@ void keptavSK::Delete()
     if (!kept.goOn(QStringLiteral("the question was open"), QStringLiteral("nothing was deleted"))
         || FindRowAgain(*fgData, key) <= 0)
         return;
-    const QString what = (refusal.isEmpty() ? QStringLiteral("the ") : QStringLiteral("the refusal of the ")) + test
-        + QStringLiteral(" skin test");
     const RpcReply reply = RunStepRPC(QStringLiteral("TAVVSK DEL"), vfile + caret + refusal);
     if (kept.ownerGone())
         return;
+    const auto readBack = [&] { return ReadBackSkinTestEntry(kept.DFN(), !refusal.isEmpty(), refusal.isEmpty() ? vfile : refusal); };
     if (reply.unknown()) {
-        // The server may have deleted it: the patient's list tells, and is shown again.
-        const ReadBack found = ReadBackSkinTestEntry(kept.DFN(), !refusal.isEmpty(), refusal.isEmpty() ? vfile : refusal);
-        zvVaccination::TellStanding(kept, LostDeleteText(found, what), found == ReadBack::Missing,
-                                    zvVaccination::DeleteStands(found, what, QStringLiteral("the patient's skin tests")));
+        // The server may have deleted it: the patient's list tells, and is shown again. With the
+        // session gone it tells once signed on; until then a Delete again sends nothing.
+        const ReadBack first = readBack();
+        const std::optional<ReadBack> found = zvVaccination::ReadAgainOnceSignedOn(first, LostDeleteText(first, what), readBack);
+        if (!found)
+            m_deletesUnsure << key;
+        else
+            zvVaccination::TellStanding(kept, LostDeleteText(*found, what), *found == ReadBack::Missing,
+                                        zvVaccination::DeleteStands(*found, what, QStringLiteral("the patient's skin tests")));
         if (!kept.ownerGone())
             RefreshGrid();
         return;
     }
+    // Not sent, the session being gone: its box said so, and the entry stays as it is.
+    if (reply.failed && SessionGone())
+        return;
     // A call that never reached the server deleted nothing: the entry is still there.
     if (reply.failed) {
         ErrorBox(zvVaccination::UnsentDeleteText(what), QStringLiteral("Unable to Delete"));
@@ -393,10 +444,7 @@ void keptavSK::Delete()
     if (RPCErrorCode(reply.text) == 0)
         return;
     SetStatus(QString());
-    if (zvVaccination::TellRefusedDelete(reply.text, QStringLiteral("Unable to Delete"), what, [&] {
-            return ReadBackSkinTestEntry(kept.DFN(), !refusal.isEmpty(), refusal.isEmpty() ? vfile : refusal);
-        })
-        && !kept.ownerGone())
+    if (zvVaccination::TellRefusedDelete(reply.text, QStringLiteral("Unable to Delete"), what, readBack) && !kept.ownerGone())
         RefreshGrid();
 }
 

@@ -64,6 +64,12 @@ private:
     // Runs an add or edit form; after a lost reply the list is read again, for the server's
     // event may have been lost with the connection. False when the control went meanwhile.
     bool runForm(frmSkinTest &Form);
+    // While the session is gone a command stops at once, saying so with the sign-on offered;
+    // once connected, a load skipped meanwhile runs first. True when the command may go on.
+    bool mayRunCommand();
+
+    bool m_loadOwed = false;     // a load skipped while the session was gone
+    QStringList m_deletesUnsure; // rows whose delete the server never answered, by their keys
 
     modShared::ContextEventNames m_skinTestEvents; // "TKC.<DFN>.SK"
     modShared::ContextEventNames m_refusalEvents;  // "REFUSAL.<DFN>.SKIN TEST"

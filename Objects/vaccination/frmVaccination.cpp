@@ -23,6 +23,7 @@
 #include "Objects/vaccination/EventDate.h"
 #include "Objects/vaccination/ImmunizationReadBack.h"
 #include "Objects/vaccination/StandingWords.h"
+#include "Objects/vaccination/WhileGone.h"
 #include "Objects/vaccination/VImmSaveArgs.h"
 #include "Objects/vaccination/VolumeText.h"
 #include "common/components/_tavZvDat.h"
@@ -295,6 +296,11 @@ void frmVaccination::createDates()
 bool frmVaccination::Execute()
 {
     bool result = false;
+    // Nothing is read while the session is gone: the form opens once signed on again.
+    if (SessionGone()) {
+        TellNotConnected();
+        return false;
+    }
     try {
         // The patient and visit the form is opened for are the ones its entry is stored for.
         m_kept.retake();
@@ -864,7 +870,7 @@ void frmVaccination::tellCancelLeaves()
 {
     // Said once, after the form closed: a patient change told already, or a control let go,
     // has nothing to add; without a stored contraindication Cancel left nothing behind.
-    if (m_contextLost || m_toldWhileGone || m_storedReactions.isEmpty() || ControlEnded(this) || !HostPatient)
+    if (m_contextLost || m_storedReactions.isEmpty() || ControlEnded(this) || !HostPatient)
         return;
     QString text = nothingSaved();
     if (!m_kept.holds()) {
@@ -916,18 +922,33 @@ bool frmVaccination::tell(const QString &Text, bool Done, const QString &Stands)
     return true;
 }
 
-void frmVaccination::closeWhileGone(const QString &What, const QString &More)
+bool frmVaccination::tellWhileGone(const QString &What, const QString &More)
 {
-    QString text = LostStoreText(ReadBack::Unreadable, What) + More;
+    QString text = LostWhileGoneText(What, QStringLiteral("OK")) + More;
     if (!m_storedReactions.isEmpty()) {
         QString stored = storedReactionsText();
         stored[0] = stored[0].toUpper();
         text += QStringLiteral("\r\n\r\n") + stored + QLatin1Char('.');
     }
-    WarningBox(text, LostReplyTitle());
-    m_toldWhileGone = true;
-    if (isVisible())
-        reject();
+    return TellWhileGone(text, LostReplyTitle()) && keepsContext();
+}
+
+bool frmVaccination::goOnWhileGone()
+{
+    const bool unsure = m_saveUnsure || !m_contraindicationsUnsure.isEmpty();
+    const QString what = m_saveUnsure || m_contraindicationsUnsure.isEmpty() ? entryName()
+                                                                             : QStringLiteral("a contraindication of ") + m_sImmName;
+    QString text = unsure ? UnsureWhileGoneText(what, QStringLiteral("was stored"),
+                                                QStringLiteral("OK looks for it on the server first and sends only what is missing"))
+                          : UnsentWhileGoneText(entryName(), QStringLiteral("OK"));
+    if (!m_storedReactions.isEmpty()) {
+        QString stored = storedReactionsText();
+        stored[0] = stored[0].toUpper();
+        text += QStringLiteral("\r\n\r\n") + stored + QLatin1Char('.');
+    }
+    // Signed on, OK goes on only to look for what it could not tell: anything else is the user's
+    // to send with OK again, as the box said.
+    return TellWhileGone(text) && unsure && keepsContext();
 }
 
 bool frmVaccination::reactionChanged() const
@@ -1026,9 +1047,10 @@ bool frmVaccination::saveContraindication()
         }
         m_contraindicationsUnsure << key;
         if (SessionGone()) {
-            closeWhileGone(contraindication, QLatin1Char(' ') + zv::StepsNotSentText({entryName()})
-                                                 + QStringLiteral(" Enter it again after you sign on: a contraindication on "
-                                                                  "file by then is not stored again without asking."));
+            // Signed on from the box, the contraindication is looked for, and the save goes on
+            // from what is found.
+            if (tellWhileGone(contraindication, QLatin1Char(' ') + zv::StepsNotSentText({entryName()})))
+                return saveContraindication();
         } else if (tell(contraindicationUnclearText(contraindication), false, contraindicationStands(found, contraindication))) {
             cancelWhileLoading();
         }
@@ -1070,7 +1092,7 @@ void frmVaccination::closeSaved()
     accept();
 }
 
-void frmVaccination::endLostSave(const EntryFound &Found, const QString &What, bool Again)
+void frmVaccination::endLostSave(const EntryFound &Found, const QString &What, bool Again, const SentEntry &Sent)
 {
     const QString standing = stands(Found.found, What);
     if (Found.found == ReadBack::Found) {
@@ -1092,8 +1114,15 @@ void frmVaccination::endLostSave(const EntryFound &Found, const QString &What, b
                                                  + QStringLiteral(" is not on file: it was not stored.");
     } else {
         m_saveUnsure = true;
-        if (!Again && SessionGone()) {
-            closeWhileGone(What);
+        if (Found.unshown.isEmpty() && SessionGone()) {
+            // Signed on from the box, the entry is looked for again; otherwise the form stays,
+            // and its next OK looks first.
+            if (tellWhileGone(What)) {
+                const EntryFound again = ReadBackEntry(m_kept.DFN(), Sent);
+                if (again.found == ReadBack::Found)
+                    Q_EMIT entriesMayHaveChanged();
+                endLostSave(again, What, true, Sent);
+            }
             return;
         }
         const QString unshown = UnshownEntryText(Found, What);
@@ -1170,7 +1199,7 @@ void frmVaccination::saveEntry(int Type, bool EditFrame)
         if (found.found != ReadBack::Missing) {
             if (found.found == ReadBack::Found)
                 Q_EMIT entriesMayHaveChanged();
-            endLostSave(found, what, true);
+            endLostSave(found, what, true, sent);
             return;
         }
         m_saveUnsure = false;
@@ -1181,7 +1210,7 @@ void frmVaccination::saveEntry(int Type, bool EditFrame)
         // The server may have stored it: what it holds decides, and nothing is sent twice.
         const EntryFound found = ReadBackEntry(m_kept.DFN(), sent);
         Q_EMIT entriesMayHaveChanged();
-        endLostSave(found, what, false);
+        endLostSave(found, what, false, sent);
         return;
     }
     // A call that never reached the server saved nothing: the form stays for another try.
@@ -1204,6 +1233,8 @@ void frmVaccination::cmdAdd_Click()
 {
     try {
         if (!modShared::settleLookupBoxes(this) || !keepsContext())
+            return;
+        if (SessionGone() && !goOnWhileGone())
             return;
         const int type = GetEventType();
         if (type < 0)

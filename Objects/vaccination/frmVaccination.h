@@ -179,7 +179,8 @@ private:
     // The one place a save whose reply was lost ends, from what the read-back found (Again:
     // found by the next OK): the words for the patient the form was opened for, and whether
     // the form closes as saved, stays for OK, or closes because the host holds another patient.
-    void endLostSave(const EntryFound &Found, const QString &What, bool Again);
+    // With the session gone its box offers the sign-on, and signed on it reads Sent back again.
+    void endLostSave(const EntryFound &Found, const QString &What, bool Again, const SentEntry &Sent);
     // The words: the entry ("the MMR vaccination"), a contraindication, what stands after a
     // failure, and what the user is told when the host took another patient.
     QString entryName() const;
@@ -200,9 +201,12 @@ private:
     // can send nothing more).
     bool tell(const QString &Text, bool Done, const QString &Stands);
     // After a lost reply of What while the session is gone: nothing can be read back or sent
-    // until the next sign-on, which this modal form would keep the user from. It closes,
-    // saying once what stands (More, what was not sent).
-    void closeWhileGone(const QString &What, const QString &More = QString());
+    // until the next sign-on. The box says so (More, what was not sent) and offers the
+    // sign-on; the form stays open with its entries. True when the user signed on from it.
+    bool tellWhileGone(const QString &What, const QString &More = QString());
+    // OK while the session is gone: it stops at once, saying what cannot be told or sent now.
+    // True when the user signed on from the box and OK goes on (an earlier step to look for).
+    bool goOnWhileGone();
 
     FormVariant m_variant;
     QString m_vacTag;
@@ -222,7 +226,6 @@ private:
     bool m_knownEntriesRead = false; // m_knownEntries holds the patient's entries before the store
     modShared::KeptContext m_kept{this};
     bool m_contextLost = false;
-    bool m_toldWhileGone = false; // closeWhileGone said what stands
 };
 
 } // namespace zvVaccination

@@ -285,35 +285,29 @@ TEST_F(ImmunizationReadBackScenario, TwoRepliesLostInARowNameTheVaccinationNotSe
     EXPECT_EQ(influenzaReaction(), QStringLiteral("6"));
 }
 
-// The contraindication's reply lost and No to reconnecting: the form closes, naming the
-// vaccination not sent. Signed on again, the same edit entered again: the contraindication the
-// server holds is asked about, No keeps it once, and the vaccination alone is stored.
-TEST_F(ImmunizationReadBackScenario, NoToReconnectNamesTheVaccinationNotSentAndEnteringItAgainStoresNoSecondContraindication)
+// The contraindication's reply lost and No to reconnecting: the form stays open with its
+// entries, naming the vaccination not sent, its box offering the sign-on. Signed on from it, the
+// contraindication is found on file and the vaccination alone is sent: none is stored twice.
+TEST_F(ImmunizationReadBackScenario, NoToReconnectKeepsTheFormAndSigningOnFromItsBoxStoresNoSecondContraindication)
 {
     QWidget *control = open(readBackControl);
     ASSERT_TRUE(control);
     server.injectFault({'R', QStringLiteral("TAVVIMM SETCONT")}, Fault::dropping(Fault::Drop::CloseAfterRead));
     prompts.answer(zv::ui::IDNO, QStringLiteral("Do you wish to reconnect"), QStringLiteral("Connection Lost"));
-    prompts.answer(zv::ui::IDOK, QStringLiteral("Not sent until that is known: the change to the INFLUENZA vaccination."),
+    prompts.answer(zv::ui::IDRETRY, QStringLiteral("Not sent until that is known: the change to the INFLUENZA vaccination."),
                    modShared::LostReplyTitle());
-    prompts.answer(zv::ui::IDYES, QStringLiteral("you chose not to reconnect"), QStringLiteral("zvDemoHost"));
+    bool closed = false;
     editInfluenza(control, [&](QDialog &form) {
         react(form, QStringLiteral("FEVER"));
         ok(form);
-        EXPECT_FALSE(form.isVisible()) << "an open form would keep the user from signing on again";
+        closed = !form.isVisible();
     });
     ASSERT_TRUE(zv::testkit::waitFor([&] { return prompts.unused().isEmpty(); })) << qPrintable(prompts.unused().join(u'|'));
-    ASSERT_TRUE(zv::testkit::waitFor([&] { return host->broker().Connected(); }));
-    EXPECT_EQ(calls(QStringLiteral("TAVVIMM SET")), 0);
-    EXPECT_EQ(feverContraindications(ReadBackInfluenza), 1);
-
-    prompts.answer(zv::ui::IDNO, QStringLiteral("FEVER for INFLUENZA is already a contraindication of this patient. Add it again?"),
-                   QStringLiteral("Contraindication on File"));
-    editInfluenza(control, [&](QDialog &form) {
-        react(form, QStringLiteral("FEVER"));
-        ok(form);
-        EXPECT_FALSE(form.isVisible());
-    });
+    EXPECT_TRUE(closed) << "saved once signed on";
+    EXPECT_TRUE(host->broker().Connected());
+    const QStringList shown = prompts.messages();
+    ASSERT_EQ(shown.size(), 2) << qPrintable(shown.join(u'|'));
+    EXPECT_TRUE(shown[1].contains(QStringLiteral("this form stays open with your entries"))) << qPrintable(shown[1]);
     EXPECT_EQ(calls(QStringLiteral("TAVVIMM SETCONT")), 1);
     EXPECT_EQ(calls(QStringLiteral("TAVVIMM SET")), 1);
     EXPECT_EQ(feverContraindications(ReadBackInfluenza), 1);

@@ -93,6 +93,15 @@ protected:
         QTest::keyClick(grid, Qt::Key_Space);
     }
 
+    // The words of a form that stays open after its store's reply went with the connection.
+    static QString formKept(const QString &what, const QString &button)
+    {
+        return QStringLiteral("cannot be told now whether ") + what
+            + QStringLiteral(" was stored. Nothing more is sent until that is known: this form stays open with your entries, "
+                             "and after you sign on again (Session > Sign On Again...), ")
+            + button + QStringLiteral(" looks for it on the server first");
+    }
+
     static QString whileGone(const QString &what)
     {
         return QStringLiteral("The server did not answer, and the connection to it is gone, so it cannot be told now whether ")
@@ -178,16 +187,18 @@ TEST_F(LostReplyWhileGoneScenario, AVaccinationIsToldOnceKeptOutOfTheListAndList
         list->setRow(row);
         QTest::keyClick(child<QPushButton>(&lookup, "cmdSelect"), Qt::Key_Space);
     });
+    // The form stays open with its entries, its box offering the sign-on; the user cancels it.
     prompts.onForm(QStringLiteral("frmVaccination"), [](QDialog &form) {
         QTest::keyClick(child<QPushButton>(&form, "cmdAdd"), Qt::Key_Space);
-        EXPECT_FALSE(form.isVisible()) << "a form open would keep the user from signing on again";
+        EXPECT_TRUE(form.isVisible()) << "the form is kept as it was";
+        QTest::keyClick(child<QPushButton>(&form, "cmdCancel"), Qt::Key_Space);
     });
-    loseAndDecline(QStringLiteral("TAVVIMM SET"), whileGone(QStringLiteral("the PNEUMOCOCCAL PPSV23 vaccination")), [&] {
+    loseAndDecline(QStringLiteral("TAVVIMM SET"), formKept(QStringLiteral("the PNEUMOCOCCAL PPSV23 vaccination"), QStringLiteral("OK")), [&] {
         EXPECT_EQ(calls(QStringLiteral("TAVVIMM GET")), reads);
         EXPECT_EQ(rowsOf(grid, 0), before);
     });
     push(control, "cmd(0)");
-    expectThreeBoxes(whileGone(QStringLiteral("the PNEUMOCOCCAL PPSV23 vaccination")));
+    expectThreeBoxes(formKept(QStringLiteral("the PNEUMOCOCCAL PPSV23 vaccination"), QStringLiteral("OK")));
 
     int stored = 0;
     for (const auto &v : demo.vaccinations().immunizations(456))
@@ -224,17 +235,19 @@ TEST_F(LostReplyWhileGoneScenario, ASkinTestIsToldOnceKeptOutOfTheListAndListedO
         list->setRow(row);
         QTest::keyClick(child<QPushButton>(&lookup, "cmdSelect"), Qt::Key_Space);
     });
+    // The form stays open with its entries, its box offering the sign-on; the user cancels it.
     prompts.onForm(QStringLiteral("frmSkinTest"), [](QDialog &form) {
         ASSERT_TRUE(activate(&form));
         QTest::keyClick(child<QPushButton>(&form, "cmdAdd"), Qt::Key_Space);
-        EXPECT_FALSE(form.isVisible()) << "a form open would keep the user from signing on again";
+        EXPECT_TRUE(form.isVisible()) << "the form is kept as it was";
+        QTest::keyClick(child<QPushButton>(&form, "cmdCancel"), Qt::Key_Space);
     });
-    loseAndDecline(QStringLiteral("TAVVSK SET"), whileGone(QStringLiteral("the PPD skin test")), [&] {
+    loseAndDecline(QStringLiteral("TAVVSK SET"), formKept(QStringLiteral("the PPD skin test"), QStringLiteral("Save")), [&] {
         EXPECT_EQ(calls(QStringLiteral("TAVVSK GET")), reads);
         EXPECT_EQ(rowsOf(grid, 4), before);
     });
     push(control, "cmd(0)");
-    expectThreeBoxes(whileGone(QStringLiteral("the PPD skin test")));
+    expectThreeBoxes(formKept(QStringLiteral("the PPD skin test"), QStringLiteral("Save")));
 
     EXPECT_EQ(demo.vaccinations().skinTests(456).size(), stored + 1);
     EXPECT_EQ(calls(QStringLiteral("TAVVSK SET")), 1);

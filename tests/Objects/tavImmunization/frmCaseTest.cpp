@@ -4,6 +4,8 @@
 
 #include "Objects/shared/forms/entry/HostedDate.h"
 #include "Objects/tavImmunization/frmCase.h"
+#include "Objects/shared/LostReply.h"
+#include "common/session/SignOnOffer.h"
 #include "platform/ui/Prompts.h"
 #include "testkit/Mnemonics.h"
 #include "testkit/UserInput.h"
@@ -259,6 +261,119 @@ TEST_F(CaseDataForm, AStoreWhoseReplyIsLostIsReadBackAndNeverSentBlindly)
         EXPECT_EQ(visit.countOf(QStringLiteral("TAVVIMM SETREG")), row.sent);
         EXPECT_EQ(imm.caseLines.value(3), row.ran || row.sent > 1 ? QStringLiteral("MOTHER,MARY") : QString());
     }
+}
+
+// A store whose reply is lost with the connection (No to reconnecting): the form stays open
+// with its entries, its box offers the sign-on and promises only what OK does; signed on from
+// it, the data is read back and the form goes on from what is on file; signed off, each OK
+// says so at once, and the first OK once connected reads back before it sends anything.
+TEST_F(CaseDataForm, AStoreLostWithTheConnectionKeepsTheFormAndReadsBackOnceSignedOn)
+{
+    const QString lost = QStringLiteral("the connection to it is gone, so it cannot be told now whether the patient's case data "
+                                        "was stored. Nothing more is sent until that is known: this form stays open with your "
+                                        "entries, and after you sign on again, OK looks for it on the server first");
+    const QString unsure = QStringLiteral("The connection to the server is gone, so nothing was sent, and it cannot be told "
+                                          "whether the patient's case data was stored");
+    const struct
+    {
+        const char *name;
+        bool ran;           // the lost store was done
+        bool signOnAtOnce;  // from the lost reply's box
+        QStringList told;   // after the lost box
+        bool saved;
+        int sent;
+    } rows[] = {
+        {"stored, signed on from the box", true, true, {"The server did not answer, but the patient's case data is on file."}, true, 1},
+        {"not stored, signed on from the box", false, true,
+         {"The server did not answer, and the patient's case data is not on file: nothing was stored. You can save it again."},
+         true, 2},
+        {"stored, OK while signed off, then connected", true, false, {unsure, "but the patient's case data is on file."}, true, 1},
+        {"not stored, OK while signed off, then connected", false, false, {unsure}, true, 2},
+    };
+    session().setConnectionGoesWithLostReply(true);
+    zv::SetSignOnAgainHandler([this](QWidget *) {
+        session().setConnectionState(1);
+        return true;
+    });
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        imm.caseLines.clear();
+        session().setConnectionState(1);
+        int calls = 0;
+        visit.on(QStringLiteral("TAVVIMM SETREG"), [&](const testkit::FakeCall &call) {
+            const QStringList a = testkit::VisitFixture::argumentText(call.params).split(u'^');
+            if (++calls == 1 && !row.ran)
+                return testkit::FakeReply::lost();
+            QStringList lines(15);
+            lines[3] = a.value(2);
+            lines[10] = a.value(3);
+            imm.caseLines = lines;
+            return calls == 1 ? testkit::FakeReply::lost() : testkit::FakeReply::text(QStringLiteral("1"));
+        });
+        prompts.clearShown();
+        prompts.answer(row.signOnAtOnce ? ui::IDRETRY : ui::IDOK, lost, modShared::LostReplyTitle());
+        if (!row.signOnAtOnce)
+            prompts.answer(ui::IDOK, row.told.value(0), QStringLiteral("Not Connected"));
+        for (const QString &text : row.told.mid(row.signOnAtOnce ? 0 : 1))
+            prompts.answer(ui::IDOK, text);
+        frmCase form;
+        int readsWhileGone = -1;
+        run(form, [&](frmCase &f) {
+            f.txtParent->setText(QStringLiteral("MOTHER,MARY"));
+            f.txtOther->setText(QStringLiteral("Mornings"));
+            visit.clearLog();
+            click(f, "cmdOk");
+            if (!row.signOnAtOnce) {
+                EXPECT_TRUE(f.isVisible());
+                click(f, "cmdOk");
+                readsWhileGone = visit.countOf(QStringLiteral("TAVVIMM GETCASE"));
+                EXPECT_EQ(f.txtParent->text(), QStringLiteral("MOTHER,MARY")) << "the entries stay";
+                session().setConnectionState(1);
+                click(f, "cmdOk");
+            }
+            if (f.isVisible())
+                click(f, "cmdOk");
+            if (f.isVisible())
+                f.reject();
+        });
+        EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+        if (!row.signOnAtOnce)
+            EXPECT_EQ(readsWhileGone, 0) << "nothing is read while signed off";
+        for (const QString &text : prompts.messages())
+            EXPECT_FALSE(text.contains(QLatin1String("reads it from the server again"))) << text.toStdString();
+        EXPECT_EQ(form.result() == QDialog::Accepted, row.saved);
+        EXPECT_EQ(visit.countOf(QStringLiteral("TAVVIMM SETREG")), row.sent);
+        EXPECT_EQ(imm.caseLines.value(3), QStringLiteral("MOTHER,MARY"));
+    }
+    zv::SetSignOnAgainHandler(nullptr);
+}
+
+// Opened while the session is gone, the form reads nothing and stores nothing over data it
+// never read: OK says so until connected, and then reads the data in before anything is sent.
+TEST_F(CaseDataForm, OpenedWhileSignedOffItReadsOnlyOnceConnected)
+{
+    imm.caseLines = inactiveCase();
+    session().setConnectionState(0);
+    const QString unread = QStringLiteral("The connection to the server is gone, so the patient's case data could not be read");
+    prompts.answer(ui::IDOK, unread, QStringLiteral("Not Connected"));
+    prompts.answer(ui::IDOK, unread, QStringLiteral("Not Connected"));
+    frmCase form;
+    run(form, [&](frmCase &f) {
+        EXPECT_FALSE(f.isLoaded());
+        click(f, "cmdOk");
+        EXPECT_EQ(visit.countOf(QStringLiteral("TAVVIMM GETCASE")), 0);
+        session().setConnectionState(1);
+        click(f, "cmdOk");
+        EXPECT_TRUE(f.isLoaded());
+        EXPECT_EQ(f.txtParent->text(), QStringLiteral("MOTHER,MARY"));
+        EXPECT_EQ(visit.countOf(QStringLiteral("TAVVIMM SETREG")), 0) << "read first, nothing stored over it unseen";
+        click(f, "cmdOk");
+    });
+    EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+    EXPECT_EQ(prompts.messages().size(), 2);
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    EXPECT_EQ(visit.countOf(QStringLiteral("TAVVIMM GETCASE")), 1);
+    EXPECT_EQ(visit.countOf(QStringLiteral("TAVVIMM SETREG")), 1);
 }
 
 TEST_F(CaseDataForm, TheManagerIsLookedUpOnTheCaseManagerList)

@@ -7,6 +7,7 @@
 #include "Objects/shared/forms/entry/HostedDate.h"
 #include "Objects/tavImmunization/frmContra.h"
 #include "Objects/vaccination/frmVaccination.h"
+#include "common/session/SignOnOffer.h"
 #include "testkit/WaitFor.h"
 
 #include <QComboBox>
@@ -853,4 +854,90 @@ TEST_F(ImmunizationCommands, APatientChangeAfterALostStoreOrDeleteNamesThePatien
             control.reset();
         }
     }
+}
+
+// A delete whose reply is lost with the connection, the sign-on from its box cancelled: the
+// lists keep every line with its text. A Delete again asks and sends nothing and says the first
+// one's outcome cannot be told yet; signed on from that box, the list read tells what stands.
+TEST_F(ImmunizationCommands, ADeleteLostWithTheConnectionKeepsTheListsAndIsNotTriedAgainWhileSignedOff)
+{
+    const QString contraindication = QStringLiteral("C^31^01/10/2024^EGG ALLERGY^INFLUENZA");
+    const struct
+    {
+        const char *name;
+        const char *rpc;
+        const char *what;
+        bool signOn; // from the second Delete's box
+    } rows[] = {
+        {"a contraindication, signed off still", "TAVVIMM DELCONT", "the contraindication of INFLUENZA with EGG ALLERGY", false},
+        {"a contraindication, signed on", "TAVVIMM DELCONT", "the contraindication of INFLUENZA with EGG ALLERGY", true},
+        {"a vaccination, signed off still", "TAVVIMM DEL", "the FLU vaccination", false},
+        {"a vaccination, signed on", "TAVVIMM DEL", "the FLU vaccination", true},
+    };
+    session().setConnectionGoesWithLostReply(true);
+    bool connects = false;
+    zv::SetSignOnAgainHandler([&](QWidget *) {
+        if (connects)
+            session().setConnectionState(1);
+        return connects;
+    });
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        const bool contra = QByteArray(row.rpc).endsWith("CONT");
+        imm.records = standardRecords();
+        session().setConnectionState(1);
+        const QString record = contra ? contraindication : imm.records.value(0);
+        visit.on(QString::fromLatin1(row.rpc), [&](const testkit::FakeCall &) {
+            imm.records.removeAll(record);
+            return FakeReply::lost();
+        });
+        tavImm &c = makeControl();
+        const auto deleteIt = [&] {
+            if (contra) {
+                c.lstContra->item(0)->setSelected(true);
+                c.mnuContra_Click(2);
+            } else {
+                c.fgData->setRow(rowOf("I^123^7"));
+                c.mnuCmd_Click(2);
+            }
+        };
+        const QStringList before = texts(c.lstContra);
+        const QStringList keys = this->keys();
+        connects = false;
+        prompts.answer(ui::IDYES, QStringLiteral("Are you sure you want to delete"));
+        prompts.answer(ui::IDRETRY, QStringLiteral("so it cannot be told now whether ") + QString::fromLatin1(row.what)
+                                         + QStringLiteral(" was deleted"),
+                       modShared::LostReplyTitle());
+        deleteIt();
+        ASSERT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+        EXPECT_EQ(texts(c.lstContra), before) << "every line keeps its text";
+        EXPECT_EQ(this->keys(), keys);
+        QCoreApplication::processEvents();
+
+        visit.clearLog();
+        prompts.clearShown();
+        connects = row.signOn;
+        prompts.answer(ui::IDRETRY,
+                       QStringLiteral("The connection to the server is gone, so nothing was sent, and it cannot be told whether ")
+                           + QString::fromLatin1(row.what) + QStringLiteral(" was deleted: the server did not answer before."),
+                       QStringLiteral("Not Connected"));
+        if (row.signOn)
+            prompts.answer(ui::IDOK, QStringLiteral("The server did not answer, but ") + QString::fromLatin1(row.what)
+                                         + QStringLiteral(" was deleted."),
+                           modShared::LostReplyTitle());
+        deleteIt();
+        EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+        EXPECT_EQ(prompts.messages().size(), row.signOn ? 2 : 1) << prompts.messages().join(u'|').toStdString();
+        EXPECT_EQ(visit.countOf(QString::fromLatin1(row.rpc)), 0);
+        EXPECT_EQ(visit.countOf(QStringLiteral("TAVVIMM PRIPRV")), 0);
+        EXPECT_EQ(syncLoads(), row.signOn ? 2 : 0) << "signed on: the read-back, then the list";
+        if (!row.signOn)
+            EXPECT_EQ(texts(c.lstContra), before);
+        else
+            EXPECT_EQ(contra ? c.lstContra->count() : c.fgData->rows(), contra ? 0 : int(keys.size()));
+        control->Terminate();
+        control.reset();
+        QCoreApplication::processEvents();
+    }
+    zv::SetSignOnAgainHandler(nullptr);
 }

@@ -602,3 +602,37 @@ TEST_F(ImmunizationControl, ShiftF10OpensTheVaccinationsAndTheContraindicationsM
     EXPECT_TRUE(c.mnuContra[1]->isEnabled()) << "the commands updated for the line chosen";
     c.mnuContraPopup->hide();
 }
+
+// The registry flag's reply lost with the connection at a patient change (No to reconnecting):
+// its box offers the sign-on, and nothing more is read or raised; the list loads, and the flag
+// goes again, once when the host's REFRESH comes after the sign-on.
+TEST_F(ImmunizationControl, ALostRegistryFlagWhileSignedOffGoesOnceWithTheLoadAfterTheSignOn)
+{
+    tavImm &c = makeControl();
+    session().setConnectionGoesWithLostReply(true);
+    session().loseReplies(QStringLiteral("TAVVIMM SETREG"));
+    visit.clearLog();
+    prompts.clearShown();
+    prompts.answer(ui::IDOK,
+                   QStringLiteral("The server did not answer when this patient was marked for the immunization registry, and the "
+                                  "connection to it is gone; it may well have been done. It is sent again when the list loads "
+                                  "after you sign on again."),
+                   modShared::LostReplyTitle());
+    host.patient()->setDFN(8);
+    host.patient()->fireCommitted();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+    EXPECT_EQ(prompts.shown().size(), 1) << prompts.messages().join(u'|').toStdString();
+    EXPECT_EQ(loads(), 0) << "nothing is read while signed off";
+    EXPECT_EQ(c.fgData->rows(), 1) << "the other patient's rows went";
+
+    session().setConnectionState(1);
+    visit.clearLog();
+    session().fireServerEvent(QStringLiteral("REFRESH"));
+    ASSERT_TRUE(testkit::waitFor([&] { return loads() == 1; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVVIMM SETREG")), QStringList{"8"});
+    EXPECT_EQ(loads(), 1);
+    EXPECT_GT(c.fgData->rows(), 1);
+    EXPECT_EQ(prompts.shown().size(), 1);
+}

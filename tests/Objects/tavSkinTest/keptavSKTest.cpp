@@ -12,6 +12,7 @@
 #include "Objects/tavSkinTest/_keptavSK.h"
 #include "Objects/shared/forms/entry/HostedDate.h"
 #include "Objects/tavSkinTest/frmSkinTest.h"
+#include "common/session/SignOnOffer.h"
 #include "platform/com/OleControl.h"
 #include "testkit/WaitFor.h"
 
@@ -602,7 +603,7 @@ TEST_F(SkinTestControl, ASaveWhoseReplyWasLostShowsTheListAsTheServerHoldsIt)
 // nothing can be read until the next sign-on. The form says so once, naming the way back, and
 // closes rather than loop on Save; the list keeps its rows (no read, no System Error), and the
 // host's REFRESH at the sign-on shows what the server holds.
-TEST_F(SkinTestControl, ASaveLostWhileSignedOffIsToldOnceAndTheListKeptUntilTheSignOn)
+TEST_F(SkinTestControl, ASaveLostWhileSignedOffIsToldOnceTheFormKeptAndTheListKeptUntilTheSignOn)
 {
     answerLookups();
     session().SetProperty(zv::SignOnAgainKey(), QStringLiteral("Session > Sign On Again..."));
@@ -634,7 +635,9 @@ TEST_F(SkinTestControl, ASaveLostWhileSignedOffIsToldOnceAndTheListKeptUntilTheS
         prompts.onForm(QStringLiteral("frmLookup"), pickFirst);
         prompts.answer(ui::IDOK,
                        QStringLiteral("the connection to it is gone, so it cannot be told now whether ") + QString::fromLatin1(row.what)
-                           + QStringLiteral(" was stored. After you sign on again (Session > Sign On Again...), the list will show it"),
+                           + QStringLiteral(" was stored. Nothing more is sent until that is known: this form stays open with "
+                                            "your entries, and after you sign on again (Session > Sign On Again...), Save looks "
+                                            "for it on the server first"),
                        modShared::LostReplyTitle());
         prompts.onForm(QStringLiteral("frmSkinTest"), [&](QDialog &d) {
             auto &form = static_cast<KepTavSkinTest::frmSkinTest &>(d);
@@ -643,7 +646,7 @@ TEST_F(SkinTestControl, ASaveLostWhileSignedOffIsToldOnceAndTheListKeptUntilTheS
                 form.zvDatEvent->setValue(QStringLiteral("01/14/2024"));
             }
             click(form, "cmdAdd");
-            EXPECT_FALSE(form.isVisible()) << "a form left open would keep the user from signing on again";
+            EXPECT_TRUE(form.isVisible()) << "the form stays open with its entries for the sign-on";
             if (form.isVisible())
                 click(form, "cmdCancel");
         });
@@ -742,4 +745,88 @@ TEST_F(SkinTestControl, APatientChangeAfterALostDeleteNamesThePatientBegunWith)
         control->Terminate();
         control.reset();
     }
+}
+
+// A delete whose reply is lost with the connection, the user declining to reconnect: nothing is
+// read or sent until the next sign-on. A second Delete asks nothing and sends nothing, and says
+// the first one's outcome cannot be told yet; signed on from its box, the list read tells what
+// stands. Every other command stops at once with one box; the list keeps its rows.
+TEST_F(SkinTestControl, ADeleteLostWithTheConnectionIsNotTriedAgainWhileSignedOff)
+{
+    const struct
+    {
+        const char *name;
+        bool signOn; // from the second Delete's box
+    } rows[] = {
+        {"signed off still", false},
+        {"signed on from the second Delete's box", true},
+    };
+    host.user()->setHandle(40);
+    session().setConnectionGoesWithLostReply(true);
+    zv::SetSignOnAgainHandler([this](QWidget *) {
+        session().setConnectionState(1);
+        return true;
+    });
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        imm.skinTests = standardRecords();
+        session().setConnectionState(1);
+        const QString record = imm.skinTests.value(1);
+        visit.on(QStringLiteral("TAVVSK DEL"), [&](const testkit::FakeCall &) {
+            imm.skinTests.removeAll(record);
+            return FakeReply::lost();
+        });
+        keptavSK &c = makeControl();
+        c.fgData->setRow(rowOf("S^99^3"));
+        prompts.answer(ui::IDYES, QStringLiteral("skin test?"), QStringLiteral("Remove Skin Test?"));
+        prompts.answer(ui::IDOK, QStringLiteral("so it cannot be told now whether the PPD skin test was deleted"),
+                       modShared::LostReplyTitle());
+        c.mnuCmd_Click(2);
+        ASSERT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+        EXPECT_EQ(c.fgData->rows(), 5) << "the list keeps what it showed";
+        visit.clearLog();
+        prompts.clearShown();
+
+        // Each other command: one box, nothing read.
+        for (int command : {0, 1}) {
+            c.fgData->setRow(rowOf("S^98^4"));
+            prompts.answer(ui::IDOK, QStringLiteral("The connection to the server is gone, so nothing was read or sent"),
+                           QStringLiteral("Not Connected"));
+            c.mnuCmd_Click(command);
+            QCoreApplication::processEvents();
+        }
+        prompts.answer(ui::IDOK, QStringLiteral("nothing was read or sent"), QStringLiteral("Not Connected"));
+        c.cmdPrintRecord_Click();
+        QCoreApplication::processEvents();
+
+        c.fgData->setRow(rowOf("S^99^3"));
+        prompts.answer(row.signOn ? ui::IDRETRY : ui::IDOK,
+                       QStringLiteral("The connection to the server is gone, so nothing was sent, and it cannot be told whether "
+                                      "the PPD skin test was deleted: the server did not answer before."),
+                       QStringLiteral("Not Connected"));
+        if (row.signOn)
+            prompts.answer(ui::IDOK, QStringLiteral("The server did not answer, but the PPD skin test was deleted."),
+                           modShared::LostReplyTitle());
+        c.mnuCmd_Click(2);
+        EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+        EXPECT_EQ(prompts.messages().size(), row.signOn ? 5 : 4) << prompts.messages().join(u'|').toStdString();
+        for (const QString &text : prompts.messages())
+            EXPECT_FALSE(text.contains(QLatin1String("not deleted")) || text.contains(QLatin1String("System Error"))) << text.toStdString();
+        EXPECT_EQ(visit.countOf(QStringLiteral("TAVVSK DEL")), 0);
+        EXPECT_EQ(visit.countOf(QStringLiteral("TAVVPRV PRIPRV")), 0);
+        EXPECT_EQ(loads(), row.signOn ? 2 : 0) << "signed on: the read-back, then the list";
+        EXPECT_EQ(rowOf("S^99^3") > 0, !row.signOn);
+
+        // The host's REFRESH after the sign-on loads the list once.
+        session().setConnectionState(1);
+        visit.clearLog();
+        session().fireServerEvent(QStringLiteral("REFRESH"));
+        ASSERT_TRUE(testkit::waitFor([&] { return loads() == 1; }));
+        EXPECT_LE(rowOf("S^99^3"), 0);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(loads(), 1);
+        control->Terminate();
+        control.reset();
+    }
+    zv::SetSignOnAgainHandler(nullptr);
 }

@@ -1725,7 +1725,9 @@ TEST_F(Vaccination, ALaterStepNotSentIsNamedAndOnlyWhatIsMissingIsSentAfterwards
     EXPECT_EQ(server.count("C"), 1);
     EXPECT_EQ(server.vaccination(QStringLiteral("3003")).section(caret, 8, 8), QStringLiteral("FEVER"));
 
-    // No to reconnecting: the form closes naming the vaccination not sent.
+    // No to reconnecting: the form stays open with its entries, naming the vaccination not sent.
+    // OK while signed off reads and sends nothing; once connected it finds the contraindication
+    // on file and sends only the change.
     server.records = {editedRecord()};
     visit.clearLog();
     prompts.clearShown();
@@ -1735,17 +1737,30 @@ TEST_F(Vaccination, ALaterStepNotSentIsNamedAndOnlyWhatIsMissingIsSentAfterwards
         return FakeReply::lost();
     });
     prompts.answer(ui::IDOK, notSent, LostReplyTitle());
+    prompts.answer(ui::IDOK, QStringLiteral("nothing was sent, and it cannot be told whether a contraindication of MMR was stored"),
+                   QStringLiteral("Not Connected"));
     frmVaccination gone;
     editOf(gone);
     gone.m_sReaction.clear();
-    EXPECT_FALSE(execute(gone, [&](frmVaccination &f) {
+    int readsWhileGone = -1;
+    EXPECT_TRUE(execute(gone, [&](frmVaccination &f) {
         choose(f.cboReaction, QStringLiteral("FEVER"));
         f.cmdAdd->click();
-        EXPECT_FALSE(f.isVisible()) << "an open form would keep the user from signing on again";
+        ASSERT_TRUE(f.isVisible()) << "the form stays open with its entries";
+        f.cmdAdd->click();
+        ASSERT_TRUE(f.isVisible());
+        readsWhileGone = visit.countOf(QStringLiteral("TAVVIMM GET"));
+        EXPECT_EQ(visit.countOf(QStringLiteral("TAVVIMM SET")), 0);
+        session().setConnectionState(1);
+        f.cmdAdd->click();
     }));
+    EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
     EXPECT_TRUE(prompts.messages().first().contains(QStringLiteral("connection to it is gone"))) << prompts.messages().first().toStdString();
-    EXPECT_EQ(visit.countOf(QStringLiteral("TAVVIMM GET")), 1) << "only the list before the store: nothing is read while gone";
-    EXPECT_EQ(visit.countOf(QStringLiteral("TAVVIMM SET")), 0);
+    EXPECT_EQ(readsWhileGone, 1) << "only the list before the store: nothing is read while gone";
+    EXPECT_EQ(visit.countOf(QStringLiteral("TAVVIMM SETCONT")), 1);
+    EXPECT_EQ(visit.countOf(QStringLiteral("TAVVIMM SET")), 1);
+    EXPECT_EQ(server.count("C"), 1);
+    EXPECT_EQ(server.vaccination(QStringLiteral("3003")).section(caret, 8, 8), QStringLiteral("FEVER"));
 
     // Signed on again, the change entered again: the server holds the contraindication, and the
     // user keeps it once.
