@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 class QAction;
 class QGroupBox;
@@ -127,8 +128,17 @@ private:
     void EditVaccination();
     void DeleteVaccination();
     void AddContraindication();
-    // The store behind the contraindication form's Add: true when the form may close.
-    bool StoreContraindication(modShared::KeptContext &Kept, frmContra &Form);
+    // A contraindication store of the form whose reply was lost and that could not be read
+    // back: the names it was sent with, and the patient's entries of them listed before it.
+    struct LostContraindication
+    {
+        QString vaccine;
+        QString reason;
+        std::optional<QList<int>> before;
+    };
+    // The store behind the contraindication form's Add: true when the form may close. Lost
+    // holds a store of it whose outcome is unknown, looked for before the same one is sent.
+    bool StoreContraindication(modShared::KeptContext &Kept, frmContra &Form, std::optional<LostContraindication> &Lost);
     void DeleteContraindication();
     // The list reloads when a vaccination form could not find out what its save did.
     void followStores(zvVaccination::frmVaccination &Form);

@@ -305,13 +305,15 @@ void tavImm::AddContraindication()
     // The patient the form is opened for is the one the contraindication is stored for.
     KeptContext kept(this);
     QPointer<frmContra> form = new frmContra(this);
-    form->setStore([this, &kept, form] { return form && StoreContraindication(kept, *form); });
+    // A store whose outcome could not be told stays with the form: its next Add looks first.
+    std::optional<LostContraindication> lost;
+    form->setStore([this, &kept, &lost, form] { return form && StoreContraindication(kept, *form, lost); });
     if (m_forms.run(*form) < 0)
         return;
     delete form.data();
 }
 
-bool tavImm::StoreContraindication(KeptContext &Kept, frmContra &Form)
+bool tavImm::StoreContraindication(KeptContext &Kept, frmContra &Form, std::optional<LostContraindication> &Lost)
 {
     const QString vaccine = Form.vaccineTag();
     const QString reason = Form.chosenReason();
@@ -320,6 +322,47 @@ bool tavImm::StoreContraindication(KeptContext &Kept, frmContra &Form)
     // Another patient, or the control gone: nothing of this form can be stored any more.
     if (!Kept.goOn() || !HostEncounter)
         return true;
+    const QString vaccineName = Form.vaccineText();
+    const QString reasonName = Form.chosenReasonText();
+    const QString what = QStringLiteral("the contraindication of ") + vaccineName + QStringLiteral(" for ") + reasonName;
+    const QString check = QStringLiteral("the patient's contraindications");
+    // The same one as a store whose outcome is unknown: it is looked for before it is sent.
+    const bool unsure = Lost && Lost->vaccine == vaccineName && Lost->reason == reasonName;
+    if (SessionGone()) {
+        // Nothing is read or sent; signed on from the box, Add goes on only to look for it.
+        const QString text = unsure ? zvVaccination::UnsureWhileGoneText(what, QStringLiteral("was stored"),
+                                                                         QStringLiteral("Add looks for it on the server first"))
+                                    : zvVaccination::UnsentWhileGoneText(what, QStringLiteral("Add"));
+        if (!zvVaccination::TellWhileGone(text) || !unsure)
+            return false;
+        if (!Kept.goOn())
+            return true;
+    }
+    const auto readBack = [&](const std::optional<QList<int>> &Before) {
+        const ReadBack found = zvVaccination::ReadBackContraindication(Kept.DFN(), vaccineName, reasonName, Before.value_or(QList<int>()));
+        // Not read before, one found may be an older one.
+        return found == ReadBack::Found && !Before ? ReadBack::Unreadable : found;
+    };
+    // What the server holds is told, and the list shows it. True when the host holds another
+    // patient now.
+    const auto tell = [&](ReadBack Found) {
+        const bool changed = zvVaccination::TellStanding(Kept, LostStoreText(Found, what), Found == ReadBack::Found,
+                                                         zvVaccination::StoreStands(Found, what, check));
+        // The server's event may have been lost with the connection.
+        if (!Kept.ownerGone())
+            ReloadGrid();
+        return changed;
+    };
+    if (unsure) {
+        const ReadBack found = readBack(Lost->before);
+        if (found != ReadBack::Missing) {
+            if (found == ReadBack::Found)
+                Lost.reset();
+            // On file, the form closes; unknown still, the choice stays for Add or Cancel.
+            return tell(found) || found == ReadBack::Found;
+        }
+        Lost.reset();
+    }
     QString visitDate;
     const bool prepared = modShared::PrepareEncounter(8);
     if (!Kept.goOnAfterPrepare())
@@ -328,37 +371,31 @@ bool tavImm::StoreContraindication(KeptContext &Kept, frmContra &Form)
         const QDate day = zv::com::fromOleDate(HostEncounter->VisitDate()).date();
         visitDate = DateToFMDate(day.toString(QStringLiteral("MM/dd/yyyy")), false);
     }
-    const QString vaccineName = Form.vaccineText();
-    const QString reasonName = Form.chosenReasonText();
     // One of the same vaccine and reason on the patient's list, as the server holds it now, is
     // not stored again unasked; the ones listed are no sign of this store after a lost reply.
     std::optional<QList<int>> before = QList<int>();
-    if (!SessionGone()) {
-        const bool store = zvVaccination::MayStoreContraindication(Kept.DFN(), vaccineName, reasonName, &before);
-        if (!Kept.goOn(QStringLiteral("the question was open")))
-            return true;
-        // Declined: the one on file stands, and the choice stays for another or Cancel.
-        if (!store)
-            return false;
-    }
-    const QString what = QStringLiteral("the contraindication of ") + vaccineName + QStringLiteral(" for ") + reasonName;
+    const bool store = zvVaccination::MayStoreContraindication(Kept.DFN(), vaccineName, reasonName, &before);
+    if (!Kept.goOn(QStringLiteral("the question was open")))
+        return true;
+    // Declined: the one on file stands, and the choice stays for another or Cancel.
+    if (!store)
+        return false;
     const RpcReply reply = RunStepRPC(QStringLiteral("TAVVIMM SETCONT"),
                                       QString::number(Kept.DFN()) + caret + vaccine + caret + reason + caret + visitDate);
     if (Kept.ownerGone())
         return true;
     if (reply.unknown()) {
-        ReadBack found = zvVaccination::ReadBackContraindication(Kept.DFN(), vaccineName, reasonName, before.value_or(QList<int>()));
-        // Not read before, one found may be an older one.
-        if (found == ReadBack::Found && !before)
-            found = ReadBack::Unreadable;
-        const bool changed = zvVaccination::TellStanding(
-            Kept, LostStoreText(found, what), found == ReadBack::Found,
-            zvVaccination::StoreStands(found, what, QStringLiteral("the patient's contraindications")));
-        // The list shows what stands: the server's event may have been lost with the connection.
-        if (!Kept.ownerGone())
-            ReloadGrid();
+        const ReadBack first = readBack(before);
+        // With the session gone it cannot be read: the box offers the sign-on, the form stays,
+        // and its next Add looks first.
+        const std::optional<ReadBack> found = zvVaccination::ReadAgainOnceSignedOn(
+            first, zvVaccination::LostWhileGoneText(what, QStringLiteral("Add")), [&] { return readBack(before); });
+        if (!found) {
+            Lost = LostContraindication{vaccineName, reasonName, before};
+            return false;
+        }
         // Known not to be stored, the choice stays for Add again, unless another patient came.
-        return changed || found != ReadBack::Missing;
+        return tell(*found) || *found != ReadBack::Missing;
     }
     // Not stored: the box said why, and the choice stays on screen for another try or Cancel.
     if (reply.failed)

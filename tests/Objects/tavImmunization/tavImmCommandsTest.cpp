@@ -941,3 +941,72 @@ TEST_F(ImmunizationCommands, ADeleteLostWithTheConnectionKeepsTheListsAndIsNotTr
     }
     zv::SetSignOnAgainHandler(nullptr);
 }
+
+// The contraindication's reply lost with the connection: the form stays open with the choice,
+// Add while signed off reads and sends nothing, and the first Add once connected looks for the
+// one sent before it sends anything: on file, the form closes; not there, it is stored once.
+TEST_F(ImmunizationCommands, AContraindicationLostWithTheConnectionIsLookedForBeforeItIsSentAgain)
+{
+    const struct
+    {
+        const char *name;
+        bool ran; // the lost store was done
+        int sent;
+    } rows[] = {
+        {"stored", true, 1},
+        {"not stored", false, 2},
+    };
+    imm.reasons = {QStringLiteral("3^EGG ALLERGY"), QStringLiteral("4^FEVER")};
+    visit.dicLookups.insert(QStringLiteral("9999999.14^FLU^^^^^.07'=1^^.01;1.14"), {QStringLiteral("7^FLU^FLU^INFLUENZA")});
+    session().setConnectionGoesWithLostReply(true);
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        imm.records = standardRecords();
+        session().setConnectionState(1);
+        int calls = 0;
+        visit.on(QStringLiteral("TAVVIMM SETCONT"), [&](const testkit::FakeCall &) {
+            if (++calls > 1 || row.ran)
+                imm.records << QStringLiteral("C^%1^01/15/2024^FEVER^FLU").arg(9000 + calls);
+            return calls == 1 ? FakeReply::lost() : FakeReply::text(QStringLiteral("1"));
+        });
+        tavImm &c = makeControl();
+        visit.clearLog();
+        prompts.clearShown();
+        prompts.answer(ui::IDOK, QStringLiteral("this form stays open with your entries, and after you sign on again, Add looks for it"),
+                       modShared::LostReplyTitle());
+        prompts.answer(ui::IDOK, QStringLiteral("it cannot be told whether the contraindication of FLU for Fever was stored"),
+                       QStringLiteral("Not Connected"));
+        if (row.ran)
+            prompts.answer(ui::IDOK, QStringLiteral("The server did not answer, but the contraindication of FLU for Fever is on file."),
+                           modShared::LostReplyTitle());
+        int readsWhileGone = -1;
+        bool closed = false;
+        prompts.onForm(QStringLiteral("frmContra"), [&](QDialog &form) {
+            auto &contra = static_cast<KepTavImmunization::frmContra &>(form);
+            contra.txtImm->setText(QStringLiteral("FLU"));
+            contra.txtImm->setModified(true);
+            contra.fg->setRow(contra.fg->findRow(QStringLiteral("Fever"), 1));
+            click(form, "cmdOK");
+            ASSERT_TRUE(form.isVisible()) << "the form keeps the choice";
+            const qsizetype made = session().calls().size();
+            click(form, "cmdOK");
+            readsWhileGone = int(session().calls().size() - made);
+            session().setConnectionState(1);
+            click(form, "cmdOK");
+            closed = !form.isVisible();
+            if (form.isVisible())
+                click(form, "cmdCancel");
+        });
+        c.mnuContra_Click(0);
+        EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+        EXPECT_EQ(readsWhileGone, 0) << "nothing is read or sent while signed off";
+        EXPECT_TRUE(closed);
+        EXPECT_EQ(calls, row.sent);
+        int fever = 0;
+        for (const QString &r : imm.records)
+            fever += r.endsWith(QLatin1String("^FEVER^FLU"));
+        EXPECT_EQ(fever, 1) << "stored once";
+        control->Terminate();
+        control.reset();
+    }
+}
