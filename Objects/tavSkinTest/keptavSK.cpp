@@ -157,21 +157,35 @@ void keptavSK::LoadGrid()
         m_loadOwed = load != ShownRows::Read && patient > 0;
         if (load == ShownRows::Keep)
             return;
-        if (load == ShownRows::Read)
-            m_deletesUnsure.clear(); // the list read now shows what those deletes did
+        std::optional<QString> reply;
+        if (patient > 0 && load == ShownRows::Read) {
+            reply = GridListReply(QStringLiteral("Loading Skin Tests"), QStringLiteral("TAVVSK GET"), QString::number(patient),
+                                  [this] { return m_life.isTerminated(); });
+            if (m_life.isTerminated())
+                return;
+            // The read went with the connection: the patient's rows stay as they were until
+            // the next sign-on loads them.
+            if (!reply && SessionGone() && m_rowsFor == patient) {
+                m_loadOwed = true;
+                return;
+            }
+        }
         fgData->setRows(1);
         m_shownRows.shownFor(0);
+        m_rowsFor = 0;
         UpdateControls();
-        if (patient <= 0 || load == ShownRows::Drop)
+        if (!reply)
             return;
-        const std::optional<QString> reply = GridListReply(QStringLiteral("Loading Skin Tests"), QStringLiteral("TAVVSK GET"),
-                                                           QString::number(patient), [this] { return m_life.isTerminated(); });
-        if (!reply || reply->isEmpty())
+        m_deletesUnsure.clear(); // the list read now shows what those deletes did
+        if (reply->isEmpty()) {
+            m_rowsFor = patient;
             return;
+        }
         {
             GridRedrawPause pause(*fgData);
             fgData->setColHidden(ColComment, true);
             m_shownRows.shownFor(patient);
+            m_rowsFor = patient;
             for (const SkinTestRecord &r : SkinTestRecord::fromReply(*reply)) {
                 if (r.kind == QLatin1String("S"))
                     addSkinTestRow(r);

@@ -69,6 +69,7 @@ private:
     bool mayRunCommand();
 
     bool m_loadOwed = false;     // a load skipped while the session was gone
+    int m_rowsFor = 0;           // the patient whose entries the list shows
     QStringList m_deletesUnsure; // rows whose delete the server never answered, by their keys
 
     modShared::ContextEventNames m_skinTestEvents; // "TKC.<DFN>.SK"

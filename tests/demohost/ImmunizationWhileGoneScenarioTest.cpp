@@ -7,6 +7,7 @@
 
 #include "Objects/shared/LostReply.h"
 #include "platform/grid/Grid.h"
+#include "testkit/demo/DemoRecords.h"
 #include "platform/ui/MessageFlags.h"
 
 #include <QDialog>
@@ -178,4 +179,41 @@ TEST_F(ImmunizationWhileGoneScenario, AContraindicationListKeepsItsLinesWhileSig
     QCoreApplication::processEvents();
     EXPECT_EQ(listReads(), reads + 1);
     EXPECT_EQ(prompts.messages().size(), 1) << qPrintable(prompts.messages().join(u'|'));
+}
+
+// The registry flag sent at a patient change, its reply lost and No to reconnecting: one box
+// says so and offers the sign-on, no error box follows and nothing is read; the host's sign-on
+// sends the flag again with the child's list, each once.
+TEST_F(ImmunizationWhileGoneScenario, ARegistryFlagLostAtAPatientChangeGoesOnceWithTheLoadAfterTheSignOn)
+{
+    QWidget *control = open(QStringLiteral("KepTavImmunization.tavImm"));
+    ASSERT_TRUE(control);
+    auto *grid = child<zv::grid::Grid>(control, "fgData");
+    ASSERT_TRUE(grid);
+    ASSERT_TRUE(pollUntil([&] { return grid->rows() > 1; }));
+    const int flags = calls(QStringLiteral("TAVVIMM SETREG"));
+    const int reads = listReads();
+    prompts.clearShown();
+    loseAndDecline(QStringLiteral("TAVVIMM SETREG"),
+                   QStringLiteral("marked for the immunization registry, and the connection to it is gone; it may well have been "
+                                  "done. It is sent again when the list loads after you sign on again (Session > Sign On Again...)."),
+                   zv::ui::IDNO);
+    ASSERT_TRUE(window->changePatient(demo::child.dfn));
+    ASSERT_TRUE(settled()) << qPrintable(prompts.unused().join(u'|'));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(host->broker().Connected());
+    EXPECT_EQ(prompts.messages().size(), 3) << qPrintable(prompts.messages().join(u'|'));
+    for (const QString &text : prompts.messages())
+        EXPECT_FALSE(text.contains(QLatin1String("Error in module"))) << qPrintable(text);
+    EXPECT_EQ(calls(QStringLiteral("TAVVIMM SETREG")), flags + 1);
+    EXPECT_EQ(listReads(), reads) << "nothing is read while signed off";
+
+    window->mnuSignOnAgain->trigger();
+    ASSERT_TRUE(pollUntil([&] { return listReads() == reads + 1; }));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(host->broker().Connected());
+    EXPECT_EQ(calls(QStringLiteral("TAVVIMM SETREG")), flags + 2);
+    EXPECT_TRUE(argumentsOf(QStringLiteral("TAVVIMM SETREG")).last().startsWith(QString::number(demo::child.dfn)));
+    EXPECT_EQ(listReads(), reads + 1);
+    EXPECT_EQ(prompts.messages().size(), 3) << qPrintable(prompts.messages().join(u'|'));
 }

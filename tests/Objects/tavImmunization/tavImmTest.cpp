@@ -636,3 +636,31 @@ TEST_F(ImmunizationControl, ALostRegistryFlagWhileSignedOffGoesOnceWithTheLoadAf
     EXPECT_GT(c.fgData->rows(), 1);
     EXPECT_EQ(prompts.shown().size(), 1);
 }
+
+// A reload whose read goes with the connection (its reply lost, No to reconnecting): the lists
+// and the grid keep every line with its text; the REFRESH after the sign-on reads them once.
+TEST_F(ImmunizationControl, AReloadWhoseReadGoesWithTheConnectionKeepsEveryLine)
+{
+    tavImm &c = makeControl();
+    const QStringList contra = texts(c.lstContra);
+    const QStringList forecast = texts(c.lstForecast);
+    const QStringList rows = keys();
+    ASSERT_FALSE(contra.isEmpty());
+    session().setConnectionGoesWithLostReply(true);
+    session().loseReplies(QStringLiteral("TAVVIMM GET"));
+    prompts.answer(ui::IDOK, QStringLiteral("TAVVIMM GET"));
+    session().fireServerEvent(QStringLiteral("CONTRAINDICATION.7.IMMUNIZATION"));
+    ASSERT_TRUE(testkit::waitFor([&] { return prompts.unused().isEmpty(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(texts(c.lstContra), contra);
+    EXPECT_EQ(texts(c.lstForecast), forecast);
+    EXPECT_EQ(keys(), rows);
+
+    session().setConnectionState(1);
+    const int before = syncLoads();
+    session().fireServerEvent(QStringLiteral("REFRESH"));
+    ASSERT_TRUE(testkit::waitFor([&] { return syncLoads() == before + 1; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(syncLoads(), before + 1);
+    EXPECT_EQ(texts(c.lstContra), contra);
+}

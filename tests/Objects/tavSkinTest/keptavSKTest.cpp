@@ -830,3 +830,27 @@ TEST_F(SkinTestControl, ADeleteLostWithTheConnectionIsNotTriedAgainWhileSignedOf
     }
     zv::SetSignOnAgainHandler(nullptr);
 }
+
+// A reload whose read goes with the connection (its reply lost, No to reconnecting): the grid
+// keeps every row; the REFRESH after the sign-on reads it once.
+TEST_F(SkinTestControl, AReloadWhoseReadGoesWithTheConnectionKeepsEveryRow)
+{
+    keptavSK &c = makeControl();
+    ASSERT_EQ(c.fgData->rows(), 5);
+    session().setConnectionGoesWithLostReply(true);
+    session().loseReplies(QStringLiteral("TAVVSK GET"));
+    prompts.answer(ui::IDOK, QStringLiteral("TAVVSK GET"));
+    session().fireServerEvent(QStringLiteral("TKC.7.SK"));
+    ASSERT_TRUE(testkit::waitFor([&] { return prompts.unused().isEmpty(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(c.fgData->rows(), 5);
+    EXPECT_GT(rowOf("S^99^3"), 0);
+
+    session().setConnectionState(1);
+    visit.clearLog();
+    session().fireServerEvent(QStringLiteral("REFRESH"));
+    ASSERT_TRUE(testkit::waitFor([&] { return loads() == 1; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(loads(), 1);
+    EXPECT_EQ(c.fgData->rows(), 5);
+}
