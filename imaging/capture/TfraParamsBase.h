@@ -293,6 +293,8 @@ private:
     QString m_saveGroup;        // the save under way: the group its images are filed in
     double m_saveSince = 0;     // the save under way: the server's time when it began
     bool m_shareSilent = false; // the save under way: the share stopped answering
+    bool m_shareStopped = false; // the save under way: the user stopped a transfer to the share
+    bool m_stoppedTakenBack = false; // the save under way: the record whose upload was stopped was deleted
     QFormLayout *m_fields = nullptr;
     ICaptureProgress *m_progress = nullptr; // the owner's, outlives the frame
     CaptureCommands *m_ownCommands = nullptr;

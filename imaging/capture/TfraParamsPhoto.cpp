@@ -1,6 +1,7 @@
 #include "imaging/capture/TfraParamsPhoto.h"
 
 #include "common/session/LostReply.h"
+#include "common/session/SignOnOffer.h"
 #include "common/mstrings/MFunctions.h"
 #include "common/session/zvInit.h"
 #include "common/utility/Utility.h"
@@ -481,14 +482,17 @@ bool TfraParamsPhoto::removeStored(const QString &Details, const KeptPatient &Ke
     Told = false;
     const QString what = QStringLiteral("the stored photo");
     // While the session is gone nothing is sent: the photo stays, and the user is told how on.
-    if (SessionGone()) {
-        const QString way = SignOnAgainWay();
-        zv::ShowError(QStringLiteral("The connection to the server is gone: the stored photo was not removed. Sign on again")
-                      + (way.isEmpty() ? QString() : QStringLiteral(" (") + way + QLatin1Char(')'))
-                      + QStringLiteral(", then remove it."));
-        return false;
-    }
     const QPointer<TfraParamsPhoto> self(this);
+    if (SessionGone()) {
+        // Signed on from the box, the removal asked for goes on.
+        const QString way = SignOnAgainWay();
+        if (!zv::TellGone(QStringLiteral("The connection to the server is gone: the stored photo was not removed. Sign on again")
+                              + (way.isEmpty() ? QString() : QStringLiteral(" (") + way + QLatin1Char(')'))
+                              + QStringLiteral(", then remove it."),
+                          QString(), true, this)
+            || !self || SessionGone() || !Kept.goOn(QStringLiteral("the sign-on was open"), QStringLiteral("nothing was removed")))
+            return false;
+    }
     const DeleteResult result = DeleteImageRecord(Piece(Details, u'^', 2), Kept.DFN());
     // The words name what the server holds for the patient the removal began with.
     const auto tell = [&](const QString &text, bool took) { zv::TellLost(Kept.standingIn(text, what), took); };

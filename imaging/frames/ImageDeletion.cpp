@@ -1,6 +1,7 @@
 #include "imaging/frames/ImageDeletion.h"
 
 #include "common/session/LostReply.h"
+#include "common/session/SignOnOffer.h"
 #include "common/mstrings/MFunctions.h"
 #include "common/utility/Utility.h"
 #include "imaging/server/KeptPatient.h"
@@ -11,11 +12,14 @@ Deletion DeleteChosenImage(const QString &Record, int Patient, const QString &Gr
 {
     const QString what = QStringLiteral("the image \"") + zv::Piece(Record, u'^', 5) + QLatin1Char('"');
     if (SessionGone()) {
-        zv::ShowError(QStringLiteral("The connection to the server is gone: ") + what
-                      + QStringLiteral(" was not deleted. Sign on again")
-                      + (SignOnAgainWay().isEmpty() ? QString() : QStringLiteral(" (") + SignOnAgainWay() + QLatin1Char(')'))
-                      + QStringLiteral(", then delete it."));
-        return Deletion::Kept;
+        // Signed on from the box, the delete asked for goes on.
+        if (!zv::TellGone(QStringLiteral("The connection to the server is gone: ") + what
+                              + QStringLiteral(" was not deleted. Sign on again")
+                              + (SignOnAgainWay().isEmpty() ? QString() : QStringLiteral(" (") + SignOnAgainWay() + QLatin1Char(')'))
+                              + QStringLiteral(", then delete it."),
+                          QString(), true)
+            || SessionGone() || !Kept.goOn(QStringLiteral("the sign-on was open"), QStringLiteral("nothing was deleted")))
+            return Deletion::Kept;
     }
     const DeleteResult result = DeleteImageRecord(zv::Piece(Record, u'^', 2), Patient, Group);
     if (!result.lost()) {
