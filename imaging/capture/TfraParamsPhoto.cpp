@@ -517,11 +517,14 @@ bool TfraParamsPhoto::removeStored(const QString &Details, const KeptPatient &Ke
                                       what));
     else if (result.state == Deletion::Kept)
         tell(zv::LostReplyNotDeleted(what), false);
+    else if (SessionGone())
+        // The box offers the sign-on there and then.
+        zv::TellGone(Kept.standingIn(zv::LostReplyUnclearWhileGone(what, QStringLiteral("was deleted"), QStringLiteral("the page"),
+                                                                  QStringLiteral("delete"), SignOnAgainWay()),
+                                     what),
+                     QString(), true, this);
     else
-        tell(SessionGone() ? zv::LostReplyUnclearWhileGone(what, QStringLiteral("was deleted"), QStringLiteral("the page"),
-                                                           QStringLiteral("delete"), SignOnAgainWay())
-                           : zv::LostReplyDeleteUnclear(what),
-             false);
+        tell(zv::LostReplyDeleteUnclear(what), false);
     // The page shows what the server holds now, unless it holds a picture not yet saved, or
     // the host holds another patient now (whose photo is not this command's).
     if (self && Kept.holds() && (ItemCount() == 0 || !Modified()))

@@ -4,6 +4,7 @@
 #include "common/session/SignOnOffer.h"
 #include "common/mstrings/MFunctions.h"
 #include "common/utility/Utility.h"
+#include "imaging/server/ImageReadBack.h"
 #include "imaging/server/KeptPatient.h"
 
 namespace zvImaging70 {
@@ -32,9 +33,24 @@ Deletion DeleteChosenImage(const QString &Record, int Patient, const QString &Gr
     case Deletion::Deleted: text = zv::LostReplyDeleted(what); break;
     case Deletion::Kept: text = zv::LostReplyNotDeleted(what); break;
     case Deletion::Unknown:
-        text = SessionGone() ? zv::LostReplyUnclearWhileGone(what, QStringLiteral("was deleted"), QStringLiteral("the list"),
-                                                             QStringLiteral("delete"), SignOnAgainWay())
-                             : zv::LostReplyDeleteUnclear(what);
+        if (SessionGone()) {
+            text = zv::LostReplyUnclearWhileGone(what, QStringLiteral("was deleted"), QStringLiteral("the list"),
+                                                 QStringLiteral("delete"), SignOnAgainWay());
+            // Signed on from the box, the list says now whether the delete took.
+            if (!zv::TellGone(Kept.standingIn(text, what), QString(), true) || SessionGone())
+                return result.state;
+            switch (ImageOnFile(Patient, Group, zv::Piece(Record, u'^', 2))) {
+            case zv::ReadBack::Found:
+                zv::TellLost(Kept.standingIn(zv::LostReplyNotDeleted(what), what), false);
+                return Deletion::Kept;
+            case zv::ReadBack::Missing:
+                zv::TellLost(Kept.standingIn(zv::LostReplyDeleted(what), what), true);
+                return Deletion::Deleted;
+            case zv::ReadBack::Unreadable:
+                break;
+            }
+        }
+        text = zv::LostReplyDeleteUnclear(what);
         break;
     }
     zv::TellLost(Kept.standingIn(text, what), result.state == Deletion::Deleted);
