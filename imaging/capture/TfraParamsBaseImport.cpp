@@ -1068,6 +1068,7 @@ void TfraParamsBase::SaveItems(const KeptPatient &Kept)
                 failure.unsent = m_unsent;
                 failure.unshown = m_unshown;
                 failure.gone = SessionGone();
+                failure.stopped = !unsentNames.isEmpty();
                 failure.kept = &Kept;
                 if (tellFailed(SaveFailedText(failure) + stayingText()))
                     SaveItems(Kept);

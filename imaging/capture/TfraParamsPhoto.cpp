@@ -442,6 +442,10 @@ QString TfraParamsPhoto::SaveFailedText(const SaveFailure &Failure) const
     case SaveStep::Uploading:
         break;
     }
+    // The user stopped the upload: its record was taken back, or is named after this.
+    if (Failure.stopped)
+        return QStringLiteral("The upload of ") + what + QStringLiteral(" was stopped")
+               + (replacing ? QStringLiteral("; the stored photo was kept.") : QStringLiteral("; nothing was saved."));
     QString reason = Failure.error;
     if (Failure.step == SaveStep::Filing && reason.contains(QStringLiteral("\r\n\r\n")))
         reason = reason.section(QStringLiteral("\r\n\r\n"), 1);
