@@ -101,7 +101,11 @@ protected:
         auto *widget = qobject_cast<QWidget *>(watched);
         if (!widget)
             return false;
-        return !(m_open && (widget == m_open || m_open->isAncestorOf(widget)));
+        // A question put meanwhile (the close's "stop the transfer?") is answered as usual.
+        const auto inside = [widget](const QWidget *window) {
+            return window && (widget == window || window->isAncestorOf(widget));
+        };
+        return !inside(m_open) && !inside(QApplication::activeModalWidget());
     }
 };
 

@@ -7,6 +7,7 @@
 #include "tests/imaging/TransferWindow.h"
 
 #include <QCloseEvent>
+#include <QDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -114,7 +115,8 @@ TEST_F(ShareTransfers, CancelStopsEachRequestToAShareThatNeverAnswers)
 }
 
 // A share that answers slowly: the window shows while it waits, only the window takes the
-// user's input meanwhile (a click elsewhere is dropped; a close of another window arrives),
+// user's input meanwhile (a click elsewhere is dropped; a close of another window and the
+// answer to a question put meanwhile arrive),
 // and the answer, once it comes, is the transfer's.
 TEST_F(ShareTransfers, ASlowShareIsWaitedForWithOnlyTheWindowTakingInput)
 {
@@ -125,9 +127,18 @@ TEST_F(ShareTransfers, ASlowShareIsWaitedForWithOnlyTheWindowTakingInput)
     int clicks = 0;
     QObject::connect(button, &QPushButton::clicked, [&] { ++clicks; });
     other.show();
+    int answers = 0;
     zvImaging70::testing::whenTransferShows([&](QWidget &) {
         QTest::mouseClick(button, Qt::LeftButton);
         other.close();
+        // A question put meanwhile (as the close's) takes its answer.
+        QDialog question;
+        question.setModal(true);
+        auto *yes = new QPushButton(QStringLiteral("Yes"), &question);
+        QObject::connect(yes, &QPushButton::clicked, [&] { ++answers; });
+        question.show();
+        QTest::mouseClick(yes, Qt::LeftButton);
+        question.hide();
         ASSERT_TRUE(zv::testkit::waitFor([&] { return held.waiting() == 1; }));
         held.release();
     });
@@ -140,6 +151,7 @@ TEST_F(ShareTransfers, ASlowShareIsWaitedForWithOnlyTheWindowTakingInput)
     EXPECT_EQ(held.file(QStringLiteral("/share/c.jpg")), QByteArray("picture"));
     EXPECT_EQ(clicks, 0);
     EXPECT_EQ(other.closes, 1);
+    EXPECT_EQ(answers, 1);
     EXPECT_EQ(modelessShown(), 1);
     // Afterwards the other window takes clicks again.
     QTest::mouseClick(button, Qt::LeftButton);
