@@ -183,6 +183,7 @@ protected:
         QStringList unsent;  // the later steps not sent until the filing is known
         QStringList unshown; // the fields sent that the patient's list cannot show
         bool gone = false;   // the session is gone: nothing can be read until the next sign-on
+        bool stopped = false; // the user stopped the upload (the transfer window's Cancel)
         const KeptPatient *kept = nullptr; // the patient the save began with
     };
     // The box of a single image's failed save: Failure.error by default.
@@ -293,6 +294,8 @@ private:
     QString m_saveGroup;        // the save under way: the group its images are filed in
     double m_saveSince = 0;     // the save under way: the server's time when it began
     bool m_shareSilent = false; // the save under way: the share stopped answering
+    bool m_shareStopped = false; // the save under way: the user stopped a transfer to the share
+    bool m_stoppedTakenBack = false; // the save under way: the record whose upload was stopped was deleted
     QFormLayout *m_fields = nullptr;
     ICaptureProgress *m_progress = nullptr; // the owner's, outlives the frame
     CaptureCommands *m_ownCommands = nullptr;

@@ -1,6 +1,7 @@
 #include "imaging/capture/TfraParamsBase.h"
 
 #include "common/session/LostReply.h"
+#include "common/session/SignOnOffer.h"
 #include "common/mstrings/MFunctions.h"
 #include "common/session/zvInit.h"
 #include "common/utility/Utility.h"
@@ -182,13 +183,19 @@ bool TfraParamsBase::UploadImage(TImageItem &Item, const QString &ImageIEN, cons
     const QByteArray abstract = Item.Graphic ? Item.Graphic->GetAbstractData() : QByteArray();
     // The files on the share, or maybe: taken back with the record when the upload fails.
     QStringList sent;
+    // Each upload is a door (the transfer's window lets events through): the frame may go.
+    const QPointer<TfraParamsBase> self(this);
     const auto upload = [&](const QString &what, const QString &address, const QByteArray &data) {
         UploadOutcome outcome;
         const bool ok = UploadResource(quoted(Item.Description) + what, address, data, ErrorText, &outcome);
+        if (!self)
+            return false;
         if (outcome.mayBeStored)
             sent << address;
         if (!outcome.answered)
             m_shareSilent = true;
+        if (outcome.stopped)
+            m_shareStopped = true;
         return ok;
     };
     bool ok = false;
@@ -200,8 +207,13 @@ bool TfraParamsBase::UploadImage(TImageItem &Item, const QString &ImageIEN, cons
         ErrorText = QStringLiteral("Unable to upload ") + quoted(Item.Description) + QStringLiteral(" image to server: ")
                     + zv::ui::currentExceptionText();
     }
-    if (!ok)
-        takeBack(ImageIEN, m_saveGroup, sent, m_itemFields);
+    if (!self)
+        return false;
+    if (!ok) {
+        const bool gone = takeBack(ImageIEN, m_saveGroup, sent, m_itemFields);
+        if (m_shareStopped)
+            m_stoppedTakenBack = gone;
+    }
     return ok;
 }
 
@@ -387,18 +399,25 @@ void TfraParamsBase::takeBackFiles(const QStringList &Files)
     for (const QString &file : Files) {
         QString error;
         bool answered = true;
-        if (!m_shareSilent) {
+        if (!m_shareSilent && !m_shareStopped) {
+            bool stopped = false;
             try {
-                if (DeleteResource(file, error, &answered))
+                if (DeleteResource(file, error, &answered, &stopped))
                     continue;
             } catch (const std::exception &) {
                 error = zv::ui::currentExceptionText();
             }
             if (!answered)
                 m_shareSilent = true;
+            if (stopped)
+                m_shareStopped = true;
         }
         // A share that stopped answering is sent nothing more: each request would wait as long.
-        if (m_shareSilent)
+        // Nor is one the user stopped: the user chose not to wait for it.
+        if (m_shareStopped && !m_shareSilent)
+            m_staying << QStringLiteral("The file ") + file
+                             + QStringLiteral(" may stay on the image share: the transfer to it was stopped.");
+        else if (m_shareSilent)
             m_staying << QStringLiteral("The file ") + file + QStringLiteral(" may stay on the image share, which did not "
                                                                             "answer.");
         else
@@ -589,12 +608,15 @@ ReadBack TfraParamsBase::findFiled(const QString &Group, const FieldValues &Fiel
             full.replace(QLatin1Char('\\'), QLatin1Char('/'));
             picture = ResourceState::Unknown;
             try {
-                if (!m_shareSilent) {
+                if (!m_shareSilent && !m_shareStopped) {
                     bool answered = true;
-                    picture = ProbeResource(full, &answered);
+                    bool stopped = false;
+                    picture = ProbeResource(full, &answered, &stopped);
                     // Asked nothing more this save: each request would wait as long.
                     if (!answered)
                         m_shareSilent = true;
+                    if (stopped)
+                        m_shareStopped = true;
                 }
             } catch (const std::exception &) {
             }
@@ -791,15 +813,22 @@ void TfraParamsBase::SettleEarlierSaves()
     const QString whose = name.isEmpty() ? QStringLiteral("this patient") : name;
     const QString head = QStringLiteral("Earlier image saves for ") + whose + QStringLiteral(" left work on the server");
     if (SessionGone()) {
-        zv::ShowWarning(problem + head + QStringLiteral(" that cannot be settled while the connection is gone. After you sign on "
-                                                        "again")
-                        + signOnWay() + QStringLiteral(", the next save, or the next opening of this window, settles it."));
-        return;
+        const QPointer<TfraParamsBase> asked(this);
+        if (!zv::TellGone(problem + head
+                              + QStringLiteral(" that cannot be settled while the connection is gone. After you sign on again")
+                              + signOnWay() + QStringLiteral(", the next save, or the next opening of this window, settles it."),
+                          QString(), true, this))
+            return;
+        // Signed on from the box: what was owed is settled now.
+        if (!asked || m_destroying || SessionGone())
+            return;
+        problem.clear();
     }
     const KeptPatient kept(this);
     m_savePatient = patient;
     m_kept = &kept;
     m_shareSilent = false;
+    m_shareStopped = false;
     m_staying.clear();
     m_saveSince = 0;
     const QPointer<TfraParamsBase> self(this);
@@ -876,10 +905,15 @@ void TfraParamsBase::SettleEarlierSaves()
 
 void TfraParamsBase::SaveItems(const KeptPatient &Kept)
 {
-    // While the session is gone nothing is read or sent: the set stays for the next sign-on.
+    // While the session is gone nothing is read or sent: the set stays, and the box offers the
+    // sign-on. Signed on from it, the save goes on as if asked anew.
     if (SessionGone()) {
-        zv::ShowError(goneText(ItemCount() > 1 ? QStringLiteral("the image group") : QStringLiteral("the image")));
-        return;
+        const QPointer<TfraParamsBase> asked(this);
+        if (!zv::TellGone(goneText(ItemCount() > 1 ? QStringLiteral("the image group") : QStringLiteral("the image")),
+                          QString(), true, this))
+            return;
+        if (!asked || !Kept.goOn(QStringLiteral("the sign-on was open")) || SessionGone())
+            return;
     }
     bool deleting = chkDeleteFiles->isChecked();
     if (deleting) {
@@ -925,12 +959,25 @@ void TfraParamsBase::SaveItems(const KeptPatient &Kept)
             self->m_resumed.clear();
         }
     });
+    // A failure while the connection is gone offers the sign-on. Signed on from that box, the
+    // save starts again: it reads back first what it could not tell (settleFilings), goes on
+    // with a record found, and files nothing twice.
+    const auto tellFailed = [this, self, &Kept](const QString &text) {
+        if (!SessionGone()) {
+            zv::ShowError(text);
+            return false;
+        }
+        return zv::TellGone(text, QString(), false, this) && self && !SessionGone()
+               && Kept.goOn(QStringLiteral("the sign-on was open"));
+    };
     ImportStarting();
     // What this save makes and cannot take back again is named in its box.
     m_staying.clear();
     m_groupFiles.clear();
     m_saveGroup.clear();
     m_shareSilent = false;
+    m_shareStopped = false;
+    m_stoppedTakenBack = false;
     m_saveSince = FilingClock();
     if (!settleFilings(items))
         return;
@@ -949,7 +996,8 @@ void TfraParamsBase::SaveItems(const KeptPatient &Kept)
             QString error;
             if (!fileGroup(first, group, error)) {
                 progress.end();
-                zv::ShowError(error + stayingText());
+                if (tellFailed(error + stayingText()))
+                    SaveItems(Kept);
                 return;
             }
             m_saveGroup = group;
@@ -962,6 +1010,7 @@ void TfraParamsBase::SaveItems(const KeptPatient &Kept)
         bool failed = false;
         const TImageItem *failedItem = nullptr;
         QStringList filed;
+        QStringList filedNames;
         for (TImageItem *item : items) {
             progress.update(steps.creating(*item), position, maximum);
             QString ien, path, fileName;
@@ -978,11 +1027,18 @@ void TfraParamsBase::SaveItems(const KeptPatient &Kept)
             }
             progress.update(steps.uploading(*item), position + steps.uploadAt, maximum);
             if (!UploadImage(*item, ien, path, fileName, error)) {
+                // The transfer's window let events through: the frame may have gone behind it.
+                if (!self)
+                    return;
                 failedStep = SaveStep::Uploading;
                 failed = true;
+                failedItem = item;
                 break;
             }
+            if (!self)
+                return;
             filed << ien;
+            filedNames << quoted(item->Description);
             if (steps.grouped)
                 m_groupFiles << path + fileName << path + AbstractFileName(fileName);
             position += steps.perImage;
@@ -990,6 +1046,21 @@ void TfraParamsBase::SaveItems(const KeptPatient &Kept)
         }
         if (failed) {
             progress.end();
+            // Stopped by the user: what was filed whole and what was not sent are named.
+            QStringList unsentNames;
+            if (m_shareStopped && failedStep == SaveStep::Uploading) {
+                bool after = false;
+                for (const TImageItem *item : items) {
+                    after = after || item == failedItem;
+                    if (after)
+                        unsentNames << quoted(item->Description);
+                }
+                if (!steps.grouped)
+                    error = QStringLiteral("The upload was stopped: ") + unsentNames.join(QString())
+                            + (m_stoppedTakenBack ? QStringLiteral(" was not sent, and its record was deleted again: nothing "
+                                                                   "was stored. You can save it again.")
+                                                  : QStringLiteral(" was not sent."));
+            }
             if (!steps.grouped) {
                 SaveFailure failure;
                 failure.step = failedStep;
@@ -997,13 +1068,31 @@ void TfraParamsBase::SaveItems(const KeptPatient &Kept)
                 failure.unsent = m_unsent;
                 failure.unshown = m_unshown;
                 failure.gone = SessionGone();
+                failure.stopped = !unsentNames.isEmpty();
                 failure.kept = &Kept;
-                zv::ShowError(SaveFailedText(failure) + stayingText());
+                if (tellFailed(SaveFailedText(failure) + stayingText()))
+                    SaveItems(Kept);
                 return;
             }
             // The group goes, the server takes the images filed in it with it, and their files
             // go from the share.
-            if (takeBack(group, QString(), m_groupFiles, m_groupFields)) {
+            const bool groupGone = takeBack(group, QString(), m_groupFiles, m_groupFields);
+            if (!unsentNames.isEmpty()) {
+                QString text = QStringLiteral("The upload was stopped: ");
+                if (!filedNames.isEmpty())
+                    text += zv::JoinNames(filedNames)
+                            + (filedNames.size() == 1 ? QStringLiteral(" was") : QStringLiteral(" were"))
+                            + QStringLiteral(" filed with ") + (filedNames.size() == 1 ? QStringLiteral("its picture; ")
+                                                                                       : QStringLiteral("their pictures; "));
+                text += zv::JoinNames(unsentNames)
+                        + (unsentNames.size() == 1 ? QStringLiteral(" was not sent.") : QStringLiteral(" were not sent."));
+                text += groupGone ? QStringLiteral(" The image group was deleted again with everything filed in it: nothing "
+                                                   "was stored. You can save the images again.")
+                                  : QStringLiteral(" The image group could not be deleted again.");
+                zv::ShowError(QStringLiteral("Save Image Group Stopped - ") + text + stayingText());
+                return;
+            }
+            if (groupGone) {
                 std::erase_if(CaptureDebtsOf(m_savePatient).unsettled,
                               [&group](const UnsettledFiling &filing) { return filing.inGroup == group; });
                 keepDebts();
@@ -1014,7 +1103,8 @@ void TfraParamsBase::SaveItems(const KeptPatient &Kept)
                             + QStringLiteral(" was filed; the image group was deleted again with any record made in it: "
                                              "nothing was stored. You can save it again.");
             }
-            zv::ShowError(QStringLiteral("Save Image Group Failed - ") + error + stayingText());
+            if (tellFailed(QStringLiteral("Save Image Group Failed - ") + error + stayingText()))
+                SaveItems(Kept);
             return;
         }
         m_known << filed;

@@ -1,6 +1,7 @@
 #include "imaging/capture/TfraParamsPhoto.h"
 
 #include "common/session/LostReply.h"
+#include "common/session/SignOnOffer.h"
 #include "common/mstrings/MFunctions.h"
 #include "common/session/zvInit.h"
 #include "common/utility/Utility.h"
@@ -441,6 +442,10 @@ QString TfraParamsPhoto::SaveFailedText(const SaveFailure &Failure) const
     case SaveStep::Uploading:
         break;
     }
+    // The user stopped the upload: its record was taken back, or is named after this.
+    if (Failure.stopped)
+        return QStringLiteral("The upload of ") + what + QStringLiteral(" was stopped")
+               + (replacing ? QStringLiteral("; the stored photo was kept.") : QStringLiteral("; nothing was saved."));
     QString reason = Failure.error;
     if (Failure.step == SaveStep::Filing && reason.contains(QStringLiteral("\r\n\r\n")))
         reason = reason.section(QStringLiteral("\r\n\r\n"), 1);
@@ -481,14 +486,17 @@ bool TfraParamsPhoto::removeStored(const QString &Details, const KeptPatient &Ke
     Told = false;
     const QString what = QStringLiteral("the stored photo");
     // While the session is gone nothing is sent: the photo stays, and the user is told how on.
-    if (SessionGone()) {
-        const QString way = SignOnAgainWay();
-        zv::ShowError(QStringLiteral("The connection to the server is gone: the stored photo was not removed. Sign on again")
-                      + (way.isEmpty() ? QString() : QStringLiteral(" (") + way + QLatin1Char(')'))
-                      + QStringLiteral(", then remove it."));
-        return false;
-    }
     const QPointer<TfraParamsPhoto> self(this);
+    if (SessionGone()) {
+        // Signed on from the box, the removal asked for goes on.
+        const QString way = SignOnAgainWay();
+        if (!zv::TellGone(QStringLiteral("The connection to the server is gone: the stored photo was not removed. Sign on again")
+                              + (way.isEmpty() ? QString() : QStringLiteral(" (") + way + QLatin1Char(')'))
+                              + QStringLiteral(", then remove it."),
+                          QString(), true, this)
+            || !self || SessionGone() || !Kept.goOn(QStringLiteral("the sign-on was open"), QStringLiteral("nothing was removed")))
+            return false;
+    }
     const DeleteResult result = DeleteImageRecord(Piece(Details, u'^', 2), Kept.DFN());
     // The words name what the server holds for the patient the removal began with.
     const auto tell = [&](const QString &text, bool took) { zv::TellLost(Kept.standingIn(text, what), took); };
@@ -513,11 +521,14 @@ bool TfraParamsPhoto::removeStored(const QString &Details, const KeptPatient &Ke
                                       what));
     else if (result.state == Deletion::Kept)
         tell(zv::LostReplyNotDeleted(what), false);
+    else if (SessionGone())
+        // The box offers the sign-on there and then.
+        zv::TellGone(Kept.standingIn(zv::LostReplyUnclearWhileGone(what, QStringLiteral("was deleted"), QStringLiteral("the page"),
+                                                                  QStringLiteral("delete"), SignOnAgainWay()),
+                                     what),
+                     QString(), true, this);
     else
-        tell(SessionGone() ? zv::LostReplyUnclearWhileGone(what, QStringLiteral("was deleted"), QStringLiteral("the page"),
-                                                           QStringLiteral("delete"), SignOnAgainWay())
-                           : zv::LostReplyDeleteUnclear(what),
-             false);
+        tell(zv::LostReplyDeleteUnclear(what), false);
     // The page shows what the server holds now, unless it holds a picture not yet saved, or
     // the host holds another patient now (whose photo is not this command's).
     if (self && Kept.holds() && (ItemCount() == 0 || !Modified()))

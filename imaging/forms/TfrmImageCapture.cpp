@@ -10,6 +10,7 @@
 #include "imaging/graphics/GraphicUtils.h"
 #include "imaging/server/zvrImaging.h"
 #include "imaging/server/zvuImaging.h"
+#include "imaging/webdav/ShareTransfer.h"
 #include "platform/ui/BusyCursor.h"
 #include "platform/ui/Guard.h"
 #include "platform/ui/Prompts.h"
@@ -350,6 +351,8 @@ void TfrmImageCapture::StartProgress()
     ProgressBar->setValue(0);
     ProgressBar->show();
     zv::ui::showBusy(true);
+    // Where the save's answered question was drawn is painted over now, not after the save.
+    repaint();
 }
 
 void TfrmImageCapture::UpdateProgress(const QString &Message, int Position, int Maximum)
@@ -392,6 +395,23 @@ void TfrmImageCapture::PatientCommitted()
 
 void TfrmImageCapture::closeEvent(QCloseEvent *event)
 {
+    // A transfer to the image share is under way: the user says whether to stop it. No, it
+    // goes on; Yes, it stops as by its Cancel, the save names what stands, and the window goes.
+    if (ShareTransfer::Running() && m_commands->Busy() && !m_askingClose) {
+        event->ignore();
+        m_askingClose = true;
+        const int answer = zv::ui::messageBox(
+            QStringLiteral("Images are being sent to the image share.\r\n\r\nStop the transfer and close the window? You "
+                           "are told what was saved and what was not; what was not saved is not kept."),
+            QStringLiteral("Close Image Capture"), zv::ui::MB_YESNO | zv::ui::MB_ICONQUESTION, this);
+        m_askingClose = false;
+        if (answer != zv::ui::IDYES)
+            return;
+        m_closeAccepted = true;
+        ShareTransfer::StopAll();
+        m_commands->CloseWhenIdle(this);
+        return;
+    }
     if (m_commands->Busy()) {
         m_commands->CloseWhenIdle(this);
         event->ignore();

@@ -1,6 +1,7 @@
 #include "imaging/forms/TfrmSubspecialtyList.h"
 
 #include "common/session/LostReply.h"
+#include "common/session/SignOnOffer.h"
 #include "common/mstrings/MFunctions.h"
 #include "common/session/zvInit.h"
 #include "common/utility/Utility.h"
@@ -332,10 +333,14 @@ bool TfrmSubspecialtyList::findLostStub(const QString &Code)
     const QPointer<TfrmSubspecialtyList> self(this);
     // Told for the patient the form was opened for, whoever the host holds now.
     QString text = zv::LostStoreText(found, what);
-    if (found == ReadBack::Unreadable && SessionGone())
+    if (found == ReadBack::Unreadable && SessionGone()) {
         text = zv::LostReplyUnclearWhileGone(what, QStringLiteral("was stored"), QStringLiteral("the list"),
                                              QStringLiteral("add"), SignOnAgainWay());
-    zv::TellLost(m_kept ? m_kept->standingIn(text, what) : text, found == ReadBack::Found);
+        // The box offers the sign-on there and then.
+        zv::TellGone(m_kept ? m_kept->standingIn(text, what) : text, QString(), true, this);
+    } else {
+        zv::TellLost(m_kept ? m_kept->standingIn(text, what) : text, found == ReadBack::Found);
+    }
     if (!self)
         return false;
     // Another patient committed behind the lost reply's box: the form goes, its procedure

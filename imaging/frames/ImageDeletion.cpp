@@ -1,8 +1,10 @@
 #include "imaging/frames/ImageDeletion.h"
 
 #include "common/session/LostReply.h"
+#include "common/session/SignOnOffer.h"
 #include "common/mstrings/MFunctions.h"
 #include "common/utility/Utility.h"
+#include "imaging/server/ImageReadBack.h"
 #include "imaging/server/KeptPatient.h"
 
 namespace zvImaging70 {
@@ -11,11 +13,14 @@ Deletion DeleteChosenImage(const QString &Record, int Patient, const QString &Gr
 {
     const QString what = QStringLiteral("the image \"") + zv::Piece(Record, u'^', 5) + QLatin1Char('"');
     if (SessionGone()) {
-        zv::ShowError(QStringLiteral("The connection to the server is gone: ") + what
-                      + QStringLiteral(" was not deleted. Sign on again")
-                      + (SignOnAgainWay().isEmpty() ? QString() : QStringLiteral(" (") + SignOnAgainWay() + QLatin1Char(')'))
-                      + QStringLiteral(", then delete it."));
-        return Deletion::Kept;
+        // Signed on from the box, the delete asked for goes on.
+        if (!zv::TellGone(QStringLiteral("The connection to the server is gone: ") + what
+                              + QStringLiteral(" was not deleted. Sign on again")
+                              + (SignOnAgainWay().isEmpty() ? QString() : QStringLiteral(" (") + SignOnAgainWay() + QLatin1Char(')'))
+                              + QStringLiteral(", then delete it."),
+                          QString(), true)
+            || SessionGone() || !Kept.goOn(QStringLiteral("the sign-on was open"), QStringLiteral("nothing was deleted")))
+            return Deletion::Kept;
     }
     const DeleteResult result = DeleteImageRecord(zv::Piece(Record, u'^', 2), Patient, Group);
     if (!result.lost()) {
@@ -28,9 +33,24 @@ Deletion DeleteChosenImage(const QString &Record, int Patient, const QString &Gr
     case Deletion::Deleted: text = zv::LostReplyDeleted(what); break;
     case Deletion::Kept: text = zv::LostReplyNotDeleted(what); break;
     case Deletion::Unknown:
-        text = SessionGone() ? zv::LostReplyUnclearWhileGone(what, QStringLiteral("was deleted"), QStringLiteral("the list"),
-                                                             QStringLiteral("delete"), SignOnAgainWay())
-                             : zv::LostReplyDeleteUnclear(what);
+        if (SessionGone()) {
+            text = zv::LostReplyUnclearWhileGone(what, QStringLiteral("was deleted"), QStringLiteral("the list"),
+                                                 QStringLiteral("delete"), SignOnAgainWay());
+            // Signed on from the box, the list says now whether the delete took.
+            if (!zv::TellGone(Kept.standingIn(text, what), QString(), true) || SessionGone())
+                return result.state;
+            switch (ImageOnFile(Patient, Group, zv::Piece(Record, u'^', 2))) {
+            case zv::ReadBack::Found:
+                zv::TellLost(Kept.standingIn(zv::LostReplyNotDeleted(what), what), false);
+                return Deletion::Kept;
+            case zv::ReadBack::Missing:
+                zv::TellLost(Kept.standingIn(zv::LostReplyDeleted(what), what), true);
+                return Deletion::Deleted;
+            case zv::ReadBack::Unreadable:
+                break;
+            }
+        }
+        text = zv::LostReplyDeleteUnclear(what);
         break;
     }
     zv::TellLost(Kept.standingIn(text, what), result.state == Deletion::Deleted);

@@ -2,6 +2,7 @@
 
 #include "common/update/CurlHandle.h"
 #include "imaging/server/zvrImaging.h"
+#include "imaging/webdav/ShareTransfer.h"
 #include "imaging/webdav/TWebDavConnection.h"
 #include "platform/settings/RegistryStore.h"
 
@@ -9,6 +10,8 @@
 #include <QList>
 #include <QThread>
 #include <QUrl>
+
+#include <memory>
 
 namespace zvImaging70 {
 
@@ -27,6 +30,7 @@ struct Transfer
     QByteArray *received = nullptr;
     QString statusLine;
     std::atomic<bool> *cancelled = nullptr;
+    const std::atomic<bool> *stop = nullptr;
     // The login schemes the last answer offered ("basic", "digest"), lower case.
     QList<QByteArray> offered;
 };
@@ -74,7 +78,8 @@ int rewind(void *user, curl_off_t offset, int origin)
 
 int progress(void *user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 {
-    return static_cast<Transfer *>(user)->cancelled->load() ? 1 : 0;
+    const auto *t = static_cast<Transfer *>(user);
+    return t->cancelled->load() || (t->stop && t->stop->load()) ? 1 : 0;
 }
 
 bool keptInPath(QChar c)
@@ -188,6 +193,8 @@ bool TWebDavClient::perform(Method method, const QString &address, const QByteAr
     m_response.clear();
     m_refusedBasic = false;
     m_noAnswer = false;
+    m_stopped = false;
+    m_timedOut = false;
     const QUrl url(address, QUrl::TolerantMode);
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
@@ -209,7 +216,7 @@ bool TWebDavClient::perform(Method method, const QString &address, const QByteAr
         }
         curl = connection->Acquire(key.result(), ConnectTimeoutMs, StallSeconds);
     } else {
-        curl = zv::NewCurlHandle("http,https", ConnectTimeoutMs, method == Method::Get ? StallSeconds : WriteStallSeconds());
+        curl = zv::NewCurlHandle("http,https", ConnectTimeoutMs, method == Method::Get ? StallSeconds : WriteStall());
     }
     if (!curl) {
         m_response = QStringLiteral("Unable to start a transfer");
@@ -217,7 +224,7 @@ bool TWebDavClient::perform(Method method, const QString &address, const QByteAr
     }
     const QByteArray target = url.toEncoded();
     QByteArray sink;
-    Transfer transfer{method == Method::Get ? &m_buffer : &sink, QString(), &m_cancelled, {}};
+    Transfer transfer{method == Method::Get ? &m_buffer : &sink, QString(), &m_cancelled, m_stop, {}};
     Body upload{body, 0};
     char error[CURL_ERROR_SIZE] = {};
     curl_easy_setopt(curl, CURLOPT_URL, target.constData());
@@ -292,7 +299,9 @@ bool TWebDavClient::perform(Method method, const QString &address, const QByteAr
     if (rc != CURLE_OK) {
         // libcurl's texts name no credentials; the address is the caller's own.
         m_response = QString::fromUtf8(*error ? error : curl_easy_strerror(rc));
-        m_noAnswer = m_status == 0 && rc != CURLE_ABORTED_BY_CALLBACK;
+        m_stopped = rc == CURLE_ABORTED_BY_CALLBACK;
+        m_timedOut = rc == CURLE_OPERATION_TIMEDOUT;
+        m_noAnswer = m_status == 0 && !m_stopped;
         return false;
     }
     m_response = transfer.statusLine;
@@ -365,7 +374,7 @@ bool TWebDavClient::ensureFolder(const QString &base, const QString &folder, boo
     bool present = m_status == 405 || (m_status >= 200 && m_status < 300);
     // A login refused is refused for the parents too; a share that did not answer is not
     // asked about the parents (each would wait as long again), nor sent the file.
-    if (!present && climb && !m_refusedBasic && !m_noAnswer) {
+    if (!present && climb && !m_refusedBasic && !m_noAnswer && !m_stopped) {
         const QString parent = folder.left(std::max<qsizetype>(folder.lastIndexOf(QLatin1Char('/')), 0));
         if (ensureFolder(base, parent, true)) {
             perform(Method::MakeCol, base + folder, nullptr);
@@ -378,12 +387,22 @@ bool TWebDavClient::ensureFolder(const QString &base, const QString &folder, boo
 namespace {
 
 // What the share answered, or why it did not: the user can tell a full disk or a refused write
-// from a share that is down.
+// from a share that is down, and a share that never answered from one stopped by the user.
 QString shareReason(const TWebDavClient &client)
 {
+    if (client.Stopped())
+        return QStringLiteral("the transfer was stopped");
     if (client.RefusedBasicLogin() || client.ResponseText().trimmed().isEmpty())
         return client.ResponseText();
-    return (client.StatusCode() != 0 ? QStringLiteral("the share answered: ") : QStringLiteral("no answer from the share: "))
+    if (client.StatusCode() != 0)
+        return QStringLiteral("the share answered: ") + client.ResponseText().trimmed();
+    if (!client.TimedOut())
+        return QStringLiteral("no answer from the share: ") + client.ResponseText().trimmed();
+    // A share that takes the connection and never answers is given up after a bounded wait.
+    const long seconds = client.WriteStall();
+    return QStringLiteral("no answer from the share in %1 %2: ")
+               .arg(seconds)
+               .arg(seconds == 1 ? QStringLiteral("second") : QStringLiteral("seconds"))
            + client.ResponseText().trimmed();
 }
 
@@ -396,6 +415,35 @@ QString shareAnswer(const TWebDavClient &client)
     return client.RefusedBasicLogin() ? QStringLiteral("\r\n\r\n") + reason : QStringLiteral("\r\n\r\n(") + reason + QLatin1Char(')');
 }
 
+// A client with the first network location's credentials, its settings read here on the main
+// thread for the request that runs on the transfer's.
+std::unique_ptr<TWebDavClient> shareClient(const QString &Address)
+{
+    const QString credentials = GetUserPass(QString());
+    auto client = std::make_unique<TWebDavClient>(Address, credentials.section(QLatin1Char('^'), 0, 0),
+                                                  credentials.section(QLatin1Char('^'), 1));
+    client->UseCertificateFile(TWebDavClient::CertificateFile());
+    client->UseWriteStallSeconds(TWebDavClient::WriteStallSeconds());
+    return client;
+}
+
+// Runs one request of Client through the transfer window; Request runs off the main thread.
+template <typename Request>
+void transfer(TWebDavClient &Client, const QString &What, Request request)
+{
+    ShareTransfer::Run(What, [&Client, &request](const std::atomic<bool> &Stop) {
+        Client.StopWith(&Stop);
+        request();
+        Client.StopWith(nullptr);
+    });
+}
+
+// The file's name, for the transfer window: the address may be long.
+QString fileOf(const QString &address)
+{
+    return address.mid(address.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
 } // namespace
 
 bool UploadResource(const QString &Name, const QString &Address, const QByteArray &Data, QString &Error,
@@ -404,43 +452,50 @@ bool UploadResource(const QString &Name, const QString &Address, const QByteArra
     Error.clear();
     if (Outcome)
         *Outcome = UploadOutcome();
-    const QString credentials = GetUserPass(QString());
-    TWebDavClient client(Address, credentials.section(QLatin1Char('^'), 0, 0), credentials.section(QLatin1Char('^'), 1));
-    const bool ok = client.PutResource(Data);
+    const std::unique_ptr<TWebDavClient> client = shareClient(Address);
+    bool ok = false;
+    transfer(*client, QStringLiteral("Sending ") + Name + QStringLiteral(" to the image share..."),
+             [&] { ok = client->PutResource(Data); });
     if (Outcome)
-        *Outcome = UploadOutcome{client.PutSent() && (ok || client.NoAnswer()), !client.NoAnswer()};
+        *Outcome = UploadOutcome{client->PutSent() && (ok || client->NoAnswer() || client->Stopped()), !client->NoAnswer(), client->Stopped()};
     if (ok)
         return true;
     Error = QStringLiteral("Unable to upload ") + Name + QStringLiteral(" to server: \r\n\r\nUnable to upload image file: \r\n\r\n")
-            + client.Address() + shareAnswer(client);
+            + client->Address() + shareAnswer(*client);
     return false;
 }
 
-bool DeleteResource(const QString &Address, QString &Error, bool *Answered)
+bool DeleteResource(const QString &Address, QString &Error, bool *Answered, bool *Stopped)
 {
     Error.clear();
-    const QString credentials = GetUserPass(QString());
-    TWebDavClient client(Address, credentials.section(QLatin1Char('^'), 0, 0), credentials.section(QLatin1Char('^'), 1));
-    const bool gone = client.DeleteResource();
+    const std::unique_ptr<TWebDavClient> client = shareClient(Address);
+    bool gone = false;
+    transfer(*client, QStringLiteral("Deleting ") + fileOf(client->Address()) + QStringLiteral(" from the image share..."),
+             [&] { gone = client->DeleteResource(); });
     if (Answered)
-        *Answered = !client.NoAnswer();
+        *Answered = !client->NoAnswer();
+    if (Stopped)
+        *Stopped = client->Stopped();
     if (!gone)
-        Error = shareReason(client);
+        Error = shareReason(*client);
     return gone;
 }
 
-ResourceState ProbeResource(const QString &Address, bool *Answered)
+ResourceState ProbeResource(const QString &Address, bool *Answered, bool *Stopped)
 {
     if (Answered)
         *Answered = true;
-    const QString credentials = GetUserPass(QString());
-    TWebDavClient client(Address, credentials.section(QLatin1Char('^'), 0, 0), credentials.section(QLatin1Char('^'), 1));
-    const bool present = client.HasResource();
+    const std::unique_ptr<TWebDavClient> client = shareClient(Address);
+    bool present = false;
+    transfer(*client, QStringLiteral("Looking for ") + fileOf(client->Address()) + QStringLiteral(" on the image share..."),
+             [&] { present = client->HasResource(); });
     if (Answered)
-        *Answered = !client.NoAnswer();
+        *Answered = !client->NoAnswer();
+    if (Stopped)
+        *Stopped = client->Stopped();
     if (present)
         return ResourceState::Present;
-    return client.StatusCode() == 404 || client.StatusCode() == 410 ? ResourceState::Absent : ResourceState::Unknown;
+    return client->StatusCode() == 404 || client->StatusCode() == 410 ? ResourceState::Absent : ResourceState::Unknown;
 }
 
 } // namespace zvImaging70

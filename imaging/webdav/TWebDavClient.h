@@ -61,6 +61,13 @@ public:
     bool RefusedBasicLogin() const { return m_refusedBasic; }
     // Ends a transfer under way (from any thread): the call fails soon after.
     void Cancel() { m_cancelled.store(true); }
+    // A stop owned by someone else (a transfer's Cancel), checked as Cancel is; it must outlive
+    // the client's requests.
+    void StopWith(const std::atomic<bool> *Stop) { m_stop = Stop; }
+    // The last request was ended by Cancel or the stop, not by the share.
+    bool Stopped() const { return m_stopped; }
+    // The last request's share took the connection and then did not answer in time.
+    bool TimedOut() const { return m_timedOut; }
 
     // "Software\Halvorn\zvImaging": the CA file https shares are checked against (empty: the
     // system's), and how many downloads run at once (1 to 16; unless set, 8 or the number of
@@ -73,6 +80,10 @@ public:
     // The CA file this client's transfers use, read once by the caller for many clients;
     // unless given, each transfer reads the setting.
     void UseCertificateFile(const QString &File) { m_certificateFile = File; }
+    // The same for WriteStallSeconds: read on the main thread, the request runs on another.
+    void UseWriteStallSeconds(long Seconds) { m_writeStall = Seconds; }
+    // How long this client's writes wait for a share that stopped sending.
+    long WriteStall() const { return m_writeStall ? *m_writeStall : WriteStallSeconds(); }
 
 private:
     enum class Method { Get, Put, MakeCol, Delete, Head };
@@ -88,8 +99,12 @@ private:
     bool m_refusedBasic = false;
     bool m_noAnswer = false;
     bool m_putSent = false;
+    bool m_stopped = false;
+    bool m_timedOut = false;
     std::atomic<bool> m_cancelled{false};
+    const std::atomic<bool> *m_stop = nullptr;
     std::optional<QString> m_certificateFile;
+    std::optional<long> m_writeStall;
 };
 
 // What an upload came to beyond its result: MayBeStored, the file is on the share or may be
@@ -98,18 +113,22 @@ struct UploadOutcome
 {
     bool mayBeStored = false;
     bool answered = true;
+    bool stopped = false; // the user stopped it (the transfer window's Cancel)
 };
 
+// These three run their request off the main thread, with the transfer window open
+// (ShareTransfer); its Cancel ends the request, and Stopped (or UploadOutcome::stopped) says so.
 // Uploads Data to Address with the first network location's credentials; on failure the error
 // text names Name and the address.
 ZV_IMAGING_EXPORT bool UploadResource(const QString &Name, const QString &Address, const QByteArray &Data,
                                       QString &Error, UploadOutcome *Outcome = nullptr);
 // Deletes an uploaded file again (a save taken back) with the same credentials; true when it is
 // gone. Answered false: the share did not answer.
-ZV_IMAGING_EXPORT bool DeleteResource(const QString &Address, QString &Error, bool *Answered = nullptr);
+ZV_IMAGING_EXPORT bool DeleteResource(const QString &Address, QString &Error, bool *Answered = nullptr,
+                                      bool *Stopped = nullptr);
 // Whether a file is on the share, with the same credentials. Answered false: the share did
 // not answer (Unknown).
 enum class ResourceState { Present, Absent, Unknown };
-ZV_IMAGING_EXPORT ResourceState ProbeResource(const QString &Address, bool *Answered = nullptr);
+ZV_IMAGING_EXPORT ResourceState ProbeResource(const QString &Address, bool *Answered = nullptr, bool *Stopped = nullptr);
 
 } // namespace zvImaging70

@@ -2,9 +2,11 @@
 
 #include "imaging/capture/CaptureDebts.h"
 #include "imaging/server/zvrImaging.h"
+#include "imaging/webdav/ShareTransfer.h"
 #include "imaging/webdav/TWebDavClient.h"
 #include "testkit/webdav/SilentShare.h"
 #include "tests/imaging/CaptureHost.h"
+#include "tests/imaging/TransferWindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -770,7 +772,7 @@ TEST_F(ParamsBase, AShareThatStopsAnsweringCostsTheSaveOneWait)
         prompts.answer(zv::ui::IDOK, QStringLiteral("Unable to upload \"group image #1\" image to server"));
         frame->actCommit->trigger();
         expectLastBoxEndsWith(row.told);
-        EXPECT_TRUE(prompts.messages().last().contains(QStringLiteral("(no answer from the share: ")))
+        EXPECT_TRUE(prompts.messages().last().contains(QStringLiteral("(no answer from the share in 1 second: ")))
             << qPrintable(prompts.messages().last());
         EXPECT_EQ(silent.requests(), row.asked);
         EXPECT_EQ(imaging.deletedImages, QStringList({"5001"}));
@@ -1236,5 +1238,108 @@ TEST_F(ParamsBase, ALostFilingAfterAPatientChangeOrWithTheSessionGoneSendsNothin
         EXPECT_EQ(imaging.deletedImages, row.deleted);
         EXPECT_EQ(share.file(QStringLiteral("/share/door/QUN%1.JPG").arg(row.heldLast.last())), samples::jpeg(320, 240));
         EXPECT_TRUE(frame->LeftRecords().isEmpty());
+    }
+}
+
+// The transfer window's Cancel at each step that waits on a share that has stopped answering
+// (no stall time-out set: Cancel is what ends the wait). The box names what was filed whole and
+// what was not sent; a record whose picture did not arrive is deleted again, or, when a lost
+// filing cannot be looked for, kept owed; the files that may be on the share are named. The
+// next save, the share answering again, files each image once.
+TEST_F(ParamsBase, CancelAtEachStepOfATransferNamesWhatStands)
+{
+    const qint64 lighttpd = share.processId();
+    ASSERT_GT(lighttpd, 0);
+    bool stopped = false;
+    const auto resume = qScopeGuard([&] {
+        if (stopped)
+            ::kill(pid_t(lighttpd), SIGCONT);
+    });
+    const auto stall = [&] {
+        ASSERT_EQ(::kill(pid_t(lighttpd), SIGSTOP), 0);
+        stopped = true;
+    };
+    const QString fileA = share.url(QStringLiteral("/share/2024/A.JPG"));
+    const QString abstractA = share.url(QStringLiteral("/share/2024/A.ABS"));
+    const struct
+    {
+        const char *name;
+        QStringList files;
+        QStringList replies;
+        QString at;           // the step whose transfer is stopped
+        bool lose = false;    // that step's filing reply is lost first
+        QString told;         // the box begins
+        QString tail;         // and ends
+        QStringList deleted;
+        int owed = 0;         // filings kept owed in the state folder
+        QStringList again;    // the records on file after the next save
+    } rows[] = {
+        {"the only image's upload", {"a.jpg"}, {recordReply(QStringLiteral("5001"), QStringLiteral("A.JPG"))},
+         QStringLiteral("Uploading Image..."), false,
+         QStringLiteral("The upload was stopped: \"group image #1\" was not sent, and its record was deleted again: nothing "
+                        "was stored. You can save it again."),
+         QStringLiteral("You can save it again."), {"5001"}, 0, {"5100"}},
+        {"the second image of a group", {"a.jpg", "b.jpg"},
+         {QStringLiteral("7000^^"), recordReply(QStringLiteral("7001"), QStringLiteral("A.JPG")),
+          recordReply(QStringLiteral("7002"), QStringLiteral("B.JPG"))},
+         QStringLiteral("Uploading \"group image #2\"..."), false,
+         QStringLiteral("Save Image Group Stopped - The upload was stopped: \"group image #1\" was filed with its picture; "
+                        "\"group image #2\" was not sent. The image group was deleted again with everything filed in it: "
+                        "nothing was stored. You can save the images again."),
+         QStringLiteral("The file ") + fileA + QStringLiteral(" may stay on the image share: the transfer to it was stopped.\r\n"
+                                                              "The file ")
+             + abstractA + QStringLiteral(" may stay on the image share: the transfer to it was stopped."),
+         {"7002", "7000"}, 0, {"5200"}},
+        {"the look for a lost filing's picture", {"a.jpg"}, {recordReply(QStringLiteral("5001"), QStringLiteral("F.JPG"))},
+         QStringLiteral("Creating Image Record"), true,
+         QStringLiteral("An error occurred while filing group image #1\r\n\r\nThe server did not answer, and it cannot be "
+                        "told whether \"group image #1\" was filed."),
+         QStringLiteral("files no second record. Not sent until that is known: the upload of its picture."), {}, 1, {"5001"}},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        renew();
+        ResetCaptureDebts();
+        imaging.patientImages.clear();
+        imaging.groupImages.clear();
+        imaging.deletedImages.clear();
+        imaging.addImageReplies = row.replies;
+        QStringList paths;
+        for (const QString &file : row.files)
+            paths << imageFile(file);
+        addReady(paths);
+        bool faulted = false;
+        progress.OnUpdate = [&](const QString &Message) {
+            if (!faulted && Message == row.at) {
+                faulted = true;
+                if (row.lose)
+                    loseReply(QStringLiteral("MAGGADDIMAGE"), true);
+                stall();
+                zvImaging70::testing::cancelWhenTransferShows();
+            }
+        };
+        prompts.answer(zv::ui::IDOK, row.told);
+        frame->actCommit->trigger();
+        progress.OnUpdate = {};
+        EXPECT_TRUE(faulted);
+        expectLastBoxEndsWith(row.tail);
+        EXPECT_EQ(imaging.deletedImages, row.deleted);
+        EXPECT_EQ(int(CaptureDebtsOf(host.patient()->DFN()).unsettled.size()), row.owed);
+        EXPECT_EQ(frame->ItemCount(), int(row.files.size())); // the images stay to save again
+        EXPECT_FALSE(ShareTransfer::Running());
+        ASSERT_EQ(::kill(pid_t(lighttpd), SIGCONT), 0);
+        stopped = false;
+
+        // The share answering again: each image on file once, with its picture.
+        imaging.addImageReplies = {recordReply(QStringLiteral("5100"), QStringLiteral("C.JPG")),
+                                   recordReply(QStringLiteral("5101"), QStringLiteral("D.JPG")),
+                                   recordReply(QStringLiteral("5102"), QStringLiteral("E.JPG"))};
+        if (row.files.size() > 1)
+            imaging.addImageReplies.prepend(QStringLiteral("5200^^"));
+        prompts.onForm(QStringLiteral("frmCaptureComplete"), [](QDialog &dialog) { dialog.accept(); });
+        frame->actCommit->trigger();
+        EXPECT_EQ(numbers(imaging.patientImages), row.again);
+        EXPECT_EQ(frame->ItemCount(), 0);
+        EXPECT_TRUE(CaptureDebtsOf(host.patient()->DFN()).empty());
     }
 }

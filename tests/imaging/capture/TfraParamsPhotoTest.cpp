@@ -4,7 +4,9 @@
 #include "controls/dates/TzvDateBox.h"
 #include "imaging/frames/ImagingResources.h"
 #include "testkit/UserInput.h"
+#include "testkit/webdav/SilentShare.h"
 #include "tests/imaging/CaptureHost.h"
+#include "tests/imaging/TransferWindow.h"
 
 #include <QAction>
 #include <QDialog>
@@ -396,6 +398,8 @@ TEST_F(ParamsPhoto, EachFailedStepOfAnUpdateKeepsAPhotoAndTheRetrySendsTheRest)
         imaging.deleteReply = QStringLiteral("1");
     };
     share.putFile(QStringLiteral("/share/abs/QUN5100.ABS/keep"), "a folder where the abstract goes");
+    zv::testkit::SilentShare silent({QStringLiteral("MKCOL")});
+    ASSERT_TRUE(silent.isRunning());
     const QString first = recordReply(QStringLiteral("5100"), QStringLiteral("QUN5100.JPG"));
     const struct
     {
@@ -426,6 +430,15 @@ TEST_F(ParamsPhoto, EachFailedStepOfAnUpdateKeepsAPhotoAndTheRetrySendsTheRest)
          },
          QStringLiteral("The new photo could not be uploaded: ") + picture + QStringLiteral(": Connection lost") + kept, kept, false,
          {"5100"}, {"77"}},
+        {"the user stops the upload",
+         [&] {
+             imaging.addImageReplies = {QStringLiteral("5100^") + silent.url(QStringLiteral("/share/2024/")) + QStringLiteral("^QUN5100.JPG")};
+             zvImaging70::testing::cancelWhenTransferShows();
+         },
+         QStringLiteral("The upload of the new photo was stopped"), kept + QStringLiteral("\r\n\r\nThe file ")
+             + silent.url(QStringLiteral("/share/2024/QUN5100.JPG"))
+             + QStringLiteral(" may stay on the image share: the transfer to it was stopped."),
+         false, {"5100"}, {"77"}},
         {"the new record cannot be deleted either",
          [&] {
              imaging.addImageReplies = {recordReply(QStringLiteral("5100"), QStringLiteral("QUN5100.JPG"), QStringLiteral("/readonly/"))};

@@ -6,6 +6,8 @@
 #include "testkit/Mnemonics.h"
 #include "testkit/UserInput.h"
 #include "tests/imaging/CaptureHost.h"
+#include "tests/imaging/HeldShare.h"
+#include "tests/imaging/TransferWindow.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -813,4 +815,60 @@ TEST_F(ImageCapture, AtItsDefaultSizeEveryToolButtonShows)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     EXPECT_EQ(viewer->ToolBar->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
     EXPECT_LE(viewer->ToolBar->width(), viewer->PageScroller->viewport()->width());
+}
+
+// The title-bar close while the save waits on a slow share asks whether to stop the transfer:
+// No, the transfer goes on and the save ends as saved, the window open; Yes, the transfer stops
+// as by its Cancel, the box names what stands, and the window closes.
+TEST_F(ImageCapture, TheCloseButtonDuringATransferAsksWhetherToStopIt)
+{
+    const struct
+    {
+        const char *name;
+        int answer;
+        QStringList filed;   // on file afterwards
+        QStringList deleted; // taken back
+        bool closes;
+    } rows[] = {
+        {"No: the transfer goes on", zv::ui::IDNO, {"5001"}, {}, false},
+        {"Yes: it stops and the window closes", zv::ui::IDYES, {}, {"5001"}, true},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        zvImaging70::testing::HeldShare held({QStringLiteral("PUT")});
+        ASSERT_TRUE(held.isRunning());
+        imaging.keepsRecords = true;
+        imaging.patientImages.clear();
+        imaging.deletedImages.clear();
+        imaging.addImageReply = QStringLiteral("5001^") + held.url(QStringLiteral("/share/2024/")) + QStringLiteral("^QUN5001.JPG");
+        TfrmImageCapture::Execute();
+        addUnsaved();
+        ASSERT_TRUE(saveEnabled(*window().ParamsFrame));
+        prompts.answer(row.answer, QStringLiteral("Stop the transfer and close the window?"));
+        bool asked = false;
+        zvImaging70::testing::whenTransferShows([&](QWidget &) {
+            window().close();
+            asked = true;
+            EXPECT_TRUE(window().isVisible()); // the transfer runs: the window waits for it
+            if (row.answer == zv::ui::IDNO)
+                held.release();
+        });
+        if (row.closes)
+            prompts.answer(zv::ui::IDOK, QStringLiteral("The upload was stopped: "));
+        else
+            prompts.onForm(QStringLiteral("frmCaptureComplete"), [](QDialog &dialog) { dialog.accept(); });
+        QTest::mouseClick(window().ParamsFrame->btnCommit, Qt::LeftButton);
+        EXPECT_TRUE(asked);
+        EXPECT_EQ(numbers(imaging.patientImages), row.filed);
+        EXPECT_EQ(imaging.deletedImages, row.deleted);
+        if (row.closes) {
+            EXPECT_TRUE(gone());
+        } else {
+            ASSERT_TRUE(TfrmImageCapture::CaptureWindow());
+            EXPECT_TRUE(window().isVisible());
+            EXPECT_EQ(held.file(QStringLiteral("/share/2024/QUN5001.JPG")), samples::jpeg(320, 240));
+            delete TfrmImageCapture::CaptureWindow();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
 }

@@ -464,7 +464,7 @@ TEST_F(WebDav, AShareThatDoesNotAnswerCostsOneWaitAndGetsNoFile)
         EXPECT_FALSE(UploadResource(QStringLiteral("Chest X-ray"), silent.url(row.path), "data", error, &outcome));
         EXPECT_FALSE(outcome.answered);
         EXPECT_FALSE(outcome.mayBeStored);
-        EXPECT_TRUE(error.contains(QStringLiteral("(no answer from the share: "))) << qPrintable(error);
+        EXPECT_TRUE(error.contains(QStringLiteral("(no answer from the share in 1 second: "))) << qPrintable(error);
         EXPECT_EQ(silent.requests(), QStringList({row.asked, row.asked}));
     }
     // A share that answers is asked about the parents as before, and its answer is an answer.
