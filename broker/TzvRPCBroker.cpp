@@ -34,6 +34,22 @@ QString attemptLine(int attempt, int attempts)
     return QStringLiteral("Attempt %1 of %2...").arg(attempt).arg(attempts);
 }
 
+// Draws every shown window now, each by a synchronous repaint of its own (see paintNow).
+void repaintWindows()
+{
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (!window->isVisible() || !window->testAttribute(Qt::WA_Mapped))
+            continue;
+        // A repaint of the window alone leaves out its opaque children (a list's viewport):
+        // marked dirty, they are drawn by the same synchronous pass.
+        for (QWidget *child : window->findChildren<QWidget *>()) {
+            if (child->isVisible())
+                child->update();
+        }
+        window->repaint();
+    }
+}
+
 // Paints the reconnection notice, and the windows under the question box just closed, by
 // synchronous repaints: each sends paint events to that window alone and flushes it to the
 // screen. The event loop does not run while the attempts go on, not even one restricted to
@@ -47,17 +63,7 @@ void paintNow(TfrmModelessDialog &notice)
 {
     if (!notice.testAttribute(Qt::WA_Mapped) && notice.windowHandle())
         notice.setAttribute(Qt::WA_Mapped);
-    for (QWidget *window : QApplication::topLevelWidgets()) {
-        if (!window->isVisible() || !window->testAttribute(Qt::WA_Mapped))
-            continue;
-        // A repaint of the window alone leaves out its opaque children (a list's viewport):
-        // marked dirty, they are drawn by the same synchronous pass.
-        for (QWidget *child : window->findChildren<QWidget *>()) {
-            if (child->isVisible())
-                child->update();
-        }
-        window->repaint();
-    }
+    repaintWindows();
 }
 
 void showProgress(TfrmModelessDialog *notice, int attempt, int attempts)
@@ -168,7 +174,15 @@ BrokerReply TzvRPCBroker::Transact(QByteArrayView payload, int timeLimitSeconds,
                 throw lost;
             }
             DisconnectBroker();
-            throw lost;
+            // Where reconnection is not allowed, the loss is the error. Declined or stopped by the
+            // user: the caller names the request it made, never the socket's words, and says
+            // whether the server may have run it.
+            if (m_lastLoss.reason != TConnectionLoss::Declined && m_lastLoss.reason != TConnectionLoss::Cancelled)
+                throw lost;
+            EBrokerError gone(m_requestName.isEmpty() ? RequestActionName(payload.isEmpty() ? 'R' : payload.at(0)) : m_requestName,
+                              RequestGoneText(lost.outcome()), lost.Code);
+            gone.setOutcome(lost.outcome());
+            throw gone;
         }
     }
 }
@@ -191,6 +205,7 @@ QString TzvRPCBroker::RemoteCall(int options)
         throw;
     }
     Params().Clear();
+    const QScopedValueRollback named(m_requestName, RemoteProcedure);
     return Transact(payload, RPCTimeLimit()).text();
 }
 
@@ -259,15 +274,15 @@ void TzvRPCBroker::applySubscriptions(const QStringList &wanted)
     for (const QString &name : wanted) {
         if (lastWish(name) == false)
             dropped << name;
-        else
-            changeSubscription(name, true);
+        else if (!changeSubscription(name, true))
+            m_refusedSubscriptions << name;
     }
     // Wishes a question of these requests lets come are held still, and made in their turn.
     while (!m_heldSubscriptions.isEmpty()) {
         const auto [name, subscribe] = m_heldSubscriptions.takeFirst();
         if (subscribe) {
-            if (!m_subscribed.contains(name))
-                changeSubscription(name, true);
+            if (!m_subscribed.contains(name) && !changeSubscription(name, true) && !m_refusedSubscriptions.contains(name))
+                m_refusedSubscriptions << name;
         } else if (m_subscribed.contains(name) || dropped.contains(name) || m_changingSubscriptions.contains(name)) {
             dropped.removeAll(name);
             changeSubscription(name, false);
@@ -337,6 +352,7 @@ bool TzvRPCBroker::DoConnect(bool reconnection)
     m_cancelRequested = false;
     m_signonEnd = TSignonEnd::None;
     m_lastLoss = TConnectionLoss();
+    m_refusedSubscriptions.clear();
     destroyPoller();
     std::unique_lock lock(m_lock);
     QPointer<TfrmModelessDialog> notice;
@@ -432,9 +448,15 @@ bool TzvRPCBroker::DoConnect(bool reconnection)
             CloseSocketNow(opened);
             return endWithout(TConnectionLoss::Cancelled);
         }
-        // The attempts are over: the sign-on form has a Cancel of its own.
-        if (notice && notice->btnCancel)
-            notice->btnCancel->setEnabled(false);
+        // The attempts are over: the sign-on form has a Cancel of its own, and is not to sit
+        // under the notice. The event loop does not run here, so what the notice covered is
+        // drawn again now.
+        if (notice) {
+            if (notice->btnCancel)
+                notice->btnCancel->setEnabled(false);
+            notice->hide();
+            repaintWindows();
+        }
         m_connecting = false;
         stage = Stage::SigningOn;
         if (m_signon && !m_signon(*this, reconnection))
@@ -508,6 +530,15 @@ void TzvRPCBroker::giveUp(const TConnectionLoss &loss, bool polled)
         ShowError(ConnectionLossText(loss), QStringLiteral("Connection Lost"));
     if (OnDisconnect)
         OnDisconnect(this);
+}
+
+QString RequestGoneText(CallOutcome outcome)
+{
+    if (outcome == CallOutcome::Unknown)
+        return QStringLiteral("It had reached the server when the connection was lost, and the connection was not "
+                              "re-established: it may have been done.");
+    return QStringLiteral("Not connected to the server: the connection was lost and not re-established, so it was "
+                          "not sent.");
 }
 
 QString ConnectionLossText(const TConnectionLoss &loss, std::optional<CallOutcome> outcome)

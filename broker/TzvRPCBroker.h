@@ -50,6 +50,10 @@ struct TConnectionLoss
     int code = 0;
 };
 
+// The error text of a request a lost connection ended when the user declined reconnecting or
+// stopped its attempts; the error's Action names the request (the RPC's name).
+QString RequestGoneText(CallOutcome outcome);
+
 // What the user is told when a lost connection was given up: what happened and what to do,
 // with the last error's details where one failed. outcome, when the loss ended a request:
 // whether that request had reached the server (Unknown) or not (Refused).
@@ -120,6 +124,9 @@ public:
     // its sign-on), each name once with its last wish (true: subscribe), in the order the wishes
     // came: made once the connection stands, dropped when it is given up.
     QList<std::pair<QString, bool>> HeldSubscriptions() const { return m_heldSubscriptions; }
+    // The names the server did not take when the last connection was made (the old session's,
+    // and the wishes held meanwhile): no longer subscribed, for the owner to tell.
+    QStringList RefusedSubscriptions() const { return m_refusedSubscriptions; }
 
     // Main thread: an error the polling thread handed over; lost marks a connection loss.
     void HandlePollError(const EBrokerError &error, bool lost);
@@ -171,6 +178,8 @@ private:
     quint64 m_heldWishes = 0;                // wishes held so far
     QHash<QString, quint64> m_lastHeldWish; // by name: the number of its last held wish
     QStringList m_changingSubscriptions;     // names whose change is on its way to the server
+    QStringList m_refusedSubscriptions;
+    QString m_requestName;                   // the RPC of the exchange under way, for its errors
 };
 
 } // namespace zv

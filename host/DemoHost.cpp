@@ -206,4 +206,12 @@ bool DemoHost::signOnAgain()
     return true;
 }
 
+bool DemoHost::signOnAnew()
+{
+    // A sign-off, not a loss: the disconnect tells nobody, and the new sign-on makes the user
+    // context afresh.
+    m_broker->DisconnectBroker();
+    return signOnAgain();
+}
+
 } // namespace zvDemoHost

@@ -50,6 +50,10 @@ public:
     // After a lost connection: signs on again (signOnWithRetry), subscribes the events the
     // controls registered anew and tells them REFRESH, so what is open goes on as it was.
     bool signOnAgain();
+    // While signed on: ends this session and signs on to a new one as signOnAgain does, so
+    // what the old session held back (the signature prompt after its wrong codes) starts afresh.
+    // False, and signed off, when the user stopped the sign-on or it failed.
+    bool signOnAnew();
     // Told, on the main thread, when the broker gave a lost connection up for good; the host
     // says so and offers the sign-on again (the broker says nothing of it itself).
     void setLossHandler(std::function<void(const zv::TConnectionLoss &)> handler) { m_onLoss = std::move(handler); }

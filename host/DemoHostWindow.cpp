@@ -40,6 +40,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QStringList>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -185,7 +186,7 @@ DemoHostWindow::DemoHostWindow(DemoHost &host, QWidget *parent)
     connect(mnuAttachImages, &QAction::triggered, this, zv::ui::guarded([](bool) { zvImaging70::TfrmImageCapture::Execute(); }));
     connect(mnuPatientImages, &QAction::triggered, this, zv::ui::guarded([this](bool) { openPatientImages(); }));
     connect(mnuSignature, &QAction::triggered, this, zv::ui::guarded([this](bool) { askSignature(); }));
-    connect(mnuSignOnAgain, &QAction::triggered, this, zv::ui::guarded([this](bool) { signOnAgain(); }));
+    connect(mnuSignOnAgain, &QAction::triggered, this, zv::ui::guarded([this](bool) { signOnFromMenu(); }));
     connect(mnuNextControl, &QAction::triggered, this, zv::ui::guarded([this](bool) { stepControl(1); }));
     connect(mnuPreviousControl, &QAction::triggered, this, zv::ui::guarded([this](bool) { stepControl(-1); }));
     connect(mnuCloseControl, &QAction::triggered, this, zv::ui::guarded([this](bool) { closeControl(tabControls->currentIndex()); }));
@@ -228,31 +229,29 @@ void DemoHostWindow::connectionLost(const zv::TConnectionLoss &Loss)
     // Asked only once the command that met the loss has run to its end (its form closed, its
     // box answered, its list left as it was): signed on from inside it, its own reload would be
     // a second read beside the one the sign-on's REFRESH brings.
+    const auto later = [window = QPointer<DemoHostWindow>(this), Loss] {
+        if (window)
+            window->connectionLost(Loss);
+    };
     if (zv::ui::openDoors() > 0) {
-        zv::ui::afterDoors([window = QPointer<DemoHostWindow>(this), Loss] {
-            zv::ui::guard([&] {
-                if (window)
-                    window->connectionLost(Loss);
-            });
-        });
+        zv::ui::afterDoors([later] { zv::ui::guard(later); });
         return;
     }
     if (QApplication::activeModalWidget()) {
-        QTimer::singleShot(50, this, zv::ui::guarded([window = QPointer<DemoHostWindow>(this), Loss] {
-            if (window)
-                window->connectionLost(Loss);
-        }));
+        QTimer::singleShot(50, this, zv::ui::guarded(later));
         return;
     }
     // Signed on again meanwhile (a command's offer): nothing is lost any more.
     if (m_host.broker().Connected())
         return;
     updateConnection();
-    const int answer = zv::ui::messageBox(zv::ConnectionLossText(Loss)
-                                              + QStringLiteral("\r\n\r\nWhat is open stays as it is. Sign on again now? "
-                                                               "(Session > Sign On Again... does it later.)"),
-                                          QStringLiteral("zvDemoHost"), zv::ui::MB_YESNO | zv::ui::MB_ICONWARNING, this);
-    if (answer == zv::ui::IDYES)
+    // The buttons and the line of every box that says the connection is gone (zv::TellGone),
+    // on a Yes/No box: Yes signs on.
+    zv::ui::MessageRequest request{zv::ConnectionLossText(Loss) + QStringLiteral("\r\n\r\n") + zv::SignOnNowLine()
+                                       + QStringLiteral(" Session > Sign On Again... signs on later."),
+                                   QStringLiteral("zvDemoHost"), zv::ui::MB_YESNO | zv::ui::MB_ICONWARNING, this};
+    request.buttonTexts = QStringList{zv::SignOnAgainButton(), QStringLiteral("OK")};
+    if (zv::ui::messageBox(request) == zv::ui::IDYES)
         signOnAgain();
 }
 
@@ -269,10 +268,34 @@ bool DemoHostWindow::signOnAgain()
     return signedOn;
 }
 
+void DemoHostWindow::signOnFromMenu()
+{
+    if (!m_host.broker().Connected()) {
+        signOnAgain();
+        return;
+    }
+    const int answer = zv::ui::messageBox(
+        QStringLiteral("zvDemoHost is signed on to %1, port %2. Sign on again?\r\n\r\nThis session ends and a new "
+                       "one begins: what this one closed for good (the electronic signature prompt after too many "
+                       "wrong codes) opens again. What is open stays as it is.")
+            .arg(m_host.broker().Server())
+            .arg(m_host.broker().Port()),
+        QStringLiteral("zvDemoHost"), zv::ui::MB_YESNO | zv::ui::MB_ICONQUESTION, this);
+    if (answer != zv::ui::IDYES)
+        return;
+    const bool signedOn = m_host.signOnAnew();
+    updateConnection();
+    if (signedOn)
+        statusBar()->showMessage(QStringLiteral("Signed on to %1, port %2 in a new session: what is open goes on.")
+                                     .arg(m_host.broker().Server())
+                                     .arg(m_host.broker().Port()));
+}
+
 void DemoHostWindow::updateConnection()
 {
+    // Open while signed on too: a message that says to sign on again (the signature prompt's
+    // lock) names a way the user can take.
     const bool connected = m_host.broker().Connected();
-    mnuSignOnAgain->setEnabled(!connected);
     if (!connected)
         statusBar()->showMessage(QStringLiteral("Not connected to the server: Session > Sign On Again... signs on."));
 }

@@ -91,7 +91,8 @@ public:
     // Asks for the user's electronic signature code, as a control signing an entry does.
     QAction *mnuSignature = nullptr;
     QMenu *mnuSession = nullptr;
-    // Signs on again after the connection was given up; enabled only then.
+    // Signs on again after the connection was given up; while signed on, asks first and
+    // begins a new session (what the old one locked, as the signature prompt, opens again).
     QAction *mnuSignOnAgain = nullptr;
     QAction *mnuNextControl = nullptr;
     QAction *mnuPreviousControl = nullptr;
@@ -115,6 +116,8 @@ private:
     // The broker gave the connection up: the status bar and one box say so, and the box
     // offers the sign-on again. Waits for a box still open (the command's own) first.
     void connectionLost(const zv::TConnectionLoss &Loss);
+    // The menu's Sign On Again...: signs on again, or, while signed on, a new session.
+    void signOnFromMenu();
     void updateConnection();
     void showContext();
     void stopContextAdapter();

@@ -120,6 +120,7 @@ DemoSession::DemoSession(std::shared_ptr<zv::TzvRPCBroker> broker)
     };
     m_broker->OnEvent = [this](zv::TzvRPCB *, const QString &name, const QString &data) { onEvent(name, data); };
     m_broker->OnReconnect = [this](zv::TzvRPCB *) {
+        tellRefused(m_broker->RefusedSubscriptions());
         if (std::exchange(m_refreshOwed, false))
             refreshAfterSignOn();
     };
@@ -222,10 +223,39 @@ void DemoSession::subscribeAgain()
             refused << name;
         }
     }
-    if (!refused.isEmpty() && m_status)
+    tellRefused(refused);
+}
+
+void DemoSession::tellRefused(const QStringList &Names)
+{
+    if (!Names.isEmpty() && m_status)
         m_status(QStringLiteral("The server did not take these events again: %1; what shows them may not follow "
                                 "changes until it is opened again.")
-                     .arg(refused.join(QStringLiteral(", "))));
+                     .arg(Names.join(QStringLiteral(", "))));
+}
+
+void DemoSession::failCall(const QString &Name) const
+{
+    // The connection was given up under the call (the reconnection declined or stopped): the
+    // caller is told so in plain words naming its request, never the socket's, and whether the
+    // server may have run it.
+    if (sessionGone()) {
+        const zv::CallOutcome outcome = zv::CurrentCallOutcome();
+        throw zv::com::ComError(GoneCallText(Name, outcome), zv::com::hresult::Fail, outcome);
+    }
+    hostFailure();
+}
+
+QString DemoSession::GoneCallText(const QString &Name, zv::CallOutcome Outcome)
+{
+    if (Outcome == zv::CallOutcome::Unknown)
+        return QStringLiteral("The connection to the server was lost after %1 had reached it, and it was not "
+                              "re-established: it may have been done.\r\n\r\nWhat is open stays as it is: once signed on "
+                              "again, look at what it would have changed before doing it again.")
+            .arg(Name);
+    return QStringLiteral("Not connected to the server: the connection was lost and not re-established, so %1 was not "
+                          "sent.\r\n\r\nWhat is open stays as it is: sign on again, then do it again.")
+        .arg(Name);
 }
 
 void DemoSession::refreshAfterSignOn()
@@ -247,7 +277,7 @@ QString DemoSession::call(const QString &Name, const zv::com::Variant &Params)
         return m_broker->RemoteCall(0);
     } catch (...) {
         m_broker->Params().Clear();
-        hostFailure();
+        failCall(Name);
     }
 }
 
@@ -302,7 +332,7 @@ zv::RpcHandle DemoSession::RPCAsync(const QString &Name, const zv::com::Variant 
         reply = m_broker->RemoteCall(1);
     } catch (...) {
         m_broker->Params().Clear();
-        hostFailure();
+        failCall(Name);
     }
     bool ok = false;
     const int handle = reply.trimmed().toInt(&ok);

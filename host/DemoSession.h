@@ -1,11 +1,13 @@
 #pragma once
 
 #include "common/host/ILYS_Session.h"
+#include "platform/Error.h"
 #include "platform/com/Variant.h"
 
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -57,6 +59,9 @@ public:
     // connection was gone, and their loads then waited (nothing could be sent). Also after a
     // reconnection in which a control was told there was no connection.
     void refreshAfterSignOn();
+    // What a call raises when the connection was given up under it: Name was not sent
+    // (Refused), or had reached the server and may have been done (Unknown).
+    static QString GoneCallText(const QString &Name, zv::CallOutcome Outcome);
 
     bool ConnectSession(const QString &Param) override;
     int ConnectionState() override;
@@ -92,6 +97,10 @@ private:
 
     QString call(const QString &Name, const zv::com::Variant &Params);
     void requireConnection() const;
+    // Raises the failure of the call of Name being handled, as the host's error.
+    [[noreturn]] void failCall(const QString &Name) const;
+    // Names the server did not take again (the status bar says so).
+    void tellRefused(const QStringList &Names);
     // No connection, and none being made: the user declined to reconnect, or it failed.
     bool sessionGone() const;
     void changeSubscription(const QString &Name, bool Subscribe);

@@ -406,6 +406,31 @@ TEST_F(BrokerFaultTest, SubscriptionChangesAskedForWhileTheConnectionIsMadeAreMa
     }
 }
 
+// A reconnection whose new session refuses the subscriptions (the old session's and a wish held
+// while it was made) ends without them, and names them for the owner to tell.
+TEST_F(BrokerFaultTest, SubscriptionsTheNewSessionRefusesAreNamedAfterTheReconnection)
+{
+    testkit::FakeClock clock;
+    testkit::ScriptedPrompts prompts;
+    connectBroker();
+    ASSERT_TRUE(broker->SetEventSubscription(QStringLiteral("TKC.7.IMM"), true));
+    ASSERT_TRUE(testkit::waitFor([&] { return broker->Poller()->Cycles() >= 1; }));
+    server->closeAllConnections();
+    ASSERT_TRUE(testkit::waitFor([&] { return server->openConnections() == 0; }));
+    prompts.answer(ui::IDYES, kReconnect, QStringLiteral("Connection Lost")).during([&] {
+        server->setSubscribeReply(QStringLiteral("0"));
+        EXPECT_TRUE(broker->SetEventSubscription(QStringLiteral("TKC.15.IMM"), true));
+    });
+    QStringList refusedWhenReconnected;
+    broker->OnReconnect = [&](TzvRPCB *) { refusedWhenReconnected = broker->RefusedSubscriptions(); };
+    EXPECT_EQ(broker->CallRPCStr(QStringLiteral("ECHO"), {QStringLiteral("x")}), QStringLiteral("x"));
+    broker->OnReconnect = nullptr;
+    EXPECT_EQ(refusedWhenReconnected, (QStringList{QStringLiteral("TKC.7.IMM"), QStringLiteral("TKC.15.IMM")}));
+    EXPECT_TRUE(broker->SubscribedEvents().isEmpty());
+    server->setSubscribeReply(QStringLiteral("1"));
+    broker->DisconnectBroker();
+}
+
 // The connection is lost under a subscription's own request and re-established: the change is
 // safe to ask for again and is, unless a later wish for the name came while it was made.
 TEST_F(BrokerFaultTest, ASubscriptionChangeLostUnderItsRequestIsAskedAgainOnTheNewConnection)
@@ -682,6 +707,33 @@ public:
 
 } // namespace
 
+// The attempts are over once the socket stands: the notice is taken away before the sign-on
+// form shows, so that form is never drawn under it.
+TEST_F(BrokerFaultTest, TheReconnectionNoticeIsGoneBeforeTheSignOnShows)
+{
+    testkit::FakeClock clock;
+    testkit::ScriptedPrompts prompts;
+    connectBroker();
+    ASSERT_TRUE(testkit::waitFor([&] { return broker->Poller()->Cycles() >= 1; }));
+    bool signedOnAgain = false;
+    QPointer<TfrmModelessDialog> noticeAtSignOn;
+    broker->SetSignonHandler([&](TzvRPCBroker &b, bool reconnection) {
+        if (reconnection) {
+            signedOnAgain = true;
+            noticeAtSignOn = visibleNotice();
+        }
+        b.SetSessionInfo(QStringLiteral("42^value^division"));
+        return true;
+    });
+    server->closeAllConnections();
+    ASSERT_TRUE(testkit::waitFor([&] { return server->openConnections() == 0; }));
+    prompts.answer(ui::IDYES, kReconnect, QStringLiteral("Connection Lost"));
+    EXPECT_EQ(broker->CallRPCStr(QStringLiteral("ECHO"), {QStringLiteral("x")}), QStringLiteral("x"));
+    EXPECT_TRUE(signedOnAgain);
+    EXPECT_EQ(noticeAtSignOn.data(), nullptr);
+    broker->DisconnectBroker();
+}
+
 TEST_F(BrokerFaultTest, ReconnectionNoticeShowsEachAttemptAndNoRequestGoesOutMeanwhile)
 {
     PauseWatchingClock clock;
@@ -832,9 +884,12 @@ TEST_F(BrokerFaultTest, CancelOnTheReconnectionNoticeEndsTheAttemptsAtOnce)
             broker->CallRPCStr(QStringLiteral("ECHO"), {QStringLiteral("once")});
             ADD_FAILURE() << "the call succeeded";
         } catch (const EBrokerError &e) {
-            // The error of the lost request, with its outcome.
+            // The error of the lost request, with its outcome, naming the request (not the socket).
             EXPECT_TRUE(IsConnectionLoss(e.Code)) << e.Code;
             EXPECT_EQ(e.outcome(), row.requestSent ? CallOutcome::Unknown : CallOutcome::Refused);
+            EXPECT_EQ(e.Action, QStringLiteral("ECHO"));
+            EXPECT_EQ(e.Error, RequestGoneText(e.outcome()));
+            EXPECT_FALSE(e.message().contains(QLatin1String("TCP"))) << qPrintable(e.message());
         }
         clock.onPause = nullptr;
         EXPECT_EQ(pressedAt, row.when == When::InAPause ? QStringLiteral("Attempt 3 of 21...") : QStringLiteral("Attempt 1 of 21..."));

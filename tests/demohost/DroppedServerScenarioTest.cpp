@@ -28,8 +28,8 @@ namespace {
 
 // What the host says to every command once the user has declined to reconnect.
 const QString notConnected = QStringLiteral("choose Session > Sign On Again... to sign on, then do it again");
-// What the host says, once, when the connection was given up.
-const QString signOnAgain = QStringLiteral("Sign on again now?");
+// What the host says, once, when the connection was given up (its box offers the sign-on).
+const QString signOnAgain = QStringLiteral("Session > Sign On Again... signs on later.");
 
 class DroppedServerScenario : public DemoScenario
 {
@@ -146,7 +146,8 @@ TEST_F(DroppedServerScenario, SigningOnAgainBringsWhatIsOpenBack)
             window->mnuSignOnAgain->trigger();
         }
         ASSERT_TRUE(host->broker().Connected());
-        EXPECT_FALSE(window->mnuSignOnAgain->isEnabled());
+        // Still open: signed on, it begins a new session, asked first.
+        EXPECT_TRUE(window->mnuSignOnAgain->isEnabled());
         // The new session sends the events of what is open...
         ear->heard.clear();
         server.postEvent(event, QStringLiteral("x"));

@@ -1,7 +1,11 @@
 #include "DemoScenario.h"
 
+#include "common/dialogs/ModelessDialog.h"
 #include "platform/com/ComError.h"
 #include "platform/ui/MessageFlags.h"
+
+#include <QApplication>
+#include <QTest>
 
 #include <functional>
 #include <utility>
@@ -46,12 +50,13 @@ TEST_F(LostReplyScenario, TheHostSessionSaysWhetherTheServerMayHaveRunAFailedCal
 }
 
 // Each typed call of the host's session turns the broker's error into its own: the outcome
-// goes with it, however the loss ends (reconnected, declined, every attempt failed).
+// goes with it, however the loss ends (reconnected, declined, every attempt failed, Escape in
+// the Reconnecting window). Given up, the error names the call in plain words, never the socket's.
 TEST_F(LostReplyScenario, EveryTypedCallOfTheHostSessionKeepsTheOutcomeOfItsFailure)
 {
     using zv::testkit::Fault;
     enum class Failure { ReplyLost, NeverSent, ServerError };
-    enum class Then { Reconnected, Declined, AttemptsFailed };
+    enum class Then { Reconnected, Declined, AttemptsFailed, Stopped };
     const struct
     {
         const char *name;
@@ -64,6 +69,8 @@ TEST_F(LostReplyScenario, EveryTypedCallOfTheHostSessionKeepsTheOutcomeOfItsFail
         {"reply lost, every attempt failed", Failure::ReplyLost, Then::AttemptsFailed, zv::CallOutcome::Unknown},
         {"never sent, reconnection declined", Failure::NeverSent, Then::Declined, zv::CallOutcome::Refused},
         {"never sent, every attempt failed", Failure::NeverSent, Then::AttemptsFailed, zv::CallOutcome::Refused},
+        {"reply lost, Escape in the Reconnecting window", Failure::ReplyLost, Then::Stopped, zv::CallOutcome::Unknown},
+        {"never sent, Escape in the Reconnecting window", Failure::NeverSent, Then::Stopped, zv::CallOutcome::Refused},
         {"the server's error", Failure::ServerError, Then::Reconnected, zv::CallOutcome::Refused},
     };
     using Call = std::function<void(zvDemoHost::DemoSession &, const QString &)>;
@@ -83,6 +90,17 @@ TEST_F(LostReplyScenario, EveryTypedCallOfTheHostSessionKeepsTheOutcomeOfItsFail
     server.setHandler(QStringLiteral("ZZ REFUSE"), [](const zv::testkit::RpcContext &) {
         return zv::testkit::RpcReply::error(3, QStringLiteral("refused"));
     });
+    QObject context;
+    std::function<void()> pressEscape = [&] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            auto *notice = qobject_cast<zv::TfrmModelessDialog *>(w);
+            if (notice && notice->isVisible()) {
+                QTest::keyClick(notice, Qt::Key_Escape);
+                return;
+            }
+        }
+        QMetaObject::invokeMethod(&context, pressEscape, Qt::QueuedConnection);
+    };
     for (const auto &row : rows) {
         for (const auto &[callName, call] : typedCalls) {
             // The server's error of an asynchronous call reaches its sink later, by its handle.
@@ -103,17 +121,27 @@ TEST_F(LostReplyScenario, EveryTypedCallOfTheHostSessionKeepsTheOutcomeOfItsFail
             }
             if (row.failure != Failure::ServerError) {
                 prompts.answer(row.then == Then::Declined ? zv::ui::IDNO : zv::ui::IDYES, QStringLiteral("Do you wish to reconnect"))
-                    .during([&] { server.setRefuseConnections(row.then == Then::AttemptsFailed); });
+                    .during([&] {
+                        server.setRefuseConnections(row.then == Then::AttemptsFailed || row.then == Then::Stopped);
+                        if (row.then == Then::Stopped)
+                            QMetaObject::invokeMethod(&context, pressEscape, Qt::QueuedConnection);
+                    });
             }
             if (row.then != Then::Reconnected)
-                prompts.answer(zv::ui::IDNO, QStringLiteral("Sign on again now?"), QStringLiteral("zvDemoHost"));
+                prompts.answer(zv::ui::IDNO, QStringLiteral("signs on later"), QStringLiteral("zvDemoHost"));
             zv::CallOutcome outcome = zv::CallOutcome::Done;
+            QString error;
             try {
                 call(session, rpc);
             } catch (const zv::com::ComError &e) {
                 outcome = zv::CallOutcomeOf(e);
+                error = e.message();
             }
             EXPECT_EQ(outcome, row.outcome);
+            if (row.then != Then::Reconnected) {
+                EXPECT_EQ(error, zvDemoHost::DemoSession::GoneCallText(rpc, row.outcome));
+                EXPECT_FALSE(error.contains(QLatin1String("TCP"))) << qPrintable(error);
+            }
             ASSERT_TRUE(zv::testkit::waitFor([&] { return prompts.unused().isEmpty(); })) << qPrintable(prompts.unused().join(u'|'));
             server.setRefuseConnections(false);
             if (!host->broker().Connected()) {

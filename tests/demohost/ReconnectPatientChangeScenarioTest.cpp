@@ -61,7 +61,7 @@ std::vector<ReconnectCase> reconnectCases()
 }
 
 const QString reconnectQuestion = QStringLiteral("Do you wish to reconnect");
-const QString signOnAgainOffer = QStringLiteral("Sign on again now?");
+const QString signOnAgainOffer = QStringLiteral("Session > Sign On Again... signs on later.");
 
 class ReconnectPatientChangeScenario : public DemoScenario, public ::testing::WithParamInterface<ReconnectCase>
 {

@@ -501,7 +501,7 @@ TEST_F(ManagerTest, AConnectionThatCannotBeHadBackIsToldOnceAndTheSignOnOpensAga
     } rows[] = {
         {"declined after the server had read the request", Lost::ReplyLostDeclined,
          {QStringLiteral("you chose not to reconnect"), QStringLiteral("had reached the server"),
-          QStringLiteral("The request:  TCP Read - ")},
+          QStringLiteral("The request:  XANQMRPC GETPAR - It had reached the server")},
          false},
         {"every attempt failed", Lost::AttemptsFailed,
          {QStringLiteral("could not be re-established"), QStringLiteral("was not sent to the server"),
@@ -510,7 +510,9 @@ TEST_F(ManagerTest, AConnectionThatCannotBeHadBackIsToldOnceAndTheSignOnOpensAga
         {"the reconnection's sign-on was cancelled", Lost::SignonCancelled,
          {QStringLiteral("the sign-on was cancelled"), QStringLiteral("was not sent to the server")}, false},
         {"the attempts were stopped", Lost::AttemptsStopped,
-         {QStringLiteral("you stopped the attempts"), QStringLiteral("was not sent to the server")}, false},
+         {QStringLiteral("you stopped the attempts"), QStringLiteral("was not sent to the server"),
+          QStringLiteral("The request:  XANQMRPC GETPAR - Not connected to the server")},
+         false},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);

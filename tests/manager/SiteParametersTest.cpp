@@ -561,7 +561,7 @@ namespace zvManager::test {
 namespace {
 
 // The server went away while it stored a value: the user reconnects, signs on with the
-// "Reconnecting" notice clear of the codes, and is told plainly what became of the request.
+// "Reconnecting" notice gone, and is told plainly what became of the request.
 TEST_F(SiteParametersTest, AfterAReconnectionTheLostReplyIsReadBackAndTold)
 {
     startOnSitePage();
@@ -571,16 +571,10 @@ TEST_F(SiteParametersTest, AfterAReconnectionTheLostReplyIsReadBackAndTold)
                        zv::testkit::Fault::dropping(zv::testkit::Fault::Drop::ResetAfterRead));
     prompts.answer(zv::ui::IDYES, QStringLiteral("Do you wish to reconnect"));
     int notices = 0;
-    bool codesClear = true;
     prompts.onForm(QStringLiteral("frmSignon"), [&](QDialog &form) {
-        auto *codes = form.findChild<QWidget *>(QStringLiteral("pnlAVCodes"));
-        const QRect codesArea(codes->mapToGlobal(QPoint(0, 0)), codes->size());
         for (QWidget *window : QApplication::topLevelWidgets()) {
             auto *notice = qobject_cast<zv::TfrmModelessDialog *>(window);
-            if (!notice || !notice->isVisible())
-                continue;
-            ++notices;
-            codesClear = codesClear && !notice->frameGeometry().intersects(codesArea);
+            notices += notice && notice->isVisible();
         }
         form.findChild<QLineEdit *>(QStringLiteral("edtUsername"))->setText(kAccessCode);
         form.findChild<QLineEdit *>(QStringLiteral("edtPassword"))->setText(kVerifyCode);
@@ -590,8 +584,7 @@ TEST_F(SiteParametersTest, AfterAReconnectionTheLostReplyIsReadBackAndTold)
     prompts.answer(IDOK, told, QStringLiteral("No Reply from the Server"));
     frame->cmdApply->click();
 
-    EXPECT_EQ(notices, 1);
-    EXPECT_TRUE(codesClear);
+    EXPECT_EQ(notices, 0);
     ASSERT_EQ(prompts.messages().size(), 2) << prompts.messages().join(u'|').toStdString();
     EXPECT_EQ(prompts.messages().first(),
               QStringLiteral("The connection to the host has been terminated.\r\n\r\nDo you wish to reconnect? "));
