@@ -100,8 +100,13 @@ TEST_F(StepsHeldBackScenario, ANewDiagnosissProviderStepHeldBackWhileSignedOffGo
         QTest::keyClicks(icd, QStringLiteral("cough"));
         QTest::keyClick(icd, Qt::Key_Return);
         QTest::keyClick(form.findChild<QPushButton *>(QStringLiteral("cmdOK")), Qt::Key_Space);
-        EXPECT_FALSE(form.isVisible()) << "a form open would keep the user from signing on again";
+        EXPECT_TRUE(form.isVisible()) << "the form waits with the entries, the sign-on offered in its box";
+        // The user gives the form up: what follows the diagnosis waits with the list.
+        QTest::keyClick(form.findChild<QPushButton *>(QStringLiteral("cmdCancel")), Qt::Key_Space);
+        EXPECT_FALSE(form.isVisible());
     });
+    prompts.answer(zv::ui::IDOK, QStringLiteral("Your entries are kept: once you are signed on again, Save looks for it first"),
+                   modShared::LostReplyTitle());
     loseAndDecline(QStringLiteral("TAVVPOV SET"), told, [&] {
         EXPECT_FALSE(host->broker().Connected());
         EXPECT_EQ(calls(QStringLiteral("TAVVPRV SETVPRV")), providerSteps);
