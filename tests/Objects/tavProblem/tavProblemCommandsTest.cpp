@@ -994,3 +994,37 @@ TEST_F(ProblemCommands, AStoreLostWhileSignedOffKeepsTheFormAndIsLookedForOnceSi
         site.terminate();
     }
 }
+
+// Save pressed while the connection is gone: one "Not Connected" box with the sign-on offered,
+// nothing sent and no "System Error"; the form stays with its entries, and the next Save once
+// signed on stores the problem once.
+TEST_F(ProblemCommands, ASaveWhileSignedOffKeepsTheFormForTheNextSave)
+{
+    create();
+    session().clearCalls();
+    prompts.answer(zv::ui::IDOK, QStringLiteral("The connection to the server is gone, so nothing was read or sent."),
+                   QStringLiteral("Not Connected"));
+    bool keptOpen = false;
+    bool closed = false;
+    prompts.onForm(QStringLiteral("frmAddProblem"), [&](QDialog &d) {
+        frmAddProblem &f = entryForm(d);
+        f.txtNarrative->setPlainText(QStringLiteral("GOUT"));
+        f.txtNotes->setPlainText(QStringLiteral("LOW PURINE DIET"));
+        session().setConnectionState(0);
+        f.cmdOK->click();
+        keptOpen = d.isVisible() && f.txtNarrative->toPlainText() == QLatin1String("GOUT") && f.txtNarrative->isEnabled()
+            && f.txtNotes->toPlainText() == QLatin1String("LOW PURINE DIET");
+        EXPECT_EQ(callCount(QStringLiteral("TAVPROB CKID")) + callCount(QStringLiteral("TAVPROB SET")), 0);
+        session().setConnectionState(1);
+        f.cmdOK->click();
+        closed = !d.isVisible();
+        if (d.isVisible())
+            f.cmdCancel->click();
+    });
+    ctl->cmd[0]->click();
+    EXPECT_TRUE(keptOpen);
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(prompts.messages().size(), 1) << prompts.messages().join(u'|').toStdString();
+    EXPECT_EQ(callCount(QStringLiteral("TAVPROB SET")), 1);
+    EXPECT_EQ(callCount(QStringLiteral("TAVPRBN SET")), 1);
+}
