@@ -51,16 +51,39 @@ QString NotConnectedText()
         + QStringLiteral(", then try again; what is open stays as it is.");
 }
 
-bool TellNotConnected()
+namespace {
+
+// One box for one command: a load that reads five lists says it once.
+bool tellGoneOnce(const QString &Text)
 {
-    // One box for one command: a load that reads five lists says it once.
     static bool told = false;
     if (told)
         return false;
     told = true;
-    const bool signedOn = zv::TellGone(NotConnectedText(), QStringLiteral("Not Connected"));
+    const bool signedOn = zv::TellGone(Text, QStringLiteral("Not Connected"));
     QTimer::singleShot(0, [] { told = false; });
     return signedOn;
+}
+
+} // namespace
+
+bool TellNotConnected()
+{
+    return tellGoneOnce(NotConnectedText());
+}
+
+QString UnansweredWhileGoneText()
+{
+    const QString way = signOnAgain();
+    return QStringLiteral("The server did not answer, and the connection to it is gone, so what was asked cannot be "
+                          "told now. Sign on again")
+        + (way.isEmpty() ? QString() : QStringLiteral(" (") + way + QLatin1Char(')'))
+        + QStringLiteral(", then try again; what is open stays as it is.");
+}
+
+bool TellUnansweredWhileGone()
+{
+    return tellGoneOnce(UnansweredWhileGoneText());
 }
 
 QString LostReplyUnclear(const QString &What, const QString &Shown, const QString &Verb)

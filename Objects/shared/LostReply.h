@@ -31,6 +31,10 @@ QString NotConnectedText();
 // one command: the further calls the same command makes before the event loop turns again
 // show nothing. True when the user signed on again from it (the call itself was not sent).
 bool TellNotConnected();
+// A call whose reply did not come and took the connection with it, where the caller reads
+// nothing back (a load): said once for the command as TellNotConnected, under the same caption.
+QString UnansweredWhileGoneText();
+bool TellUnansweredWhileGone();
 
 // The suite's texts (common/session/LostReply), save that a read-back that could not run
 // because the session is gone says that it cannot be told now, and that the list after the

@@ -24,8 +24,9 @@ void setDefaultCursor()
 
 using SessionCall = QString (zv::ILYS_Session::*)(const QString &, const zv::com::Variant &);
 
-// When a failure shows the "System Error" box.
-enum class Box { Always, UnlessLost, Never };
+// When a failure shows the "System Error" box. GoneBox: as UnlessLost, save that a call the
+// connection went with before it was sent shows the gone-session box instead.
+enum class Box { Always, UnlessLost, GoneBox, Never };
 
 // While the session is gone nothing is sent: the host would refuse the call unsent anyway.
 RpcReply notConnected(Box box)
@@ -60,7 +61,18 @@ RpcReply run(SessionCall call, const QString &name, const zv::com::Variant &argu
         reply.failed = true;
         reply.error = CurrentErrorText();
         reply.outcome = zv::CurrentCallOutcome();
-        if (box == Box::Always || (box == Box::UnlessLost && !reply.unknown()))
+        const bool stepBox = box == Box::UnlessLost || box == Box::GoneBox;
+        if (SessionGone() && box != Box::UnlessLost) {
+            // The connection went with this call (No or Escape in the reconnecting window):
+            // the gone-session box, with the sign-on, not a raw transport error.
+            if (!reply.unknown()) {
+                reply.error = QStringLiteral("Not connected to the server.");
+                if (box != Box::Never)
+                    TellNotConnected();
+            } else if (box == Box::Always) {
+                TellUnansweredWhileGone();
+            }
+        } else if (box == Box::Always || (stepBox && !reply.unknown()))
             ErrorBox(QStringLiteral("Error in remote procedure call: ") + name + crlf + reply.error,
                      QStringLiteral("System Error"));
     }
@@ -195,6 +207,12 @@ RpcReply RunStepRPCText(const QString &Name, const zv::com::Variant &Argument)
 {
     dropCommandStatus();
     return run(&zv::ILYS_Session::RPCText, Name, Argument, Box::UnlessLost);
+}
+
+RpcReply RunSaveStepRPC(const QString &Name, const zv::com::Variant &Argument)
+{
+    dropCommandStatus();
+    return run(&zv::ILYS_Session::RPCStr, Name, Argument, Box::GoneBox);
 }
 
 RpcReply RunSettingRPC(const QString &Name, const zv::com::Variant &Argument)

@@ -36,6 +36,10 @@ QString RunRPCText(const QString &Name, const zv::com::Variant &Argument, bool *
 // step would have changed and tells the user what stands (LostReply.h).
 RpcReply RunStepRPC(const QString &Name, const zv::com::Variant &Argument);
 RpcReply RunStepRPCText(const QString &Name, const zv::com::Variant &Argument);
+// As RunStepRPC, for a form that stays open when the connection goes: a call the connection
+// went with before it was sent (No or Escape in the reconnecting window) shows the gone-session
+// box with the sign-on offered ("Not connected to the server."), not the "System Error" box.
+RpcReply RunSaveStepRPC(const QString &Name, const zv::com::Variant &Argument);
 // A store of a setting no command's word names (a user's preference, a registry flag), safe to
 // send again: boxes as RunStepRPC, but the status line keeps the last command's word.
 RpcReply RunSettingRPC(const QString &Name, const zv::com::Variant &Argument);

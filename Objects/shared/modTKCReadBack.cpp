@@ -7,6 +7,7 @@
 #include "Objects/shared/records/VPedRecord.h"
 #include "Objects/shared/records/VPovRecord.h"
 #include "common/mstrings/Delimiters.h"
+#include "common/session/SignOnOffer.h"
 
 #include <functional>
 #include <optional>
@@ -176,6 +177,23 @@ void TellHeldStore(const QString &What, const QStringList &NotSent)
     if (!NotSent.isEmpty())
         text += QLatin1Char(' ') + zv::StepsNotSentText(NotSent);
     zv::TellLost(text, false);
+}
+
+bool CanHoldStoreWhileGone(const Finding &Found)
+{
+    return Found.found == ReadBack::Unreadable && Found.unshown.isEmpty() && modShared::SessionGone();
+}
+
+bool TellHeldStoreWhileGone(const QString &What, const QStringList &NotSent)
+{
+    QString text = QStringLiteral("The server did not answer, and the connection to it is gone, so it cannot be told now "
+                                  "whether ")
+        + What
+        + QStringLiteral(" was stored. Your entries are kept: once you are signed on again, Save looks for it first "
+                         "and sends only what is missing.");
+    if (!NotSent.isEmpty())
+        text += QLatin1Char(' ') + zv::StepsNotSentText(NotSent);
+    return zv::TellGone(text, modShared::LostReplyTitle());
 }
 
 void TellLostDelete(ReadBack Found, const QString &What, const QStringList &NotSent)

@@ -57,6 +57,13 @@ bool CanHoldStore(const Finding &Found);
 // of Save looks for it first and sends only what is missing; the later steps held back for
 // it are named (NotSent).
 void TellHeldStore(const QString &What, const QStringList &NotSent);
+// Whether a form keeps its entries for a lost store the gone session kept it from reading: the
+// list can show every field sent, so the read after the next sign-on can tell.
+bool CanHoldStoreWhileGone(const Finding &Found);
+// Its box: it cannot be told now, the entries stay, and Save after the sign-on looks for it
+// first; the sign-on is offered there and then. True when the user signed on from it (the
+// form then reads back at once and carries on from what it finds).
+bool TellHeldStoreWhileGone(const QString &What, const QStringList &NotSent);
 // The box after a lost delete, naming the later steps held back when it cannot be told.
 void TellLostDelete(ReadBack Found, const QString &What, const QStringList &NotSent);
 

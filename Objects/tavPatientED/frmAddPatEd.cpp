@@ -573,35 +573,100 @@ void frmAddPatEd::cmdOK_Click()
             }
             m_sVien = QString::number(m_kept.VisitIEN());
         }
-        const modShared::VPedSaveArgs sent = saveArgs();
-        const RpcReply save = RunStepRPC(QStringLiteral("TAVVPED SET"), sent.text(modShared::VPedSaveArgs::Full) + caret);
-        if (save.unknown()) {
-            // The patient's events read again tell whether it went: found, the form is done; not
-            // there, it keeps the entries for another Save; unclear, it sends nothing more and
-            // the list is read again.
-            const modTKC::Finding found = lostSaveStands(sent);
-            // An edit not on file leaves the event as it was: it is the change that is named.
-            const QString what = (sent.vpedIen.trimmed().isEmpty() ? QStringLiteral("the ") : QStringLiteral("the change of the "))
-                + txtEd->text() + QStringLiteral(" education event");
-            modTKC::TellLostStore(found, what, QStringLiteral("the patient's education"));
-            if (found.found == modShared::ReadBack::Missing)
-                return;
-            m_bAdded = found.found == modShared::ReadBack::Found;
-            m_bReadAgain = !m_bAdded;
-            // The box was a door: another patient by now hears what stands for this one.
-            if (m_bAdded)
-                m_kept.goOnStanding(QLatin1Char('T') + what.mid(1) + QStringLiteral(" is on file"));
-            if (isVisible())
-                m_bAdded ? accept() : reject();
+        // An earlier Save's event could not be read back: it is looked for first, and stored
+        // again only when it is not on file.
+        if (m_pending && !settlePending())
             return;
-        }
-        if (save.failed || CheckRPCError(save.text, QString(), QStringLiteral("The education event")))
-            return;
-        m_bAdded = true;
-        accept();
+        store();
     } catch (...) {
         ReportError(frmAddPatEdModule, QStringLiteral("cmdOK_Click"));
     }
+}
+
+QString frmAddPatEd::storeName(const modShared::VPedSaveArgs &Sent) const
+{
+    // An edit not on file leaves the event as it was: it is the change that is named.
+    return (Sent.vpedIen.trimmed().isEmpty() ? QStringLiteral("the ") : QStringLiteral("the change of the "))
+        + txtEd->text() + QStringLiteral(" education event");
+}
+
+void frmAddPatEd::store()
+{
+    const modShared::VPedSaveArgs sent = saveArgs();
+    const RpcReply save = RunSaveStepRPC(QStringLiteral("TAVVPED SET"), sent.text(modShared::VPedSaveArgs::Full) + caret);
+    if (save.unknown()) {
+        lostStore(sent, lostSaveStands(sent));
+        return;
+    }
+    if (save.failed || CheckRPCError(save.text, QString(), QStringLiteral("The education event")))
+        return;
+    m_bAdded = true;
+    accept();
+}
+
+void frmAddPatEd::lostStore(const modShared::VPedSaveArgs &Sent, const modTKC::Finding &Found)
+{
+    // The patient's events read again tell whether it went: found, the form is done; not there,
+    // it keeps the entries for another Save; unclear while the session is gone, it keeps them
+    // and looks first once signed on; unclear otherwise, it sends nothing more and the list is
+    // read again.
+    const QString what = storeName(Sent);
+    if (modTKC::CanHoldStoreWhileGone(Found)) {
+        const bool signedOn = modTKC::TellHeldStoreWhileGone(what, {});
+        if (m_kept.ownerGone())
+            return;
+        m_pending = Sent;
+        m_bReadAgain = true;
+        if (!m_kept.goOnOnce(QStringLiteral("the message was shown"),
+                             QStringLiteral("it cannot be told whether ") + what + QStringLiteral(" was stored"))) {
+            m_pending.reset();
+            if (isVisible())
+                reject();
+            return;
+        }
+        if (signedOn && !SessionGone() && settlePending())
+            store();
+        return;
+    }
+    modTKC::TellLostStore(Found, what, QStringLiteral("the patient's education"));
+    if (Found.found == modShared::ReadBack::Missing)
+        return;
+    m_bAdded = Found.found == modShared::ReadBack::Found;
+    m_bReadAgain = !m_bAdded;
+    // The box was a door: another patient by now hears what stands for this one.
+    if (m_bAdded)
+        m_kept.goOnStanding(QLatin1Char('T') + what.mid(1) + QStringLiteral(" is on file"));
+    if (isVisible())
+        m_bAdded ? accept() : reject();
+}
+
+bool frmAddPatEd::settlePending()
+{
+    const modShared::VPedSaveArgs sent = *m_pending;
+    m_pending.reset();
+    const modTKC::Finding found = lostSaveStands(sent);
+    switch (found.found) {
+    case modShared::ReadBack::Unreadable:
+        lostStore(sent, found);
+        return false;
+    case modShared::ReadBack::Missing: {
+        // Not on file: this Save stores it, as the entries stand.
+        QString what = storeName(sent);
+        what[0] = what[0].toUpper();
+        InfoBox(what + QStringLiteral(" is not on file: this Save stores it now."), modShared::LostReplyTitle());
+        return keepsContext();
+    }
+    case modShared::ReadBack::Found:
+        break;
+    }
+    QString what = storeName(sent);
+    what[0] = what[0].toUpper();
+    InfoBox(what + QStringLiteral(" is on file."), modShared::LostReplyTitle());
+    m_bAdded = true;
+    m_kept.goOnStanding(what + QStringLiteral(" is on file"));
+    if (isVisible())
+        accept();
+    return false;
 }
 
 } // namespace KepTavPatientED

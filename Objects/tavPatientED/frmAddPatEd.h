@@ -12,6 +12,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 class QCheckBox;
 class QFrame;
 class QGroupBox;
@@ -108,9 +110,16 @@ private:
     modShared::VPedSaveArgs saveArgs() const;
     // After a lost reply: whether the server holds the event as this save sent it.
     modTKC::Finding lostSaveStands(const modShared::VPedSaveArgs &Sent) const;
+    QString storeName(const modShared::VPedSaveArgs &Sent) const;
+    // Sends the entries; a lost reply is read back (lostStore).
+    void store();
+    void lostStore(const modShared::VPedSaveArgs &Sent, const modTKC::Finding &Found);
+    // Looks for the event an earlier Save could not read back; true when this Save is to store it.
+    bool settlePending();
 
     modShared::LookupBox *m_topic = nullptr;
     bool m_bReadAgain = false;
+    std::optional<modShared::VPedSaveArgs> m_pending; // a lost store the gone session kept from being read
     modShared::HistoricalEventFrame *m_historical = nullptr;
     bool m_bActivated = false;
     modShared::KeptContext m_kept{this}; // the patient and visit the form was opened for

@@ -47,6 +47,12 @@ void tavPatEd::mnuCmd_Click(int Index)
         return;
     if (!CanEdit(false))
         return;
+    // A load skipped while the session was gone runs before the command acts on the rows.
+    if (m_shownRows.owesLoad()) {
+        RefreshGrid();
+        if (m_life.isTerminated())
+            return;
+    }
     switch (Index) {
     case 0:
         Add();

@@ -39,6 +39,8 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
+#include <utility>
+
 using namespace modShared;
 
 namespace KepTavProblem {
@@ -690,7 +692,7 @@ void frmAddProblem::save()
     fields.number = check == QLatin1String("1") ? QString() : number;
     fields.priority = txtPriority->text();
     const ProblemSetArgs args = ProblemSetArgsOf(fields);
-    const RpcReply saved = RunStepRPC(QStringLiteral("TAVPROB SET"), args.text());
+    const RpcReply saved = RunSaveStepRPC(QStringLiteral("TAVPROB SET"), args.text());
     QString reply = saved.text;
     if (saved.unknown()) {
         // The patient's problems read again tell whether it went: found, the form goes on with
@@ -780,9 +782,30 @@ void frmAddProblem::holdPending(const ProblemSetArgs &Args, const modTKC::Findin
         }
         return;
     }
+    if (modTKC::CanHoldStoreWhileGone(Found)) {
+        // Nothing can be read until the next sign-on, offered in the box: the form keeps the
+        // entries as they were sent, and the read-back runs as soon as the user is signed on.
+        const bool signedOn = modTKC::TellHeldStoreWhileGone(what, notSent);
+        if (m_kept.ownerGone())
+            return;
+        m_pending = Args;
+        lockProblemBoxes(true);
+        if (!m_kept.goOnOnce(QStringLiteral("the message was shown"),
+                             QStringLiteral("it cannot be told whether ") + what + QStringLiteral(" was stored")
+                                 + (noteFollows ? QStringLiteral(", and its note was not sent") : QString()))) {
+            m_pending.reset();
+            m_bContextLost = !m_kept.ownerGone();
+            if (isVisible())
+                reject();
+            return;
+        }
+        if (signedOn && !SessionGone())
+            save();
+        return;
+    }
     // Nothing can be read until the next sign-on: the note waits with the control, and the
-    // form closes so that the user can sign on again. (A list that cannot show a field sent
-    // never tells: the box names the note for the user to add.)
+    // form closes. (A list that cannot show a field sent never tells: the box names the note
+    // for the user to add.)
     bool owing = false;
     if (SessionGone())
         owing = modTKC::TellLostStoreOwing(Found, what, QStringLiteral("the problem list"), notSent);
@@ -790,20 +813,24 @@ void frmAddProblem::holdPending(const ProblemSetArgs &Args, const modTKC::Findin
         modTKC::TellLostStore(Found, what, QStringLiteral("the problem list"), notSent);
     if (m_kept.ownerGone())
         return;
-    if (owing) {
-        const int dfn = m_kept.DFN();
-        const zv::SentFields sent = Args.sentFields();
-        const QStringList held = m_heldProblems;
-        const QString facility = facilityText();
-        modTKC::Owe({dfn, 0, what, {noteStep},
-                     QStringLiteral("Add the problem again with its note: ") + note + QLatin1Char('.'),
-                     [dfn, sent, held] { return modTKC::FindNewProblem(dfn, sent, held); },
-                     [facility, note](KeptContext &Later, const QString &Entry) {
-                         return storeFirstNote(Later, Entry, facility, note) == modTKC::Took::Yes;
-                     }});
-    }
+    if (owing)
+        oweNote(Args, note);
     if (isVisible())
         reject();
+}
+
+void frmAddProblem::oweNote(const ProblemSetArgs &Args, const QString &Note)
+{
+    const int dfn = m_kept.DFN();
+    const zv::SentFields sent = Args.sentFields();
+    const QStringList held = m_heldProblems;
+    const QString facility = facilityText();
+    modTKC::Owe({dfn, 0, storeName(Args), {noteStep},
+                 QStringLiteral("Add the problem again with its note: ") + Note + QLatin1Char('.'),
+                 [dfn, sent, held] { return modTKC::FindNewProblem(dfn, sent, held); },
+                 [facility, Note](KeptContext &Later, const QString &Entry) {
+                     return storeFirstNote(Later, Entry, facility, Note) == modTKC::Took::Yes;
+                 }});
 }
 
 bool frmAddProblem::settlePending()
@@ -895,6 +922,16 @@ bool frmAddProblem::keepsContext(const QString &Nothing)
 
 void frmAddProblem::reject()
 {
+    // Cancelled while a store the gone session kept from being read waits: its note goes with
+    // the control once the problem is found on file, so what the user typed is not lost.
+    if (m_pending && SessionGone() && !m_kept.ownerGone()) {
+        const ProblemSetArgs args = *std::exchange(m_pending, std::nullopt);
+        const QString note = SanitizeArgumentText(txtNotes->toPlainText()).trimmed();
+        const bool noteFollows = args.problemIen.isEmpty() && !txtNotes->isHidden() && !note.isEmpty();
+        modTKC::Finding unread;
+        if (noteFollows && modTKC::TellLostStoreOwing(unread, storeName(args), QStringLiteral("the problem list"), {noteStep}))
+            oweNote(args, note);
+    }
     QDialog::reject();
 }
 

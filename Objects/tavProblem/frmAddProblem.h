@@ -143,6 +143,8 @@ private:
     // form (the next Save looks for the problem first) or, the session gone, with the control,
     // the form closing.
     void holdPending(const modShared::ProblemSetArgs &Args, const modTKC::Finding &Found);
+    // The note of a new problem whose store cannot be told now waits with the control.
+    void oweNote(const modShared::ProblemSetArgs &Args, const QString &Note);
     // The next Save's look for that problem; true to go on with the Save.
     bool settlePending();
     // The problem's boxes locked while what they sent is stored, or may be.

@@ -328,6 +328,12 @@ void tavProblem::RPCCallbackError(zv::RpcHandle Handle, int, const QString &Erro
     // An empty list here would read as "no problems".
     m_lHandle = 0;
     zv::ui::guard([&] {
+        // The connection went with the load: the gone-session box, with the sign-on, whose
+        // REFRESH reads the list again.
+        if (SessionGone()) {
+            TellUnansweredWhileGone();
+            return;
+        }
         ErrorBox(QStringLiteral("Error in remote procedure call: ") + getRpc + QStringLiteral("\r\n") + ErrorText,
                  QStringLiteral("System Error"));
     });
@@ -639,10 +645,21 @@ void tavProblem::cmd_Click(int Index)
     try {
         if (!CanEdit(false))
             return;
+        // A load skipped while the session was gone runs before the command acts on the rows.
+        QPointer<tavProblem> self(this);
+        if (m_shownRows.owesLoad()) {
+            RefreshProblems();
+            if (!self || m_bTerminated || !cmd[Index]->isEnabled())
+                return;
+        }
         if (Index == 0)
             AddProblem();
         else
             DoCommand(Index);
+        // Signed on again behind the command's boxes: the REFRESH that came meanwhile found
+        // the control busy, so the list skipped while signed off is read now.
+        if (self && !m_bTerminated && m_shownRows.owesLoad())
+            RefreshProblems();
     } catch (...) {
         ReportError(tavProblemModule, QStringLiteral("cmd_Click"));
     }

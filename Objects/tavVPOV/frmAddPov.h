@@ -39,6 +39,7 @@ public:
 
     explicit frmAddPov(QWidget *parent = nullptr);
     ~frmAddPov() override;
+    void reject() override;
 
     // Adds (sVpovIEN empty) or edits a diagnosis; true when one was saved. May change sIcd
     // (the looked-up description) and bAutoAdd (an injury diagnosis is always shown).
@@ -135,6 +136,9 @@ private:
     // in the form (the next Save looks for the diagnosis first) or, the session gone, with the
     // control, the form closing.
     void holdPending(const modShared::VPovSaveArgs &Args, const modTKC::Finding &Found);
+    // While the session is gone, the steps after a store that cannot be told wait with the
+    // control, named in the box; false when nothing was owed.
+    bool oweLaterSteps(const modShared::VPovSaveArgs &Args, const modTKC::Finding &Found);
     // The next Save's look for that diagnosis; true to go on with the Save.
     bool settlePending();
     // Execute's end: the problem list entry of a saved diagnosis, or what a Cancel left.

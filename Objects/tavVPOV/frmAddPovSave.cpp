@@ -23,6 +23,8 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 
+#include <utility>
+
 namespace KepTavVPOV {
 
 using namespace modShared;
@@ -281,9 +283,40 @@ void frmAddPov::holdPending(const VPovSaveArgs &Args, const Finding &Found)
         }
         return;
     }
+    if (modTKC::CanHoldStoreWhileGone(Found)) {
+        // Nothing can be read until the next sign-on, offered in the box: the form keeps the
+        // entries as they were sent, and the read-back runs as soon as the user is signed on.
+        const bool signedOn = modTKC::TellHeldStoreWhileGone(what, later);
+        if (m_kept.ownerGone())
+            return;
+        m_pending = Args;
+        keepEntries();
+        if (!m_kept.goOnOnce(QStringLiteral("the message was shown"),
+                             QStringLiteral("it cannot be told whether ") + what + QStringLiteral(" was stored")
+                                 + (later.isEmpty() ? QString() : QStringLiteral(", and what follows it was not sent")))) {
+            m_pending.reset();
+            m_bToldChange = HostPatient && !m_kept.holds();
+            if (isVisible())
+                reject();
+            return;
+        }
+        if (signedOn && !SessionGone())
+            cmdOK_Click();
+        return;
+    }
     // Nothing can be read until the next sign-on: the later steps wait with the control, and
-    // the form closes so that the user can sign on again. (A list that cannot show a field
-    // sent never tells: the box names the steps for the user to enter again.)
+    // the form closes. (A list that cannot show a field sent never tells: the box names the
+    // steps for the user to enter again.)
+    oweLaterSteps(Args, Found);
+    if (!m_kept.ownerGone() && isVisible())
+        reject();
+}
+
+bool frmAddPov::oweLaterSteps(const VPovSaveArgs &Args, const Finding &Found)
+{
+    const bool isNew = Args.vpovIen.isEmpty();
+    const QString what = storeName(Args);
+    const QStringList later = laterSteps(isNew);
     // A code the form looked up cannot wait with the control: the user adds it again.
     QStringList codes;
     QStringList owedSteps;
@@ -294,13 +327,8 @@ void frmAddPov::holdPending(const VPovSaveArgs &Args, const Finding &Found)
         owing = modTKC::TellLostStoreOwing(Found, what, QStringLiteral("the visit's diagnoses"), owedSteps, codes);
     else
         modTKC::TellLostStore(Found, what, QStringLiteral("the visit's diagnoses"), later);
-    if (m_kept.ownerGone())
-        return;
-    if (!owing) {
-        if (isVisible())
-            reject();
-        return;
-    }
+    if (m_kept.ownerGone() || !owing)
+        return false;
     const int visit = m_kept.VisitIEN();
     const zv::SentFields sent = Args.sentFields();
     const QStringList held = m_heldDiagnoses;
@@ -326,8 +354,18 @@ void frmAddPov::holdPending(const VPovSaveArgs &Args, const Finding &Found)
                      }
                      return all;
                  }});
-    if (isVisible())
-        reject();
+    return true;
+}
+
+void frmAddPov::reject()
+{
+    // Given up while a store the gone session kept from being read waits: what follows it
+    // waits with the control, found on file once signed on.
+    if (m_pending && SessionGone() && !m_kept.ownerGone()) {
+        const VPovSaveArgs args = *std::exchange(m_pending, std::nullopt);
+        oweLaterSteps(args, Finding{});
+    }
+    QDialog::reject();
 }
 
 bool frmAddPov::settlePending()

@@ -34,6 +34,12 @@ void tavVPOV::mnuCmd_Click(int Index)
             modTKC::SettleOwed(this);
             if (!self || m_life.isTerminated())
                 return;
+            // A load skipped while the session was gone runs before the command acts on the rows.
+            if (m_shownRows.owesLoad()) {
+                RefreshGrid();
+                if (!self || m_life.isTerminated())
+                    return;
+            }
         }
         switch (Index) {
         case CmdAdd:

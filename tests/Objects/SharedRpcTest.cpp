@@ -3,6 +3,8 @@
 #include "platform/ui/BusyCursor.h"
 #include "platform/ui/MessageFlags.h"
 
+#include <QCoreApplication>
+
 using namespace zv;
 using testkit::FakeReply;
 
@@ -59,6 +61,76 @@ TEST_F(SharedRpc, AStepWhoseReplyWasLostShowsNoBoxAndSaysTheServerMayHaveRunIt)
     prompts.answer(ui::IDOK, QStringLiteral("Error in remote procedure call: SET"), QStringLiteral("System Error"));
     EXPECT_TRUE(modShared::RunRPCReply(QStringLiteral("SET"), com::Variant()).unknown());
     EXPECT_EQ(prompts.shown().size(), 2);
+}
+
+// A call that takes the connection with it (No or Escape in the reconnecting window) says so in
+// the gone-session box, with the sign-on offered, never as a raw transport error: a read, or a
+// form's step; one box for the command, none for a step whose lost reply the command reads back
+// or a quiet read.
+TEST_F(SharedRpc, ACallTheConnectionWentWithShowsTheGoneSessionBoxOnce)
+{
+    enum Wrapper { Read, ReadText, Step, SaveStep, Quiet };
+    const struct
+    {
+        const char *name;
+        Wrapper wrapper;
+        bool lost; // the request reached the server, else it was never sent
+        const char *told; // "" for no box
+        CallOutcome outcome;
+    } rows[] = {
+        {"a read never sent", Read, false, "The connection to the server is gone, so nothing was read or sent.", CallOutcome::Refused},
+        {"a read whose reply was lost", ReadText, true,
+         "The server did not answer, and the connection to it is gone, so what was asked cannot be told now.", CallOutcome::Unknown},
+        {"a form's step never sent", SaveStep, false, "The connection to the server is gone, so nothing was read or sent.",
+         CallOutcome::Refused},
+        {"a form's step whose reply was lost", SaveStep, true, "", CallOutcome::Unknown},
+        {"a step whose reply was lost", Step, true, "", CallOutcome::Unknown},
+        {"a quiet read", Quiet, false, "", CallOutcome::Refused},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        session().setConnectionState(1);
+        prompts.clearShown();
+        session().setFallback([&](const testkit::FakeCall &) {
+            session().setConnectionState(0);
+            return row.lost ? FakeReply::lost() : FakeReply::failure(QStringLiteral("TCP Send failed: the connection was closed"));
+        });
+        if (*row.told)
+            prompts.answer(ui::IDOK, QString::fromLatin1(row.told), QStringLiteral("Not Connected"));
+        const auto call = [&] {
+            switch (row.wrapper) {
+            case Read:
+                return modShared::RunRPCReply(QStringLiteral("GET"), com::Variant());
+            case ReadText:
+                return modShared::RunRPCTextReply(QStringLiteral("GET"), com::Variant());
+            case Step:
+                return modShared::RunStepRPC(QStringLiteral("SET"), com::Variant());
+            case SaveStep:
+                return modShared::RunSaveStepRPC(QStringLiteral("SET"), com::Variant());
+            case Quiet:
+                break;
+            }
+            return modShared::RunQuietRPCText(QStringLiteral("GET"), com::Variant());
+        };
+        const modShared::RpcReply first = call();
+        EXPECT_TRUE(first.failed);
+        EXPECT_EQ(first.outcome, row.outcome);
+        if (row.outcome == CallOutcome::Refused)
+            EXPECT_EQ(first.error, QStringLiteral("Not connected to the server."));
+        EXPECT_EQ(prompts.shown().size(), *row.told ? 1 : 0);
+        // After its box, the command's next call is not sent and says nothing more.
+        if (*row.told) {
+            const qsizetype sent = session().calls().size();
+            EXPECT_TRUE(call().failed);
+            EXPECT_EQ(session().calls().size(), sent);
+            EXPECT_EQ(prompts.shown().size(), 1);
+        }
+        for (const auto &box : prompts.shown())
+            EXPECT_FALSE(box.text.contains(QStringLiteral("TCP Send"))) << qPrintable(box.text);
+        EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+        QCoreApplication::processEvents(); // the next command
+    }
+    session().setConnectionState(1);
 }
 
 TEST(RPCErrorCode, ReadsTheLeadingNumberOfTheFirstField)

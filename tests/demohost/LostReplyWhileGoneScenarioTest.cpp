@@ -113,7 +113,7 @@ protected:
 
 } // namespace
 
-TEST_F(LostReplyWhileGoneScenario, AnEducationEventIsToldOnceKeptOutOfTheListAndListedOnceAfterSigningOnAgain)
+TEST_F(LostReplyWhileGoneScenario, AnEducationEventLostWhileSignedOffKeepsTheFormAndIsFoundOnceSignedOnFromTheBox)
 {
     QWidget *control = open(QStringLiteral("KepTavPatientEd.tavPatEd"));
     ASSERT_TRUE(control);
@@ -132,33 +132,44 @@ TEST_F(LostReplyWhileGoneScenario, AnEducationEventIsToldOnceKeptOutOfTheListAnd
         press(&selector, Qt::Key_Down);
         EXPECT_TRUE(pressButton(&selector, Qt::Key_O));
     });
-    prompts.onForm(QStringLiteral("frmAddPatEd"), [&topic](QDialog &form) {
+    bool done = false;
+    prompts.onForm(QStringLiteral("frmAddPatEd"), [&](QDialog &form) {
         ASSERT_TRUE(activate(&form));
         topic = child<QLineEdit>(&form, "txtEd")->text();
         press(&form, Qt::Key_E, Qt::AltModifier);
         type(QStringLiteral("Walks after dinner"));
         EXPECT_TRUE(pressButton(&form, Qt::Key_A));
-        EXPECT_FALSE(form.isVisible()) << "a form open would keep the user from signing on again";
+        EXPECT_FALSE(form.isVisible()) << "signed on from the box, the event was found and the form is done";
+        done = !form.isVisible();
     });
-    const QString told = QStringLiteral("education event was stored. After you sign on again (Session > Sign On Again...), "
-                                        "the list will show it: check it before you add anything again.");
-    loseAndDecline(QStringLiteral("TAVVPED SET"), told, [&] {
-        // Nothing was read while the connection is gone, and the list shows what it showed.
-        EXPECT_EQ(calls(QStringLiteral("TAVVPED GET")), reads);
-        EXPECT_EQ(rowsOf(grid, 1), before);
-        EXPECT_FALSE(host->broker().Connected());
-    });
+    server.injectFault({'R', QStringLiteral("TAVVPED SET")}, Fault::dropping(Fault::Drop::CloseAfterRead));
+    prompts.answer(zv::ui::IDNO, QStringLiteral("Do you wish to reconnect"), QStringLiteral("Connection Lost"));
+    // The form's box offers the sign-on, the form kept behind it: nothing read meanwhile.
+    prompts
+        .answer(zv::ui::IDRETRY,
+                QStringLiteral("education event was stored. Your entries are kept: once you are signed on again, Save looks "
+                               "for it first and sends only what is missing."),
+                modShared::LostReplyTitle())
+        .during([&] {
+            EXPECT_EQ(calls(QStringLiteral("TAVVPED GET")), reads);
+            EXPECT_EQ(rowsOf(grid, 1), before);
+            EXPECT_FALSE(host->broker().Connected());
+        });
+    prompts.answer(zv::ui::IDOK, QStringLiteral("education event is on file."), modShared::LostReplyTitle());
     ASSERT_TRUE(pressButton(control, Qt::Key_A));
-    expectThreeBoxes(whileGone(QStringLiteral("the ") + topic + QStringLiteral(" education event")));
+    ASSERT_TRUE(zv::testkit::waitFor([&] { return prompts.unused().isEmpty(); })) << qPrintable(prompts.unused().join(u'|'));
+    EXPECT_TRUE(done);
+    EXPECT_TRUE(host->broker().Connected());
+    for (const QString &told : prompts.messages())
+        EXPECT_FALSE(told.contains(QStringLiteral("Error"))) << qPrintable(told);
 
-    // Signed on again, the list is read once and shows the event the server stored, once.
+    // The server stored the event once, and the list shows it once.
     int stored = 0;
     for (const QString &event : demo.education().events(7))
         stored += event.section(u'^', 7, 7) == QLatin1String("Walks after dinner");
     EXPECT_EQ(stored, 1);
     EXPECT_EQ(calls(QStringLiteral("TAVVPED SET")), 1);
     ASSERT_TRUE(zv::testkit::waitFor([&] { return rowsOf(grid, 1).size() == before.size() + 1; }));
-    EXPECT_EQ(calls(QStringLiteral("TAVVPED GET")), reads + 1);
     EXPECT_EQ(rowsOf(grid, 1).count(topic), 1) << qPrintable(rowsOf(grid, 1).join(u'|'));
 }
 

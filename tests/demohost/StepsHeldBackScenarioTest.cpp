@@ -1,8 +1,9 @@
 // A store of several steps whose first reply is lost with the connection and the user answering
 // No to reconnecting, in zvDemoHost through the real broker: the box names each later step not
-// sent and says when it goes, the form closes so that the user can sign on again, and once
-// signed on again (Session > Sign On Again...) the list finds the first step on file and sends
-// only what is missing: a new problem's note, a new diagnosis's provider step.
+// sent and says when it goes (a problem's form first waits with the entries, and says it when
+// the user gives it up), and once signed on again (Session > Sign On Again...) the list finds
+// the first step on file and sends only what is missing: a new problem's note, a new
+// diagnosis's provider step.
 
 #include "DemoScenario.h"
 
@@ -59,8 +60,14 @@ TEST_F(StepsHeldBackScenario, ANewProblemsNoteHeldBackWhileSignedOffGoesOnceAfte
         child<QPlainTextEdit>(&form, "txtNarrative")->setPlainText(QStringLiteral("LOW BACK PAIN"));
         child<QPlainTextEdit>(&form, "txtNotes")->setPlainText(QStringLiteral("WORSE WHEN SITTING"));
         EXPECT_TRUE(pressButton(&form, Qt::Key_S));
-        EXPECT_FALSE(form.isVisible()) << "a form open would keep the user from signing on again";
+        EXPECT_TRUE(form.isVisible()) << "the form waits with the entries, the sign-on offered in its box";
+        // The user gives the form up: the note waits with the list.
+        ASSERT_TRUE(activate(&form));
+        EXPECT_TRUE(pressButton(&form, Qt::Key_C));
+        EXPECT_FALSE(form.isVisible());
     });
+    prompts.answer(zv::ui::IDOK, QStringLiteral("Your entries are kept: once you are signed on again, Save looks for it first"),
+                   modShared::LostReplyTitle());
     loseAndDecline(QStringLiteral("TAVPROB SET"), told, [&] {
         // The problem is there, its note not yet.
         EXPECT_FALSE(host->broker().Connected());
@@ -93,8 +100,13 @@ TEST_F(StepsHeldBackScenario, ANewDiagnosissProviderStepHeldBackWhileSignedOffGo
         QTest::keyClicks(icd, QStringLiteral("cough"));
         QTest::keyClick(icd, Qt::Key_Return);
         QTest::keyClick(form.findChild<QPushButton *>(QStringLiteral("cmdOK")), Qt::Key_Space);
-        EXPECT_FALSE(form.isVisible()) << "a form open would keep the user from signing on again";
+        EXPECT_TRUE(form.isVisible()) << "the form waits with the entries, the sign-on offered in its box";
+        // The user gives the form up: what follows the diagnosis waits with the list.
+        QTest::keyClick(form.findChild<QPushButton *>(QStringLiteral("cmdCancel")), Qt::Key_Space);
+        EXPECT_FALSE(form.isVisible());
     });
+    prompts.answer(zv::ui::IDOK, QStringLiteral("Your entries are kept: once you are signed on again, Save looks for it first"),
+                   modShared::LostReplyTitle());
     loseAndDecline(QStringLiteral("TAVVPOV SET"), told, [&] {
         EXPECT_FALSE(host->broker().Connected());
         EXPECT_EQ(calls(QStringLiteral("TAVVPRV SETVPRV")), providerSteps);

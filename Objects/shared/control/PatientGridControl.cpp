@@ -206,6 +206,12 @@ void PatientGridControl::runCommand(const QString &Procedure, int Index, bool On
     m_life.run(m_setup.module, Procedure, [&] {
         if (Index < 0 || Index >= mnuCmd.size() || (OnlyEnabled && !mnuCmd[Index]->isEnabled()))
             return;
+        // A load skipped while the session was gone runs before the command acts on the rows.
+        if (m_shownRows.owesLoad()) {
+            RefreshGrid();
+            if (m_life.isTerminated() || (OnlyEnabled && !mnuCmd[Index]->isEnabled()))
+                return;
+        }
         if (Index == CmdAdd)
             Add();
         else if (Index == CmdEdit)

@@ -4,11 +4,17 @@
 
 namespace modShared {
 
-ShownRows::Load ShownRows::before(int Dfn) const
+ShownRows::Load ShownRows::before(int Dfn)
 {
-    if (!SessionGone())
+    m_owed = SessionGone();
+    if (!m_owed)
         return Read;
     return Dfn != 0 && Dfn == m_dfn ? Keep : Drop;
+}
+
+bool ShownRows::owesLoad() const
+{
+    return m_owed && !SessionGone();
 }
 
 } // namespace modShared

@@ -13,13 +13,17 @@ public:
         Keep, // gone, the rows are the patient's: they stay as they are
         Drop, // gone, the rows are another patient's (or none were read): they go
     };
-    // Before a load of the rows of the patient Dfn.
-    Load before(int Dfn) const;
+    // Before a load of the rows of the patient Dfn. A load not read (Keep, Drop) is owed.
+    Load before(int Dfn);
     // The rows now shown are those of Dfn (0 when they went).
     void shownFor(int Dfn) { m_dfn = Dfn; }
+    // A load was skipped while the session was gone, and it is back: the host's REFRESH after a
+    // sign-on reads it, and so does the control's next command when that comes first.
+    bool owesLoad() const;
 
 private:
     int m_dfn = 0;
+    bool m_owed = false;
 };
 
 } // namespace modShared

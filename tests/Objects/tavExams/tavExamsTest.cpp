@@ -552,6 +552,59 @@ TEST_F(Exams, ASaveLostWhileSignedOffIsToldOnceAndTheListKeptUntilTheSignOn)
     EXPECT_EQ(control->fgData->textMatrix(rowOf("E^7003"), KepTavExams::ExamRecord::ColComment), QStringLiteral("left ear"));
 }
 
+// A load asked for while the session is gone (an event, a patient committed again) reads
+// nothing, shows no box and keeps the rows; once signed on again it runs once: at the host's
+// REFRESH, or at the user's next command when that comes first (the form then opens on what
+// the server holds), never at both.
+TEST_F(Exams, ALoadSkippedWhileSignedOffRunsOnceAtTheRefreshOrTheNextCommand)
+{
+    const struct
+    {
+        const char *name;
+        bool refreshFirst;
+    } rows[] = {
+        {"the host's REFRESH first", true},
+        {"the next command first", false},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        exams[2] = QStringLiteral("E^HEARING^01/09/2022^ABNORMAL^^^CLINIC A^^11^24^7003^302^E^");
+        makeControl();
+        select("E^7003");
+        const QStringList shown = keys();
+        const int read = loads();
+        prompts.clearShown();
+
+        session().setConnectionState(0);
+        control->EventCallback(QStringLiteral("REFRESH"), QString());
+        control->PatientCommitted();
+        EXPECT_EQ(loads(), read) << "nothing is read while signed off";
+        EXPECT_EQ(keys(), shown);
+        EXPECT_TRUE(prompts.messages().isEmpty()) << prompts.messages().join(u'|').toStdString();
+
+        // Meanwhile another user wrote a comment on the exam.
+        exams[2] = QStringLiteral("E^HEARING^01/09/2022^ABNORMAL^left ear^^CLINIC A^^11^24^7003^302^E^");
+        session().setConnectionState(1);
+        if (row.refreshFirst) {
+            control->EventCallback(QStringLiteral("REFRESH"), QString());
+            EXPECT_EQ(loads(), read + 1);
+            select("E^7003");
+        }
+        QString comment;
+        prompts.onForm(QStringLiteral("frmAddExam"), [&](QDialog &d) {
+            auto &form = static_cast<KepTavExams::frmAddExam &>(d);
+            comment = form.txtComment->toPlainText();
+            form.cmdCancel->click();
+        });
+        control->cmd[tavExams::CmdEdit]->click();
+        EXPECT_EQ(comment, QStringLiteral("left ear"));
+        EXPECT_EQ(loads(), read + 1) << "the skipped load runs once";
+        EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+        control->Terminate();
+        control.reset();
+    }
+}
+
 // The provider check's failed call shows a box: another patient taken behind it stops the
 // delete before its question.
 TEST_F(Exams, APatientChangeBehindTheProviderChecksFailureStopsTheDelete)

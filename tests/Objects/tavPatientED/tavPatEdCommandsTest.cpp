@@ -10,6 +10,7 @@
 #include "Objects/tavPatientED/frmAddPatEd.h"
 #include "Objects/tavPatientED/PatEdClassIds.h"
 #include "Objects/tavPatientED/frmLookupEd.h"
+#include "common/session/SignOnOffer.h"
 #include "platform/com/OleControl.h"
 #include "platform/grid/Grid.h"
 #include "testkit/WaitFor.h"
@@ -942,6 +943,97 @@ TEST_F(PatientEducationCommands, AnEventSaveOrDeleteWhoseReplyIsLostIsReadBack)
         }
         EXPECT_EQ(formOpen, row.formOpen);
         EXPECT_EQ(session().callsOf(rpc).size(), 1) << "sent once";
+        EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+        session().setFallback([](const testkit::FakeCall &call) { return FakeReply::failure(QStringLiteral("no reply for ") + call.name); });
+        control->Terminate();
+        control.reset();
+    }
+}
+
+// An event form's save whose reply was lost with the connection, the user saying No to
+// reconnecting: the box says it cannot be told now and offers the sign-on, and the form stays
+// with its entries. Signed on from the box, the form reads the events at once; not, the next
+// Save once connected reads them first. Found, the form is done; not on file, it is stored
+// then, once.
+TEST_F(PatientEducationCommands, ASaveLostWhileSignedOffKeepsTheFormAndIsLookedForOnceSignedOnAgain)
+{
+    const QString lost = QStringLiteral("No Reply from the Server");
+    const QString set = QStringLiteral("TAVVPED SET");
+    const QStringList three = testkit::education::threeEvents();
+    zv::SetSignOnAgainHandler([this](QWidget *) {
+        session().setConnectionState(1);
+        return true;
+    });
+    const auto noHandler = qScopeGuard([] { zv::SetSignOnAgainHandler(nullptr); });
+    const struct
+    {
+        const char *name;
+        bool ran;
+        bool fromBox; // signed on from the box, or OK there and Save again once connected
+        const char *found;
+        int sets;
+    } rows[] = {
+        {"the change went, signed on from the box", true, true, "The change of the Dm-Diet And Exercise education event is on file.", 1},
+        {"the change never ran, signed on from the box", false, true,
+         "The change of the Dm-Diet And Exercise education event is not on file: this Save stores it now.", 2},
+        {"the change went, Save again once connected", true, false,
+         "The change of the Dm-Diet And Exercise education event is on file.", 1},
+        {"the change never ran, Save again once connected", false, false,
+         "The change of the Dm-Diet And Exercise education event is not on file: this Save stores it now.", 2},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        QStringList events = three;
+        testkit::education::answerRoad(session(), events);
+        tavPatEd &c = makeControl();
+        session().clearCalls();
+        int sets = 0;
+        session().setFallback([&](const testkit::FakeCall &call) {
+            if (call.name == QStringLiteral("TAVUTL GETPARM"))
+                return FakeReply::text(params.value(call.params.toString()));
+            if (call.name == QStringLiteral("TAVUTL SETPARM"))
+                return FakeReply::text(QStringLiteral("1"));
+            if (call.name != set)
+                return FakeReply::failure(QStringLiteral("no reply for ") + call.name);
+            ++sets;
+            if (sets > 1 || row.ran) {
+                QStringList fields = events[0].split(u'^');
+                fields[7] = QStringLiteral("Now with a comment");
+                events[0] = fields.join(u'^');
+                testkit::education::answerRoad(session(), events);
+            }
+            return sets > 1 ? FakeReply::text(QStringLiteral("101")) : FakeReply::lost();
+        });
+        prompts.answer(row.fromBox ? ui::IDRETRY : ui::IDOK,
+                       QStringLiteral("the connection to it is gone, so it cannot be told now whether the change of the "
+                                      "Dm-Diet And Exercise education event was stored. Your entries are kept: once you are signed "
+                                      "on again, Save looks for it first and sends only what is missing."),
+                       lost);
+        prompts.answer(ui::IDOK, QString::fromLatin1(row.found), lost);
+        bool keptOpen = false;
+        bool closed = false;
+        c.fgData->setRow(rowOf("101"));
+        prompts.onForm(QStringLiteral("frmAddPatEd"), [&](QDialog &d) {
+            auto &form = static_cast<frmAddPatEd &>(d);
+            form.txtComment->setPlainText(QStringLiteral("Now with a comment"));
+            session().setConnectionGoesWithLostReply(true); // the user says No to reconnecting
+            form.cmdOK->click();
+            session().setConnectionGoesWithLostReply(false);
+            if (!row.fromBox) {
+                keptOpen = form.isVisible() && form.txtComment->toPlainText() == QLatin1String("Now with a comment");
+                session().setConnectionState(1); // signed on by the host's own way
+                form.cmdOK->click();
+            }
+            closed = !form.isVisible();
+            if (form.isVisible())
+                form.cmdCancel->click();
+        });
+        c.mnuCmd_Click(1);
+        if (!row.fromBox)
+            EXPECT_TRUE(keptOpen) << "the form waits with its entries";
+        EXPECT_TRUE(closed);
+        EXPECT_EQ(sets, row.sets) << "a change on file is never sent again";
+        EXPECT_EQ(events[0].section(u'^', 7, 7), QStringLiteral("Now with a comment"));
         EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
         session().setFallback([](const testkit::FakeCall &call) { return FakeReply::failure(QStringLiteral("no reply for ") + call.name); });
         control->Terminate();

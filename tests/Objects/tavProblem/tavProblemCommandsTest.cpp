@@ -5,6 +5,7 @@
 #include "Objects/shared/forms/entry/HostedDate.h"
 #include "Objects/tavProblem/frmAddNote.h"
 #include "Objects/tavProblem/frmAddProblem.h"
+#include "common/session/SignOnOffer.h"
 
 #include <QDialog>
 #include <QByteArray>
@@ -904,27 +905,39 @@ TEST_F(ProblemCommands, APatientChangeBehindALostReplysBoxIsToldWhatStandsForThe
 }
 
 // A new problem with a note whose store's reply was lost with the connection, the user saying
-// No to reconnecting (nothing can be read back: two replies lost in a row): the box names the
-// note as not sent and says when it goes, the form closes, and once signed on again the
-// list's REFRESH looks for the problem first: found, only the note goes; not on file, the user
-// is told what to enter again and nothing is sent.
-TEST_F(ProblemCommands, ANoteHeldBackByALostStoreWhileSignedOffGoesOnceTheProblemIsFoundAfterSigningOn)
+// No to reconnecting (nothing can be read back): the box says it cannot be told now, names the
+// note as not sent and offers the sign-on; the form stays with its entries. Signed on from the
+// box, the form reads the list at once; not, the next Save once connected reads it first. Found,
+// only the note goes; not on file, the problem is stored then, once.
+TEST_F(ProblemCommands, AStoreLostWhileSignedOffKeepsTheFormAndIsLookedForOnceSignedOnAgain)
 {
     const QString lost = QStringLiteral("No Reply from the Server");
     const QString set = QStringLiteral("TAVPROB SET");
     const QString note = QStringLiteral("TAVPRBN SET");
+    const struct SignOnHandler
+    {
+        SignOnHandler(zv::testkit::FakeSession &session)
+        {
+            zv::SetSignOnAgainHandler([&session](QWidget *) {
+                session.setConnectionState(1);
+                return true;
+            });
+        }
+        ~SignOnHandler() { zv::SetSignOnAgainHandler(nullptr); }
+    } signOn(session());
     const struct
     {
         const char *name;
         bool ran;
-        const char *afterSignOn;
-        int notes;
+        bool fromBox; // signed on from the box, or OK there and Save again once connected
+        const char *found;
+        int sets;
     } rows[] = {
-        {"the problem went", true, "The problem GOUT is on file; sent now: its note.", 1},
-        {"the problem never ran", false,
-         "The problem GOUT is not on file: nothing was stored. Not sent either: its note. Add the problem again with its "
-         "note: LOW PURINE DIET.",
-         0},
+        {"the problem went, signed on from the box", true, true, "The problem GOUT is on file: its note goes now.", 1},
+        {"the problem never ran, signed on from the box", false, true, "The problem GOUT is not on file: this Save stores it now.", 2},
+        {"the problem went, Save again once connected", true, false, "The problem GOUT is on file: its note goes now.", 1},
+        {"the problem never ran, Save again once connected", false, false,
+         "The problem GOUT is not on file: this Save stores it now.", 2},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
@@ -935,35 +948,38 @@ TEST_F(ProblemCommands, ANoteHeldBackByALostStoreWhileSignedOffGoesOnceTheProble
             session().loseReplies(set);
         else
             session().neverRun(set);
-        // Gone, nothing is read back either.
-        prompts.answer(zv::ui::IDOK,
+        prompts.answer(row.fromBox ? zv::ui::IDRETRY : zv::ui::IDOK,
                        QStringLiteral("the connection to it is gone, so it cannot be told now whether the problem GOUT was stored. "
-                                      "After you sign on again, the list will show it: check it before you add anything again. Not "
-                                      "sent until that is known: its note. It goes once the problem GOUT is found on file: after "
-                                      "you sign on again, or at the list's next command."),
+                                      "Your entries are kept: once you are signed on again, Save looks for it first and sends only "
+                                      "what is missing. Not sent until that is known: its note."),
                        lost);
+        prompts.answer(zv::ui::IDOK, QString::fromLatin1(row.found), lost);
+        bool keptOpen = false;
         bool closed = false;
         prompts.onForm(QStringLiteral("frmAddProblem"), [&](QDialog &d) {
-            entryForm(d).txtNarrative->setPlainText(QStringLiteral("GOUT"));
-            entryForm(d).txtNotes->setPlainText(QStringLiteral("LOW PURINE DIET"));
+            frmAddProblem &f = entryForm(d);
+            f.txtNarrative->setPlainText(QStringLiteral("GOUT"));
+            f.txtNotes->setPlainText(QStringLiteral("LOW PURINE DIET"));
             session().setConnectionGoesWithLostReply(true); // the user says No to reconnecting
-            entryForm(d).cmdOK->click();
+            f.cmdOK->click();
+            session().setConnectionGoesWithLostReply(false);
+            if (!row.fromBox) {
+                keptOpen = d.isVisible() && f.txtNarrative->toPlainText() == QLatin1String("GOUT")
+                    && f.txtNotes->toPlainText() == QLatin1String("LOW PURINE DIET") && !f.txtNarrative->isEnabled();
+                EXPECT_EQ(callCount(note), 0);
+                session().setConnectionState(1); // signed on by the host's own way
+                f.cmdOK->click();
+            }
             closed = !d.isVisible();
             if (d.isVisible())
-                entryForm(d).cmdCancel->click();
+                f.cmdCancel->click();
         });
         ctl->cmd[0]->click();
-        EXPECT_TRUE(closed) << "a form open would keep the user from signing on again";
-        EXPECT_EQ(callCount(note), 0);
-        EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
-
-        // Signed on again.
-        session().setConnectionGoesWithLostReply(false);
-        session().setConnectionState(1);
-        prompts.answer(zv::ui::IDOK, QString::fromLatin1(row.afterSignOn), lost);
-        ctl->EventCallback(QStringLiteral("REFRESH"), QString());
-        EXPECT_EQ(callCount(set), 1) << "the problem is never sent again";
-        EXPECT_EQ(callCount(note), row.notes);
+        if (!row.fromBox)
+            EXPECT_TRUE(keptOpen) << "the form waits with the entries as they were sent";
+        EXPECT_TRUE(closed);
+        EXPECT_EQ(callCount(set), row.sets) << "a problem on file is never sent again";
+        EXPECT_EQ(callCount(note), 1);
         int gouts = 0;
         QString ien;
         for (const Problem &p : server.problems(7)) {
@@ -972,24 +988,43 @@ TEST_F(ProblemCommands, ANoteHeldBackByALostStoreWhileSignedOffGoesOnceTheProble
                 ien = p.ien;
             }
         }
-        EXPECT_EQ(gouts, row.ran ? 1 : 0);
-        if (row.ran)
-            EXPECT_EQ(server.notes(ien).size(), 1);
+        EXPECT_EQ(gouts, 1);
+        EXPECT_EQ(server.notes(ien).size(), 1);
         EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
-        // The list shows what was settled: it is read after the note went.
-        if (row.ran) {
-            const QStringList names = [&] {
-                QStringList out;
-                for (const auto &call : session().calls())
-                    out << call.name;
-                return out;
-            }();
-            EXPECT_GT(names.lastIndexOf(QStringLiteral("TAVPROB GET")), names.lastIndexOf(note)) << qPrintable(names.join(u'|'));
-        }
-
-        // Settled, nothing is owed any more.
-        ctl->EventCallback(QStringLiteral("REFRESH"), QString());
-        EXPECT_EQ(callCount(note), row.notes);
         site.terminate();
     }
+}
+
+// Save pressed while the connection is gone: one "Not Connected" box with the sign-on offered,
+// nothing sent and no "System Error"; the form stays with its entries, and the next Save once
+// signed on stores the problem once.
+TEST_F(ProblemCommands, ASaveWhileSignedOffKeepsTheFormForTheNextSave)
+{
+    create();
+    session().clearCalls();
+    prompts.answer(zv::ui::IDOK, QStringLiteral("The connection to the server is gone, so nothing was read or sent."),
+                   QStringLiteral("Not Connected"));
+    bool keptOpen = false;
+    bool closed = false;
+    prompts.onForm(QStringLiteral("frmAddProblem"), [&](QDialog &d) {
+        frmAddProblem &f = entryForm(d);
+        f.txtNarrative->setPlainText(QStringLiteral("GOUT"));
+        f.txtNotes->setPlainText(QStringLiteral("LOW PURINE DIET"));
+        session().setConnectionState(0);
+        f.cmdOK->click();
+        keptOpen = d.isVisible() && f.txtNarrative->toPlainText() == QLatin1String("GOUT") && f.txtNarrative->isEnabled()
+            && f.txtNotes->toPlainText() == QLatin1String("LOW PURINE DIET");
+        EXPECT_EQ(callCount(QStringLiteral("TAVPROB CKID")) + callCount(QStringLiteral("TAVPROB SET")), 0);
+        session().setConnectionState(1);
+        f.cmdOK->click();
+        closed = !d.isVisible();
+        if (d.isVisible())
+            f.cmdCancel->click();
+    });
+    ctl->cmd[0]->click();
+    EXPECT_TRUE(keptOpen);
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(prompts.messages().size(), 1) << prompts.messages().join(u'|').toStdString();
+    EXPECT_EQ(callCount(QStringLiteral("TAVPROB SET")), 1);
+    EXPECT_EQ(callCount(QStringLiteral("TAVPRBN SET")), 1);
 }

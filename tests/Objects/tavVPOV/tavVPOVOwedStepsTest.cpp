@@ -1,12 +1,14 @@
 #include "VPovFixture.h"
 
 #include "Objects/tavVPOV/frmAddPov.h"
+#include "common/session/SignOnOffer.h"
 #include "platform/ui/MessageFlags.h"
 
 #include <QCheckBox>
 #include <QDialog>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 
 using KepTavVPOV::tavVPOV;
 namespace ui = zv::ui;
@@ -54,20 +56,24 @@ protected:
 } // namespace
 
 // A new diagnosis to go on the problem list too, its store's reply lost with the connection
-// and the user saying No to reconnecting: the box names the steps held back and when they go,
-// the form closes, and once signed on again the REFRESH finds the diagnosis and sends only
-// the provider step and the problem-list entry.
+// and the user saying No to reconnecting: the form waits with its entries, the sign-on offered;
+// given up, its box names the steps held back and when they go, and once signed on again the
+// REFRESH finds the diagnosis and sends only the provider step and the problem-list entry.
 TEST_F(VisitDiagnosisOwedSteps, TheStepsAfterADiagnosisLostWhileSignedOffGoOnceItIsFoundAfterSigningOn)
 {
     const QString lost = QStringLiteral("No Reply from the Server");
     const QString steps = QStringLiteral("the change of the visit's primary provider and its entry on the problem list");
     session().loseReplies(QStringLiteral("TAVVPOV SET"));
     prompts.answer(ui::IDOK,
+                   QStringLiteral("the connection to it is gone, so it cannot be told now whether the diagnosis Asthma was stored. "
+                                  "Your entries are kept: once you are signed on again, Save looks for it first"),
+                   lost);
+    prompts.answer(ui::IDOK,
                    QStringLiteral("the connection to it is gone, so it cannot be told now whether the diagnosis Asthma was stored. ")
                        + QStringLiteral("After you sign on again, the list will show it: check it before you add anything again. ")
                        + owedWords(QStringLiteral("the diagnosis Asthma"), steps, true),
                    lost);
-    bool closed = false;
+    bool keptOpen = false;
     prompts.onForm(QStringLiteral("frmAddPov"), [&](QDialog &dialog) {
         auto &form = static_cast<KepTavVPOV::frmAddPov &>(dialog);
         form.txtNarrative->setPlainText(QStringLiteral("Asthma"));
@@ -75,12 +81,13 @@ TEST_F(VisitDiagnosisOwedSteps, TheStepsAfterADiagnosisLostWhileSignedOffGoOnceI
         form.chkPL->setChecked(true);
         session().setConnectionGoesWithLostReply(true); // the user says No to reconnecting
         form.cmdOK->click();
-        closed = !form.isVisible();
+        keptOpen = form.isVisible();
+        // Given up: what follows the diagnosis waits with the list.
         if (form.isVisible())
             form.cmdCancel->click();
     });
     control->mnuCmd_Click(tavVPOV::CmdAdd);
-    EXPECT_TRUE(closed) << "a form open would keep the user from signing on again";
+    EXPECT_TRUE(keptOpen) << "the form waits with the entries, the sign-on offered in its box";
     EXPECT_EQ(visit.countOf(QStringLiteral("TAVVPRV SETVPRV")), 0);
     EXPECT_EQ(visit.countOf(QStringLiteral("TAVPROB SET")), 0);
     EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
@@ -98,6 +105,66 @@ TEST_F(VisitDiagnosisOwedSteps, TheStepsAfterADiagnosisLostWhileSignedOffGoOnceI
     EXPECT_EQ(visit.countOf(QStringLiteral("TAVVPRV SETVPRV")), 1) << "settled once";
 }
 
+// The same, the user signing on from the box: the form, kept open, reads the visit's diagnoses
+// at once and carries on from what it finds: on file, only what follows it goes; not on file,
+// this Save stores it then. The diagnosis is never stored twice.
+TEST_F(VisitDiagnosisOwedSteps, SignedOnFromTheBoxTheFormLooksForTheDiagnosisAndCarriesOn)
+{
+    const QString lost = QStringLiteral("No Reply from the Server");
+    zv::SetSignOnAgainHandler([this](QWidget *) {
+        session().setConnectionState(1);
+        return true;
+    });
+    const auto noHandler = qScopeGuard([] { zv::SetSignOnAgainHandler(nullptr); });
+    const struct
+    {
+        const char *name;
+        bool ran;
+        const char *found;
+        int sets;
+    } rows[] = {
+        {"the diagnosis went", true, "The diagnosis Asthma is on file: what follows it goes now.", 1},
+        {"the diagnosis never ran", false, "The diagnosis Asthma is not on file: this Save stores it now, with what follows it.", 2},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        server.diagnoses = {diagnosis("7", "250.00", "DIABETES MELLITUS", "Diabetes", "PRIMARY", "77")};
+        visit.clearLog();
+        if (row.ran)
+            session().loseReplies(QStringLiteral("TAVVPOV SET"));
+        else
+            session().neverRun(QStringLiteral("TAVVPOV SET"));
+        prompts.answer(ui::IDRETRY,
+                       QStringLiteral("the connection to it is gone, so it cannot be told now whether the diagnosis Asthma was "
+                                      "stored. Your entries are kept"),
+                       lost);
+        prompts.answer(ui::IDOK, QString::fromLatin1(row.found), lost);
+        bool closed = false;
+        prompts.onForm(QStringLiteral("frmAddPov"), [&](QDialog &dialog) {
+            auto &form = static_cast<KepTavVPOV::frmAddPov &>(dialog);
+            form.txtNarrative->setPlainText(QStringLiteral("Asthma"));
+            form.setIcd(QStringLiteral("Asthma"), QStringLiteral("45"));
+            form.chkPL->setChecked(true);
+            session().setConnectionGoesWithLostReply(true); // the user says No to reconnecting
+            form.cmdOK->click();
+            session().setConnectionGoesWithLostReply(false);
+            closed = !form.isVisible();
+            if (form.isVisible())
+                form.cmdCancel->click();
+        });
+        control->mnuCmd_Click(tavVPOV::CmdAdd);
+        EXPECT_TRUE(closed);
+        EXPECT_EQ(visit.countOf(QStringLiteral("TAVVPOV SET")), row.sets);
+        EXPECT_EQ(server.diagnoses.size(), 2) << "the diagnosis on file once";
+        EXPECT_EQ(visit.countOf(QStringLiteral("TAVVPRV SETVPRV")), 1);
+        EXPECT_EQ(visit.countOf(QStringLiteral("TAVPROB SET")), 1);
+        EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+        // Nothing is owed after it.
+        control->EventCallback(QStringLiteral("REFRESH"), QString());
+        EXPECT_EQ(visit.countOf(QStringLiteral("TAVVPRV SETVPRV")), 1);
+    }
+}
+
 // The same with an extra code from the lookup: it cannot wait with the control (it is looked
 // up as the form did it), so the box says it goes with the others never: the user adds it again.
 TEST_F(VisitDiagnosisOwedSteps, AnExtraCodeHeldBackIsNamedForTheUserToAddAgainNotPromised)
@@ -105,6 +172,10 @@ TEST_F(VisitDiagnosisOwedSteps, AnExtraCodeHeldBackIsNamedForTheUserToAddAgainNo
     const QString lost = QStringLiteral("No Reply from the Server");
     const QString steps = QStringLiteral("the change of the visit's primary provider");
     session().loseReplies(QStringLiteral("TAVVPOV SET"));
+    prompts.answer(ui::IDOK,
+                   QStringLiteral("the connection to it is gone, so it cannot be told now whether the diagnosis Asthma was stored. "
+                                  "Your entries are kept: once you are signed on again, Save looks for it first"),
+                   lost);
     prompts.answer(ui::IDOK,
                    owedWords(QStringLiteral("the diagnosis Asthma"), steps, true)
                        + QStringLiteral(" Not kept, to be added again once that is known: its code 493.90."),
