@@ -43,10 +43,12 @@ bool SessionGone()
     }
 }
 
-QString NotConnectedText()
+QString NotConnectedText(const QString &Request)
 {
     const QString way = signOnAgain();
-    return QStringLiteral("The connection to the server is gone, so nothing was read or sent. Sign on again")
+    const QString what = Request.isEmpty() ? QStringLiteral("nothing was read or sent")
+                                           : QStringLiteral("the request ") + Request + QStringLiteral(" was not sent");
+    return QStringLiteral("The connection to the server is gone, so ") + what + QStringLiteral(". Sign on again")
         + (way.isEmpty() ? QString() : QStringLiteral(" (") + way + QLatin1Char(')'))
         + QStringLiteral(", then try again; what is open stays as it is.");
 }
@@ -67,9 +69,9 @@ bool tellGoneOnce(const QString &Text)
 
 } // namespace
 
-bool TellNotConnected()
+bool TellNotConnected(const QString &Request)
 {
-    return tellGoneOnce(NotConnectedText());
+    return tellGoneOnce(NotConnectedText(Request));
 }
 
 QString UnansweredWhileGoneText()

@@ -26,11 +26,12 @@ using zv::ReadBack;
 // had back. Nothing can be sent until the next sign-on.
 bool SessionGone();
 // What a call says while the session is gone: nothing was read or sent, and how to sign on.
-QString NotConnectedText();
+// Request names the call the connection went with before it was sent ("TAVVPED SET").
+QString NotConnectedText(const QString &Request = QString());
 // Shows it under "Not Connected", with the program's sign-on offered, once for the calls of
 // one command: the further calls the same command makes before the event loop turns again
 // show nothing. True when the user signed on again from it (the call itself was not sent).
-bool TellNotConnected();
+bool TellNotConnected(const QString &Request = QString());
 // A call whose reply did not come and took the connection with it, where the caller reads
 // nothing back (a load): said once for the command as TellNotConnected, under the same caption.
 QString UnansweredWhileGoneText();

@@ -68,7 +68,7 @@ RpcReply run(SessionCall call, const QString &name, const zv::com::Variant &argu
             if (!reply.unknown()) {
                 reply.error = QStringLiteral("Not connected to the server.");
                 if (box != Box::Never)
-                    TellNotConnected();
+                    TellNotConnected(name);
             } else if (box == Box::Always) {
                 TellUnansweredWhileGone();
             }

@@ -78,10 +78,10 @@ TEST_F(SharedRpc, ACallTheConnectionWentWithShowsTheGoneSessionBoxOnce)
         const char *told; // "" for no box
         CallOutcome outcome;
     } rows[] = {
-        {"a read never sent", Read, false, "The connection to the server is gone, so nothing was read or sent.", CallOutcome::Refused},
+        {"a read never sent", Read, false, "The connection to the server is gone, so the request GET was not sent.", CallOutcome::Refused},
         {"a read whose reply was lost", ReadText, true,
          "The server did not answer, and the connection to it is gone, so what was asked cannot be told now.", CallOutcome::Unknown},
-        {"a form's step never sent", SaveStep, false, "The connection to the server is gone, so nothing was read or sent.",
+        {"a form's step never sent", SaveStep, false, "The connection to the server is gone, so the request SET was not sent.",
          CallOutcome::Refused},
         {"a form's step whose reply was lost", SaveStep, true, "", CallOutcome::Unknown},
         {"a step whose reply was lost", Step, true, "", CallOutcome::Unknown},

@@ -135,19 +135,22 @@ TEST_F(WayBackScenario, EscapeInTheReconnectingWindowDuringASaveKeepsTheFormAndN
         ASSERT_TRUE(pressButton(control, Qt::Key_E));
         const QString shown = prompts.messages().join(QStringLiteral("\n----\n"));
         EXPECT_FALSE(hostBoxBehindTheForm) << qPrintable(shown);
-        ASSERT_EQ(boxes().size(), 1) << qPrintable(shown);
+        // The reached one's second Save, once signed on, reads it back and says it is on file.
+        ASSERT_EQ(boxes().size(), row.reachedServer ? 2 : 1) << qPrintable(shown);
         for (const QString &box : boxes()) {
             EXPECT_FALSE(box.contains(QLatin1String("TCP"))) << qPrintable(box);
             EXPECT_FALSE(box.contains(QLatin1String("forcibly closed"))) << qPrintable(box);
         }
         if (row.reachedServer) {
             // Told in the save's own words that it may have been stored.
-            EXPECT_TRUE(shown.contains(QLatin1String("whether the change of the"))) << qPrintable(shown);
+            EXPECT_TRUE(boxes().first().contains(QLatin1String("whether the change of the"))) << qPrintable(shown);
+            EXPECT_TRUE(keptOpen) << qPrintable(shown);
+            EXPECT_TRUE(boxes().last().contains(QLatin1String("is on file"))) << qPrintable(shown);
         } else {
             // A failed call is no save: the form keeps the entries, and the box names the request.
             EXPECT_TRUE(keptOpen) << qPrintable(shown);
             EXPECT_EQ(keptComment, comment);
-            EXPECT_TRUE(boxes().first().contains(QLatin1String("TAVVPED SET was not sent"))) << qPrintable(shown);
+            EXPECT_TRUE(boxes().first().contains(QLatin1String("the request TAVVPED SET was not sent"))) << qPrintable(shown);
         }
         EXPECT_TRUE(host->broker().Connected());
         // Stored once, whether the first save had gone or not.

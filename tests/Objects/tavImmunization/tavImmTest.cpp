@@ -648,7 +648,7 @@ TEST_F(ImmunizationControl, AReloadWhoseReadGoesWithTheConnectionKeepsEveryLine)
     ASSERT_FALSE(contra.isEmpty());
     session().setConnectionGoesWithLostReply(true);
     session().loseReplies(QStringLiteral("TAVVIMM GET"));
-    prompts.answer(ui::IDOK, QStringLiteral("TAVVIMM GET"));
+    prompts.answer(ui::IDOK, QStringLiteral("what was asked cannot be told now"), QStringLiteral("Not Connected"));
     session().fireServerEvent(QStringLiteral("CONTRAINDICATION.7.IMMUNIZATION"));
     ASSERT_TRUE(testkit::waitFor([&] { return prompts.unused().isEmpty(); }));
     QCoreApplication::processEvents();

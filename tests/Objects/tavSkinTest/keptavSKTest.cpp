@@ -839,7 +839,7 @@ TEST_F(SkinTestControl, AReloadWhoseReadGoesWithTheConnectionKeepsEveryRow)
     ASSERT_EQ(c.fgData->rows(), 5);
     session().setConnectionGoesWithLostReply(true);
     session().loseReplies(QStringLiteral("TAVVSK GET"));
-    prompts.answer(ui::IDOK, QStringLiteral("TAVVSK GET"));
+    prompts.answer(ui::IDOK, QStringLiteral("what was asked cannot be told now"), QStringLiteral("Not Connected"));
     session().fireServerEvent(QStringLiteral("TKC.7.SK"));
     ASSERT_TRUE(testkit::waitFor([&] { return prompts.unused().isEmpty(); }));
     QCoreApplication::processEvents();
