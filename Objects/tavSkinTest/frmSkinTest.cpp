@@ -757,15 +757,16 @@ void frmSkinTest::cmdAdd_Click()
         }
         const QString what = (type == Refusal ? QStringLiteral("the refusal of the ") : QStringLiteral("the "))
             + (m_sTestName.isEmpty() ? txtTest->text() : m_sTestName) + QStringLiteral(" skin test");
-        // Nothing goes out while the session is gone: the form makes way for the sign-on.
-        if (!m_saveUnsure && closedUnsentWhileGone(*this, what))
+        // Nothing goes out while the session is gone: the form stays, its entries kept, and its
+        // box offers the sign-on.
+        if (!m_saveUnsure && stoppedUnsentWhileGone(what, cmdAdd->text(), this))
             return;
         // The last save's reply was lost and the server could not be read: it is looked for
         // first, and sent again only when it is known not to be there.
         if (m_saveUnsure) {
             const zvVaccination::EntryFound found = ReadBackSkinTest(dfn, sent);
             if (found.found != ReadBack::Missing) {
-                endLostSave(found, what, true);
+                endLostSave(found, what);
                 return;
             }
             m_saveUnsure = false;
@@ -773,12 +774,12 @@ void frmSkinTest::cmdAdd_Click()
         const RpcReply reply = RunStepRPC(rpc, argument);
         if (reply.unknown()) {
             m_readAgain = true;
-            endLostSave(ReadBackSkinTest(dfn, sent), what, false);
+            endLostSave(ReadBackSkinTest(dfn, sent), what);
             return;
         }
         // A failed call saved nothing, as an error reply did: the entries stay for another try.
         const QString command = type == Refusal ? QStringLiteral("Saving ") + what : QStringLiteral("T") + what.mid(1);
-        if (reply.failed && closedUnsentWhileGone(*this, what))
+        if (reply.failed && stoppedUnsentWhileGone(what, cmdAdd->text(), this))
             return;
         if (reply.failed || CheckRPCError(reply.text, QStringLiteral("Cannot Save Record"), command))
             return;
@@ -788,13 +789,24 @@ void frmSkinTest::cmdAdd_Click()
     }
 }
 
-void frmSkinTest::endLostSave(const zvVaccination::EntryFound &Found, const QString &What, bool Again)
+void frmSkinTest::endLostSave(const zvVaccination::EntryFound &Found, const QString &What)
 {
     QString text = LostStoreText(Found.found, What);
     if (Found.found == ReadBack::Unreadable) {
         m_saveUnsure = true;
-        if (!Again && closedWhileGone(*this, What))
+        // Signed off, nothing can be looked up: the form stays for a Save that looks first. Signed
+        // on from the box, that Save runs now and carries on from what it finds.
+        QPointer<frmSkinTest> self(this);
+        switch (toldLostWhileGone(What, cmdAdd->text(), this)) {
+        case LostWhileGone::Connected:
+            break;
+        case LostWhileGone::KeptOpen:
             return;
+        case LostWhileGone::SignedOn:
+            if (self && isVisible())
+                cmdAdd_Click();
+            return;
+        }
         const QString unshown = Found.unshown.isEmpty()
             ? QString()
             : zv::UnshownFieldsText(What, Found.unshown, QStringLiteral("the patient's skin tests"));

@@ -121,9 +121,9 @@ private:
     void opt_Click(int Index);
     void zvDatEvent_NewDateEntered();
     void cmdAdd_Click();
-    // The one place a save whose reply was lost ends, from what the read-back found (Again: found
-    // by the next Save): the words for the patient the form was opened for, and whether it closes.
-    void endLostSave(const zvVaccination::EntryFound &Found, const QString &What, bool Again);
+    // The one place a save whose reply was lost ends, from what the read-back found: the words
+    // for the patient the form was opened for, and whether it closes.
+    void endLostSave(const zvVaccination::EntryFound &Found, const QString &What);
     static QString unclearText(const QString &What);
     // False when the form must stop: it closed, its control ended, or the host holds another
     // patient or visit than it was opened for (the user is told); a shown form closes.

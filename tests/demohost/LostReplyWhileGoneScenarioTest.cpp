@@ -199,7 +199,10 @@ TEST_F(LostReplyWhileGoneScenario, AVaccinationIsToldOnceKeptOutOfTheListAndList
     EXPECT_EQ(calls(QStringLiteral("TAVVIMM GET")), reads + 1);
 }
 
-TEST_F(LostReplyWhileGoneScenario, ASkinTestIsToldOnceKeptOutOfTheListAndListedOnceAfterSigningOnAgain)
+// A skin test whose reply is lost with the connection: the form stays open with its entries and
+// its box offers the sign-on; signed on from it, the Save that looks first runs at once, finds
+// the test on file and closes the form as saved. The server holds it once, and the list shows it.
+TEST_F(LostReplyWhileGoneScenario, ASkinTestKeepsItsFormAndIsFoundOnceSignedOnFromItsBox)
 {
     QWidget *control = open(QStringLiteral("KepTavSkinTest.keptavSK"));
     ASSERT_TRUE(control);
@@ -224,23 +227,38 @@ TEST_F(LostReplyWhileGoneScenario, ASkinTestIsToldOnceKeptOutOfTheListAndListedO
         list->setRow(row);
         QTest::keyClick(child<QPushButton>(&lookup, "cmdSelect"), Qt::Key_Space);
     });
-    prompts.onForm(QStringLiteral("frmSkinTest"), [](QDialog &form) {
+    bool openAfter = true;
+    prompts.onForm(QStringLiteral("frmSkinTest"), [&](QDialog &form) {
         ASSERT_TRUE(activate(&form));
         QTest::keyClick(child<QPushButton>(&form, "cmdAdd"), Qt::Key_Space);
-        EXPECT_FALSE(form.isVisible()) << "a form open would keep the user from signing on again";
+        openAfter = form.isVisible();
+        if (form.isVisible())
+            form.reject();
     });
-    loseAndDecline(QStringLiteral("TAVVSK SET"), whileGone(QStringLiteral("the PPD skin test")), [&] {
-        EXPECT_EQ(calls(QStringLiteral("TAVVSK GET")), reads);
-        EXPECT_EQ(rowsOf(grid, 4), before);
-    });
+    server.injectFault({'R', QStringLiteral("TAVVSK SET")}, Fault::dropping(Fault::Drop::CloseAfterRead));
+    prompts.answer(zv::ui::IDNO, QStringLiteral("Do you wish to reconnect"), QStringLiteral("Connection Lost"));
+    prompts
+        .answer(zv::ui::IDRETRY,
+                QStringLiteral("it cannot be told now whether the PPD skin test was stored. The form stays open with your "
+                               "entries: once you have signed on again, Save looks for it on the server first"),
+                modShared::LostReplyTitle())
+        .during([&] {
+            // Nothing was read while the connection is gone, and the list shows what it showed.
+            EXPECT_FALSE(host->broker().Connected());
+            EXPECT_EQ(calls(QStringLiteral("TAVVSK GET")), reads);
+            EXPECT_EQ(rowsOf(grid, 4), before);
+        });
+    prompts.answer(zv::ui::IDOK, QStringLiteral("The server did not answer, but the PPD skin test is on file."));
     push(control, "cmd(0)");
-    expectThreeBoxes(whileGone(QStringLiteral("the PPD skin test")));
+    ASSERT_TRUE(zv::testkit::waitFor([&] { return prompts.unused().isEmpty(); })) << qPrintable(prompts.unused().join(u'|'));
+    EXPECT_FALSE(openAfter) << "found on file, the form closes as saved";
+    EXPECT_TRUE(host->broker().Connected());
+    EXPECT_EQ(prompts.messages().size(), 3) << qPrintable(prompts.messages().join(u'|'));
 
     EXPECT_EQ(demo.vaccinations().skinTests(456).size(), stored + 1);
     EXPECT_EQ(calls(QStringLiteral("TAVVSK SET")), 1);
     ASSERT_TRUE(zv::testkit::waitFor([&] { return rowsOf(grid, 4).size() == before.size() + 1; }));
     EXPECT_EQ(rowsOf(grid, 4).count(QStringLiteral("Pending")), before.count(QStringLiteral("Pending")) + 1);
-    EXPECT_EQ(calls(QStringLiteral("TAVVSK GET")), reads + 1);
 }
 
 // A new E&M level whose reply is lost, the user declining to reconnect: one box says it cannot

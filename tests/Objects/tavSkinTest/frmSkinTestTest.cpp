@@ -390,13 +390,13 @@ TEST_F(SkinTestForm, AFailedOrRefusedSaveKeepsTheFormOpenAndEscDoesNothing)
 }
 
 // The connection given up before the save went out (the user declined to reconnect during the
-// call), or before Save was pressed: nothing was stored, and the form says so once, naming the
-// way back, and closes rather than keep the user from signing on; no second call is tried.
-TEST_F(SkinTestForm, ASaveNotSentWhileSignedOffSaysSoOnceAndClosesTheForm)
+// call), or before Save was pressed: nothing was stored, and the form says so once and stays
+// open with its entries for a Save once signed on; no second call is tried meanwhile.
+TEST_F(SkinTestForm, ASaveNotSentWhileSignedOffSaysSoOnceAndKeepsTheFormOpen)
 {
     session().SetProperty(zv::SignOnAgainKey(), QStringLiteral("Session > Sign On Again..."));
     const QString told = QStringLiteral("The connection to the server is gone, so the PPD skin test was not sent: nothing was "
-                                        "stored. After you sign on again (Session > Sign On Again...), add it again.");
+                                        "stored. Cancel this form, sign on again (Session > Sign On Again...), then add it again.");
     const struct
     {
         const char *name;
@@ -420,16 +420,19 @@ TEST_F(SkinTestForm, ASaveNotSentWhileSignedOffSaysSoOnceAndClosesTheForm)
             prompts.answer(ui::IDOK, box);
         frmSkinTest form;
         pickTest();
-        bool closed = false;
+        bool open = false;
+        QString test;
         execute(form, [&](frmSkinTest &f) {
             if (row.goneBefore)
                 session().setConnectionState(0);
             click(f, "cmdAdd");
-            closed = !f.isVisible();
+            open = f.isVisible();
+            test = f.txtTest->text();
             if (f.isVisible())
                 click(f, "cmdCancel");
         });
-        EXPECT_TRUE(closed);
+        EXPECT_TRUE(open) << "the entries stay for a Save once signed on";
+        EXPECT_FALSE(test.isEmpty());
         EXPECT_EQ(prompts.messages().size(), row.boxes.size()) << prompts.messages().join(u'|').toStdString();
         EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
         EXPECT_EQ(visit.countOf(QStringLiteral("TAVVSK SET")), row.sent);

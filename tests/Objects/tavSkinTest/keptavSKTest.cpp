@@ -13,6 +13,7 @@
 #include "Objects/shared/forms/entry/HostedDate.h"
 #include "Objects/tavSkinTest/frmSkinTest.h"
 #include "platform/com/OleControl.h"
+#include "testkit/host/LentSignOn.h"
 #include "testkit/WaitFor.h"
 
 #include <QLineEdit>
@@ -599,10 +600,12 @@ TEST_F(SkinTestControl, ASaveWhoseReplyWasLostShowsTheListAsTheServerHoldsIt)
 }
 
 // The connection given up behind a save whose reply was lost, for a skin test and a refusal:
-// nothing can be read until the next sign-on. The form says so once, naming the way back, and
-// closes rather than loop on Save; the list keeps its rows (no read, no System Error), and the
-// host's REFRESH at the sign-on shows what the server holds.
-TEST_F(SkinTestControl, ASaveLostWhileSignedOffIsToldOnceAndTheListKeptUntilTheSignOn)
+// nothing can be read until the next sign-on. The form says so once and stays open with its
+// entries, the box offering the sign-on; the list keeps its rows (no read, no System Error).
+// Signed on from the box, the Save that looks first runs at once: it finds the entry and the
+// form closes as saved, with nothing sent twice. Left signed off, the form is kept until the
+// user leaves it, and the host's REFRESH at the sign-on shows what the server holds.
+TEST_F(SkinTestControl, ASaveLostWhileSignedOffKeepsTheFormAndIsLookedForOnceSignedOn)
 {
     answerLookups();
     session().SetProperty(zv::SignOnAgainKey(), QStringLiteral("Session > Sign On Again..."));
@@ -611,17 +614,23 @@ TEST_F(SkinTestControl, ASaveLostWhileSignedOffIsToldOnceAndTheListKeptUntilTheS
         const char *name;
         bool refusal;
         const char *what;
+        bool signOn; // from the box
     } rows[] = {
-        {"a skin test", false, "the PPD skin test"},
-        {"a refusal", true, "the refusal of the PPD skin test"},
+        {"a skin test, left signed off", false, "the PPD skin test", false},
+        {"a refusal, left signed off", true, "the refusal of the PPD skin test", false},
+        {"a skin test, signed on from the box", false, "the PPD skin test", true},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
+        const testkit::LentSignOn lent(session());
         imm.skinTests = standardRecords();
         session().setConnectionState(1);
-        const auto lose = [&](const testkit::FakeCall &) {
+        const auto lose = [&](const testkit::FakeCall &call) {
+            // Pending, given by the provider the form sent.
+            const QString provider = testkit::VisitFixture::argumentText(call.params).section(u'^', 12, 12);
             imm.skinTests << (row.refusal ? refusal({{2, "8101"}, {5, "3"}, {6, "PPD"}, {9, "01/14/2024"}, {11, "REFUSED"}})
-                                          : skinTest({{2, "01/15/2024"}, {3, "8001"}, {8, "PPD"}, {9, "3"}, {13, "123"}, {14, "A"}}));
+                                          : skinTest({{2, "01/15/2024"}, {3, "8001"}, {8, "PPD"}, {9, "3"},
+                                                      {11, provider + QStringLiteral("~DR")}, {13, "123"}, {14, "A"}}));
             session().setConnectionState(0);
             return FakeReply::lost();
         };
@@ -632,10 +641,15 @@ TEST_F(SkinTestControl, ASaveLostWhileSignedOffIsToldOnceAndTheListKeptUntilTheS
         visit.clearLog();
         prompts.clearShown();
         prompts.onForm(QStringLiteral("frmLookup"), pickFirst);
-        prompts.answer(ui::IDOK,
-                       QStringLiteral("the connection to it is gone, so it cannot be told now whether ") + QString::fromLatin1(row.what)
-                           + QStringLiteral(" was stored. After you sign on again (Session > Sign On Again...), the list will show it"),
+        const QString what = QString::fromLatin1(row.what);
+        prompts.answer(row.signOn ? ui::IDRETRY : ui::IDCANCEL,
+                       QStringLiteral("the connection to it is gone, so it cannot be told now whether ") + what
+                           + QStringLiteral(" was stored. The form stays open with your entries: once you have signed on again, "
+                                            "Save looks for it on the server first"),
                        modShared::LostReplyTitle());
+        if (row.signOn)
+            prompts.answer(ui::IDOK, QStringLiteral("The server did not answer, but ") + what + QStringLiteral(" is on file."));
+        bool openAfter = false;
         prompts.onForm(QStringLiteral("frmSkinTest"), [&](QDialog &d) {
             auto &form = static_cast<KepTavSkinTest::frmSkinTest &>(d);
             if (row.refusal) {
@@ -643,21 +657,23 @@ TEST_F(SkinTestControl, ASaveLostWhileSignedOffIsToldOnceAndTheListKeptUntilTheS
                 form.zvDatEvent->setValue(QStringLiteral("01/14/2024"));
             }
             click(form, "cmdAdd");
-            EXPECT_FALSE(form.isVisible()) << "a form left open would keep the user from signing on again";
-            if (form.isVisible())
+            openAfter = form.isVisible();
+            if (form.isVisible()) {
+                EXPECT_EQ(loads(), 0) << "nothing is read while signed off";
+                EXPECT_EQ(c.fgData->rows(), 5);
                 click(form, "cmdCancel");
+            }
         });
         c.mnuCmd_Click(0);
-        EXPECT_EQ(prompts.messages().size(), 1) << prompts.messages().join(u'|').toStdString();
+        EXPECT_EQ(openAfter, !row.signOn) << "kept while signed off; saved once found";
+        EXPECT_EQ(lent.signs(), row.signOn ? 1 : 0);
+        EXPECT_EQ(prompts.messages().size(), row.signOn ? 2 : 1) << prompts.messages().join(u'|').toStdString();
         EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
         EXPECT_EQ(visit.countOf(QStringLiteral("TAVVSK SET")) + visit.countOf(QStringLiteral("TAVREF SET")), 1);
-        EXPECT_EQ(loads(), 0) << "nothing is read while signed off";
-        EXPECT_EQ(c.fgData->rows(), 5);
 
         session().setConnectionState(1);
         session().fireServerEvent(QStringLiteral("REFRESH"));
-        ASSERT_TRUE(testkit::waitFor([&] { return loads() == 1; }));
-        EXPECT_EQ(c.fgData->rows(), 6);
+        ASSERT_TRUE(testkit::waitFor([&] { return c.fgData->rows() == 6; }));
         control->Terminate();
         control.reset();
     }
