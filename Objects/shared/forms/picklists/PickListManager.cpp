@@ -5,6 +5,7 @@
 #include "Objects/shared/SharedRpc.h"
 #include "Objects/shared/SharedText.h"
 #include "Objects/shared/forms/FormText.h"
+#include "Objects/shared/forms/GoneSession.h"
 #include "Objects/shared/forms/picklists/AsyncQueryPanel.h"
 #include "Objects/shared/forms/picklists/PickListExportFile.h"
 #include "Objects/shared/forms/picklists/PickListParts.h"
@@ -343,6 +344,8 @@ void PickListManager::catChosen()
 void PickListManager::cmdDelete_Click()
 {
     try {
+        if (StoppedWhileGone(QStringLiteral("nothing was deleted"), this))
+            return;
         QPointer<PickListManager> self(this);
         const int cat = currentCat();
         const pickLists::DeletedItems deleted = pickLists::DeleteSelectedItems(
@@ -381,7 +384,7 @@ void PickListManager::cmdFreq_Click()
     try {
         QPointer<PickListManager> self(this);
         // Without a pick list there is nothing to ask about.
-        if (!requireCat())
+        if (!requireCat() || StoppedWhileGone(QStringLiteral("nothing was reset"), this))
             return;
         // The list asked about: a reload behind the question may show another one.
         const int cat = currentCat();
@@ -418,7 +421,7 @@ void PickListManager::cmdFreq_Click()
 void PickListManager::cmdTKC_Click()
 {
     try {
-        if (m_parts.cats->currentIndex() < 0)
+        if (m_parts.cats->currentIndex() < 0 || StoppedWhileGone(QString(), this))
             return;
         const int cat = currentCat();
         frmClone clone(this);
@@ -433,6 +436,9 @@ void PickListManager::cmdTKC_Click()
 
 void PickListManager::cmdEditCat_Click()
 {
+    // The categories are read when their window opens: signed off, it does not open.
+    if (StoppedWhileGone(QString(), this))
+        return;
     m_iDefaultCat = currentCat();
     {
         frmCategories categories(this);
@@ -584,6 +590,8 @@ void PickListManager::importFile(const QString &Caption, const FileReader &Read,
 {
     try {
         QPointer<PickListManager> self(this);
+        if (StoppedWhileGone(QStringLiteral("nothing was imported"), this))
+            return;
         const QString fileName = pickLists::ChooseExchangeFile(this, zv::ui::FileRequest::Open, Caption, m_kind.exchangeFilter,
                                                                m_kind.exchangeSuffix, true);
         if (fileName.isEmpty() || !self)
@@ -622,10 +630,9 @@ void PickListManager::importFile(const QString &Caption, const FileReader &Read,
             // on it being the file's.
             const pickLists::ItemsSnapshot list = pickLists::ReadItems(m_kind.routine, made);
             if (!list.read) {
-                WarningBox(QStringLiteral("The server did not answer while the items in file '") + fileName
-                               + QStringLiteral("' were imported, and it cannot be told how many of them are on the pick list. "
-                                                "The list is read again: check it before you import anything again."),
-                           LostReplyTitle());
+                pickLists::TellUnreadList(QStringLiteral("The server did not answer while the items in file '") + fileName
+                               + QStringLiteral("' were imported, and it cannot be told how many of them are on the pick list.")
+                               + pickLists::ReadAgainClause(QStringLiteral("check it before you import anything again.")));
                 return;
             }
             held = list.records.size();
@@ -709,7 +716,7 @@ std::optional<qsizetype> PickListManager::importLines(const QList<QStringList> &
 void PickListManager::runQuery(const std::function<frmFilter *()> &Hold, const QString &Procedure)
 {
     try {
-        if (!requireCat())
+        if (!requireCat() || StoppedWhileGone(QStringLiteral("no query was run"), this))
             return;
         frmFilter *Filter = Hold();
         AsyncQueryPanel *panel = m_parts.queryPanel;

@@ -6,6 +6,7 @@
 #include "Objects/shared/forms/picklists/AsyncQueryPanel.h"
 #include "Objects/shared/forms/entry/EntryWidgets.h"
 #include "Objects/shared/forms/FormText.h"
+#include "Objects/shared/forms/GoneSession.h"
 #include "Objects/shared/forms/picklists/PickListExportFile.h"
 #include "Objects/shared/forms/picklists/PickListParts.h"
 #include "Objects/shared/forms/picklists/frmCategories.h"
@@ -157,6 +158,9 @@ void frmManageEd::itemsLoaded()
 void frmManageEd::cmdAdd_Click()
 {
     try {
+        // The topics are read for the lookup: signed off, nothing opens.
+        if (StoppedWhileGone(QStringLiteral("nothing was added"), this))
+            return;
         QPointer<frmManageEd> self(this);
         // The pick list asked about: the lookup lets reloads in behind it.
         const bool hasCat = cboCat->currentIndex() >= 0;
@@ -183,7 +187,7 @@ void frmManageEd::cmdRename_Click()
 {
     try {
         const int row = requireRow(QStringLiteral("rename"));
-        if (row < 0)
+        if (row < 0 || StoppedWhileGone(QStringLiteral("nothing was renamed"), this))
             return;
         frmRename rename(this);
         rename.txtName->setText(fgItems->textMatrix(row, ColTopic));
