@@ -5,7 +5,6 @@
 #include "Objects/shared/SharedState.h"
 #include "Objects/shared/SharedText.h"
 #include "Objects/shared/forms/FormText.h"
-#include "Objects/shared/forms/GoneSession.h"
 #include "Objects/shared/forms/entry/EntryWidgets.h"
 #include "Objects/shared/forms/lookups/DiagnosisLookup.h"
 #include "Objects/shared/forms/lookups/frmLookupPov.h"
@@ -193,7 +192,7 @@ void frmManageICD::cmdAdd_Click()
     std::unique_ptr<frmLookupPov> lookup;
     try {
         // The lexicon is read for the lookup: signed off, nothing opens.
-        if (StoppedWhileGone(QStringLiteral("nothing was added"), this))
+        if (stoppedWhileGone(QStringLiteral("nothing was added")))
             return;
         QPointer<frmManageICD> self(this);
         // The list asked about: the lookup and the question let reloads in behind them.
@@ -244,7 +243,7 @@ void frmManageICD::cmdRename_Click()
 {
     try {
         const int row = requireRow(QStringLiteral("rename"));
-        if (row < 0 || StoppedWhileGone(QStringLiteral("nothing was renamed"), this))
+        if (row < 0 || stoppedWhileGone(QStringLiteral("nothing was renamed")))
             return;
         frmRename rename(this);
         rename.txtName->setText(fgDx->textMatrix(row, ColNarrative));

@@ -1,7 +1,7 @@
 // zvDemoHost's pick-list manager and personal health list once the connection is gone (a lost
 // reply, No to reconnecting), through the real broker: each command of the open window stops at
 // once with one box that offers the sign-on, nothing is read and the lists keep what they showed;
-// signed on from a box, the command goes on; a load skipped meanwhile runs once at the sign-on.
+// signed on from a box, a load skipped meanwhile runs once before the next command goes on.
 
 #include "DemoScenario.h"
 
@@ -91,13 +91,23 @@ TEST_F(SignedOffWindowsScenario, ThePickListManagersCommandsStopAtOnceAndGoOnOnc
             EXPECT_EQ(cells(grid), shown);
         }
 
-        // Signed on from the box, the command goes on: the pick lists' window opens.
+        // Signed on from the box, the items the lost add left unread are read first, and show
+        // the code once; the command waits for the user to see them. Pressed again, it goes on.
         prompts.answer(zv::ui::IDRETRY, QStringLiteral("The connection to the server is gone, so "),
                        QStringLiteral("Not Connected"));
+        const int itemReads = calls(QStringLiteral("TAVICDPR GETITEMS"));
+        child<QPushButton>(&manager, "cmdEditCat")->click();
+        EXPECT_TRUE(prompts.unused().isEmpty()) << qPrintable(prompts.unused().join(u'|'));
+        EXPECT_TRUE(host->broker().Connected());
+        EXPECT_EQ(calls(QStringLiteral("TAVICDPR GETITEMS")), itemReads + 1);
+        int coughs = 0;
+        for (int r = 1; r < grid->rows(); ++r)
+            coughs += grid->textMatrix(r, frmManageICD::ColIcd) == QLatin1String("786.2");
+        EXPECT_EQ(coughs, 1) << "the lost add, stored once";
+
         bool opened = false;
         prompts.onForm(QStringLiteral("frmCategories"), [&](QDialog &categories) {
             opened = true;
-            EXPECT_TRUE(host->broker().Connected());
             child<QPushButton>(&categories, "cmdExit")->click();
         });
         child<QPushButton>(&manager, "cmdEditCat")->click();

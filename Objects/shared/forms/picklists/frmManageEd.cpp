@@ -6,7 +6,6 @@
 #include "Objects/shared/forms/picklists/AsyncQueryPanel.h"
 #include "Objects/shared/forms/entry/EntryWidgets.h"
 #include "Objects/shared/forms/FormText.h"
-#include "Objects/shared/forms/GoneSession.h"
 #include "Objects/shared/forms/picklists/PickListExportFile.h"
 #include "Objects/shared/forms/picklists/PickListParts.h"
 #include "Objects/shared/forms/picklists/frmCategories.h"
@@ -159,7 +158,7 @@ void frmManageEd::cmdAdd_Click()
 {
     try {
         // The topics are read for the lookup: signed off, nothing opens.
-        if (StoppedWhileGone(QStringLiteral("nothing was added"), this))
+        if (stoppedWhileGone(QStringLiteral("nothing was added")))
             return;
         QPointer<frmManageEd> self(this);
         // The pick list asked about: the lookup lets reloads in behind it.
@@ -187,7 +186,7 @@ void frmManageEd::cmdRename_Click()
 {
     try {
         const int row = requireRow(QStringLiteral("rename"));
-        if (row < 0 || StoppedWhileGone(QStringLiteral("nothing was renamed"), this))
+        if (row < 0 || stoppedWhileGone(QStringLiteral("nothing was renamed")))
             return;
         frmRename rename(this);
         rename.txtName->setText(fgItems->textMatrix(row, ColTopic));
