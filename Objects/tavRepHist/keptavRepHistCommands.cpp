@@ -74,6 +74,14 @@ void keptavRepHistCtrl::mnuCmd_Click(int Index)
 {
     if (m_life.isTerminated())
         return;
+    // Connected again with a load skipped while signed off (a host without REFRESH at its
+    // sign-on): the list is read first, and the command acts on what it then shows.
+    if (m_bLoadSkipped && !SessionGone()) {
+        QPointer<keptavRepHistCtrl> self(this);
+        RefreshGrid();
+        if (!self || m_life.isTerminated())
+            return;
+    }
     // The row's record by its key, taken before the box below: a sign-on from it reloads the list.
     const bool add = Index == 0 && cmd[0]->isEnabled();
     const bool onRow = (Index == 1 || Index == 2) && fgData->row() > 0;

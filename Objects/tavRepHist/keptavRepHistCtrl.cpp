@@ -252,6 +252,7 @@ void keptavRepHistCtrl::loadOnce()
     // Signed off, nothing can be read: the patient's rows stay until the next sign-on's REFRESH
     // reads them again, rather than being cleared for a read that cannot be made.
     const modShared::ShownRows::Load load = m_shownRows.before(patient);
+    m_bLoadSkipped = load != modShared::ShownRows::Read;
     if (load == modShared::ShownRows::Keep)
         return;
     if (patient == 0) {
@@ -305,6 +306,7 @@ void keptavRepHistCtrl::loadOnce()
             }
         }
         whole = whole && !SessionGone();
+        m_bLoadSkipped = !whole;
         // Half read as the connection went, the patient's rows shown before stay: the next
         // sign-on's REFRESH reads them all again.
         if (!stopped() && (whole || m_shownRows.before(patient) != modShared::ShownRows::Keep)) {

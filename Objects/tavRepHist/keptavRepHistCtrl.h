@@ -127,6 +127,7 @@ private:
     QSet<QString> m_inactivationUnsure;
     modShared::GridSelection m_selection; // the selected record, by its row key
     modShared::ShownRows m_shownRows;     // whose rows the grid shows, for a load while signed off
+    bool m_bLoadSkipped = false;          // a load skipped while signed off, owed once connected
 
     modShared::ControlLifecycle<keptavRepHistCtrl> m_life{this};
     std::shared_ptr<modShared::SessionSink<keptavRepHistCtrl>> m_sessionSink;

@@ -698,3 +698,22 @@ TEST_F(PersonalHealthControl, SignedOffTheRowsStayAndTheNextSignOnReadsThemOnce)
         control.reset();
     }
 }
+
+// A host that fires no REFRESH at its sign-on: the load skipped while signed off runs at the
+// user's next command once connected, before the command reads its row; then no more.
+TEST_F(PersonalHealthControl, ALoadSkippedWhileSignedOffRunsOnceAtTheNextCommandOnceConnected)
+{
+    fillEveryKind();
+    Ctrl &c = makeControl();
+    session().setConnectionState(0);
+    c.RefreshGrid();
+    session().setConnectionState(1);
+    visit.clearLog();
+    for (const int reads : {1, 1}) {
+        c.fgData->setRow(rowOf("TXC^61"));
+        prompts.answer(ui::IDNO, QStringLiteral("Are you sure you want to delete the selected"));
+        c.mnuCmd_Click(2);
+        EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+        EXPECT_EQ(calls("TAVREF GET"), reads);
+    }
+}
