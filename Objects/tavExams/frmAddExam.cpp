@@ -421,16 +421,16 @@ void frmAddExam::cmdOk_Click()
         const QString what = (refusal ? QStringLiteral("the refusal of the ") : QStringLiteral("the ")) + txtExam->text()
             + QStringLiteral(" exam");
         const QString check = QStringLiteral("the patient's exams");
-        // Nothing goes out while the session is gone: the form makes way for the sign-on.
-        if (!m_saveUnsure && closedUnsentWhileGone(*this, what))
+        // Nothing goes out while the session is gone: the form stays, its entries kept, and its
+        // box offers the sign-on.
+        if (!m_saveUnsure && stoppedUnsentWhileGone(what, cmdOK->text(), this))
             return;
         // The last save's reply was lost and the server could not be read: it is looked for
         // first, and sent again only when it is known not to be there.
         if (m_saveUnsure) {
             const SentReadBack found = ReadBackExam(kept.DFN(), sent);
             if (found.found == ReadBack::Unreadable && !found.read) {
-                if (!closedWhileGone(*this, what))
-                    WarningBox(ForKeptPatient(unclearText(what), &kept), LostReplyTitle());
+                tellUnread(what, kept);
                 return;
             }
             m_saveUnsure = false;
@@ -452,8 +452,7 @@ void frmAddExam::cmdOk_Click()
             const SentReadBack found = ReadBackExam(kept.DFN(), sent);
             if (found.found == ReadBack::Unreadable && !found.read) {
                 m_saveUnsure = true;
-                if (!closedWhileGone(*this, what))
-                    WarningBox(ForKeptPatient(unclearText(what), &kept), LostReplyTitle());
+                tellUnread(what, kept);
                 return;
             }
             // Named for the patient the form was opened for, should the host hold another now.
@@ -468,13 +467,30 @@ void frmAddExam::cmdOk_Click()
         }
         // A failed call saved nothing, as an error reply did: the entries stay for another try.
         const QString command = refusal ? QStringLiteral("Saving ") + what : QStringLiteral("T") + what.mid(1);
-        if (reply.failed && closedUnsentWhileGone(*this, what))
+        if (reply.failed && stoppedUnsentWhileGone(what, cmdOK->text(), this))
             return;
         if (reply.failed || CheckRPCError(reply.text, QString(), command))
             return;
         savedAndClose(kept);
     } catch (...) {
         ReportError(frmAddExamModule, QStringLiteral("cmdOk_Click"));
+    }
+}
+
+void frmAddExam::tellUnread(const QString &What, const KeptContext &Kept)
+{
+    // Signed off, nothing can be looked up: the form stays for an OK that looks first. Signed on
+    // from the box, that OK runs now and carries on from what it finds.
+    switch (toldLostWhileGone(What, cmdOK->text(), this)) {
+    case LostWhileGone::Connected:
+        WarningBox(ForKeptPatient(unclearText(What), &Kept), LostReplyTitle());
+        return;
+    case LostWhileGone::KeptOpen:
+        return;
+    case LostWhileGone::SignedOn:
+        if (!Kept.ownerGone() && isVisible())
+            cmdOk_Click();
+        return;
     }
 }
 

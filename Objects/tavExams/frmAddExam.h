@@ -99,6 +99,8 @@ private:
     bool checkComment(bool Quiet = false);
     void cmdOk_Click();
     void savedAndClose(const modShared::KeptContext &Kept);
+    // A lost save that could not be read back: told, the form kept for an OK that looks first.
+    void tellUnread(const QString &What, const modShared::KeptContext &Kept);
     modShared::RefusalSaveArgs refusalSaveArgs() const;
     static QString unclearText(const QString &What);
 

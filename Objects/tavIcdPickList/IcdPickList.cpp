@@ -1,6 +1,7 @@
 #include "Objects/tavIcdPickList/IcdPickList.h"
 
 #include "Objects/shared/LostReply.h"
+#include "Objects/shared/forms/GoneSession.h"
 #include "Objects/shared/forms/FormText.h"
 #include "Objects/shared/forms/entry/UpDown.h"
 #include "Objects/shared/modShared.h"
@@ -11,6 +12,7 @@
 #include "Objects/tavIcdPickList/IcdItemRecord.h"
 #include "Objects/tavIcdPickList/frmChoosePov.h"
 #include "Objects/tavIcdPickList/frmManageICD.h"
+#include "common/session/SignOnOffer.h"
 #include "common/mstrings/Delimiters.h"
 #include "platform/ui/Doors.h"
 #include "platform/ui/Guard.h"
@@ -712,9 +714,9 @@ IcdPickList::Removal IcdPickList::diagnosisToRemove(KeptContext &Kept, const Icd
     const QString own = m_tickedPovs.value(tickKey(Kept, Item.itemIen));
     // Gone, the visit's diagnoses cannot be read, nor one removed: one box says so.
     if (SessionGone()) {
-        WarningBox(QStringLiteral("The server is not connected, so no diagnosis was removed: nothing was sent. Sign on "
-                                  "again, then clear the item again."),
-                   QStringLiteral("Diagnosis Not Removed"));
+        zv::TellGone(QStringLiteral("The connection to the server is gone, so no diagnosis was removed: nothing was sent. Sign "
+                                    "on again, then clear the item again."),
+                     QStringLiteral("Diagnosis Not Removed"));
         return {.stop = true};
     }
     bool failed = false;
@@ -809,6 +811,9 @@ void IcdPickList::cmd_Click()
                        QStringLiteral("Insufficient Permissions"));
             return;
         }
+        // A new window reads the pick lists as it opens: signed off, it does not open.
+        if (!m_manager && StoppedWhileGone(QStringLiteral("the pick lists cannot be read"), this))
+            return;
         const int remembered = currentCatIen();
         // The window of an earlier opening whose query still runs is the one to show again.
         if (!m_manager)

@@ -191,6 +191,9 @@ void frmManageICD::cmdAdd_Click()
 {
     std::unique_ptr<frmLookupPov> lookup;
     try {
+        // The lexicon is read for the lookup: signed off, nothing opens.
+        if (stoppedWhileGone(QStringLiteral("nothing was added")))
+            return;
         QPointer<frmManageICD> self(this);
         // The list asked about: the lookup and the question let reloads in behind them.
         const bool hasCat = cboCategory->currentIndex() >= 0;
@@ -240,7 +243,7 @@ void frmManageICD::cmdRename_Click()
 {
     try {
         const int row = requireRow(QStringLiteral("rename"));
-        if (row < 0)
+        if (row < 0 || stoppedWhileGone(QStringLiteral("nothing was renamed")))
             return;
         frmRename rename(this);
         rename.txtName->setText(fgDx->textMatrix(row, ColNarrative));

@@ -3,6 +3,7 @@
 #include "Objects/shared/ArgumentText.h"
 #include "Objects/shared/LostReply.h"
 #include "Objects/shared/SharedRpc.h"
+#include "Objects/shared/forms/entry/EntrySave.h"
 #include "Objects/shared/forms/FormText.h"
 #include "Objects/shared/forms/SentReadBack.h"
 #include "Objects/shared/modTKCReadBack.h"
@@ -15,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -168,22 +170,15 @@ void frmRename::cmdOK_Click()
         // An untouched narrative goes back as it came; only "^" and line breaks, which would
         // split the argument, never go (the server's own narrative carries none).
         const QString name = modShared::SanitizeArgumentText(txtName->text());
+        // A rename whose reply was lost while signed off is looked for first.
+        if (!m_owedName.isEmpty()) {
+            settleLostRename(m_owedName);
+            return;
+        }
         const modShared::RpcReply reply = modShared::RunStepRPC(
             QStringLiteral("TAVICDPR SETNAME"), m_sCat + QLatin1Char('^') + m_sItemIen + QLatin1Char('^') + name);
         if (reply.unknown()) {
-            // The list's items read again tell whether the name went: not there, the dialog stays
-            // for another try; otherwise it closes and the manager lists the items as they are.
-            zv::SentFields sent;
-            sent.add(QStringLiteral("the name"), name, modTKC::SameNarrative);
-            const modShared::SentReadBack found = modShared::ReadBackSent(
-                QStringLiteral("TAVICDPR GETITEMS"), m_sCat, sent, [&](const QString &Line) -> std::optional<zv::HeldFields> {
-                    if (modShared::GetPiece(Line, QStringLiteral("^"), 8) != m_sItemIen)
-                        return std::nullopt;
-                    return zv::HeldFields().set(QStringLiteral("the name"), modShared::GetPiece(Line, QStringLiteral("^"), 4));
-                });
-            modShared::TellLostStoreWords(found, QStringLiteral("the name ") + name, nullptr, QStringLiteral("the pick list"));
-            if (found.found != modShared::ReadBack::Missing)
-                done(QDialog::Accepted);
+            settleLostRename(name);
             return;
         }
         // A failed call renamed nothing: the dialog stays open for another try, as after a refusal.
@@ -193,6 +188,43 @@ void frmRename::cmdOK_Click()
     } catch (...) {
         modShared::ReportError(frmRenameModule, QStringLiteral("cmdOK_Click"));
     }
+}
+
+void frmRename::settleLostRename(QString Name)
+{
+    // The list's items read again tell whether the name went: not there, the dialog stays for
+    // another try; otherwise it closes and the manager lists the items as they are. Name is a
+    // copy: it may be the one owed, cleared here.
+    m_owedName.clear();
+    zv::SentFields sent;
+    sent.add(QStringLiteral("the name"), Name, modTKC::SameNarrative);
+    const modShared::SentReadBack found = modShared::ReadBackSent(
+        QStringLiteral("TAVICDPR GETITEMS"), m_sCat, sent, [&](const QString &Line) -> std::optional<zv::HeldFields> {
+            if (modShared::GetPiece(Line, QStringLiteral("^"), 8) != m_sItemIen)
+                return std::nullopt;
+            return zv::HeldFields().set(QStringLiteral("the name"), modShared::GetPiece(Line, QStringLiteral("^"), 4));
+        });
+    const QString what = QStringLiteral("the name ") + Name;
+    // Not read because the connection is gone: the dialog keeps the name rather than close on
+    // an outcome nobody knows.
+    if (found.found == modShared::ReadBack::Unreadable && !found.read) {
+        QPointer<frmRename> self(this);
+        switch (modShared::toldLostWhileGone(what, cmdOK->text(), this)) {
+        case modShared::LostWhileGone::Connected:
+            break;
+        case modShared::LostWhileGone::KeptOpen:
+            if (self)
+                m_owedName = Name;
+            return;
+        case modShared::LostWhileGone::SignedOn:
+            if (self && isVisible())
+                settleLostRename(Name);
+            return;
+        }
+    }
+    modShared::TellLostStoreWords(found, what, nullptr, QStringLiteral("the pick list"));
+    if (found.found != modShared::ReadBack::Missing)
+        done(QDialog::Accepted);
 }
 
 } // namespace KepTavIcdPickList

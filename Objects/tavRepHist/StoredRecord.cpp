@@ -2,11 +2,13 @@
 
 #include "Objects/shared/SharedRpc.h"
 #include "Objects/shared/control/KeptContext.h"
+#include "Objects/shared/forms/entry/EntrySave.h"
 #include "Objects/tavRepHist/RecordFields.h"
 #include "common/mstrings/RecordPieces.h"
 
 #include <QDialog>
 #include <QPointer>
+#include <QPushButton>
 
 #include <optional>
 
@@ -25,6 +27,16 @@ QString firstLine(const QString &Reply)
 bool isEmptyRecord(const QString &Line)
 {
     return QString(Line).remove(QLatin1Char('^')).trimmed().isEmpty();
+}
+
+// The caption of the button that saves Form (its default one).
+QString defaultButtonText(const QDialog &Form)
+{
+    for (const QPushButton *button : Form.findChildren<QPushButton *>()) {
+        if (button->isDefault())
+            return button->text();
+    }
+    return QStringLiteral("OK");
 }
 
 } // namespace
@@ -117,11 +129,28 @@ ReadBack readBackRegistry(int Dfn, bool Active)
     return active == Active ? ReadBack::Found : ReadBack::Missing;
 }
 
-ReadBack settleLostStore(QDialog &Form, const modShared::KeptContext &Kept, const StoredRecord &Record,
-                         const QString &Argument, const QString &What)
+ReadBack settleLostStore(QDialog &Form, const modShared::KeptContext &Kept, StoredRecord &Record, const QString &Argument,
+                         const QString &What)
 {
     QPointer<QDialog> form(&Form);
+    Record.settleOwed();
     const modShared::SentReadBack found = Record.readBack(Argument);
+    // Not read because the connection is gone: the form keeps its entries rather than close on
+    // an outcome nobody knows.
+    if (found.found == ReadBack::Unreadable && !found.read) {
+        switch (modShared::toldLostWhileGone(What, defaultButtonText(Form), &Form)) {
+        case modShared::LostWhileGone::Connected:
+            break;
+        case modShared::LostWhileGone::KeptOpen:
+            if (form)
+                Record.owe(Argument, What);
+            return found.found;
+        case modShared::LostWhileGone::SignedOn:
+            if (!form || Kept.ownerGone())
+                return found.found;
+            return settleLostStore(Form, Kept, Record, Argument, What);
+        }
+    }
     modShared::TellLostStoreWords(found, What, &Kept, QStringLiteral("the patient's personal health list"));
     // The box is a door: the control may have ended and taken the form along.
     if (!form || Kept.ownerGone())
@@ -131,6 +160,13 @@ ReadBack settleLostStore(QDialog &Form, const modShared::KeptContext &Kept, cons
     if (found.found != ReadBack::Missing)
         Form.done(ReadListAgain);
     return found.found;
+}
+
+std::optional<ReadBack> settleOwedStore(QDialog &Form, const modShared::KeptContext &Kept, StoredRecord &Record)
+{
+    if (!Record.isOwed())
+        return std::nullopt;
+    return settleLostStore(Form, Kept, Record, Record.owedArgument(), Record.owedWhat());
 }
 
 } // namespace KEPtavRepHist

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 class QDialog;
 
@@ -46,6 +47,18 @@ public:
     // Found while the record is still listed.
     static modShared::ReadBack readBackDeleted(const QString &NameSpace, int Dfn, const QString &Key);
 
+    // A store of Argument (What) whose reply was lost while signed off, so it could not be
+    // looked for: owed before the form sends anything more.
+    void owe(const QString &Argument, const QString &What)
+    {
+        m_owedArgument = Argument;
+        m_owedWhat = What;
+    }
+    void settleOwed() { m_owedArgument.clear(); m_owedWhat.clear(); }
+    bool isOwed() const { return !m_owedWhat.isEmpty(); }
+    QString owedArgument() const { return m_owedArgument; }
+    QString owedWhat() const { return m_owedWhat; }
+
 private:
     enum class Kind { List, OnePerPatient, Refusal };
     static Kind kindOf(const QString &NameSpace);
@@ -59,6 +72,8 @@ private:
     QString m_visit;
     QStringList m_listed;
     std::function<bool(const QString &)> m_newTest;
+    QString m_owedArgument;
+    QString m_owedWhat;
 };
 
 // After a lost "TAVVAST SETREG": Found when the patient's asthma registry status is Active
@@ -68,8 +83,14 @@ modShared::ReadBack readBackRegistry(int Dfn, bool Active);
 // After the lost reply to Form's store of Argument: tells the user what stands (What names the
 // record, "the asthma record"), for the patient Kept began with, and closes Form with
 // ReadListAgain, unless the record was found not stored: then the form stays, its entries
-// ready for another OK. Gives what the read found.
-modShared::ReadBack settleLostStore(QDialog &Form, const modShared::KeptContext &Kept, const StoredRecord &Record,
+// ready for another OK. A read the gone connection kept from running leaves the form open too,
+// its box offering the sign-on: signed on from it, the record is looked for at once; else it is
+// owed by Record, and settleOwedStore looks for it at the form's next OK. Gives what the read
+// found.
+modShared::ReadBack settleLostStore(QDialog &Form, const modShared::KeptContext &Kept, StoredRecord &Record,
                                     const QString &Argument, const QString &What);
+// At a form's OK: with a lost store owed, looks for it (as settleLostStore) and gives what it
+// found, and the OK sends nothing; none owed, nothing.
+std::optional<modShared::ReadBack> settleOwedStore(QDialog &Form, const modShared::KeptContext &Kept, StoredRecord &Record);
 
 } // namespace KEPtavRepHist

@@ -147,6 +147,9 @@ void frmInf::cmdAdd_Click()
             return;
         }
         const KeptContext kept = m_kept;
+        // A store whose reply was lost while signed off is looked for first: nothing more is sent.
+        if (settleOwedStore(*this, kept, m_stored))
+            return;
         const RpcReply reply = RunStepRPC(QStringLiteral("TAVVIF SET"), argument);
         if (kept.ownerGone())
             return;

@@ -30,6 +30,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <optional>
+
 namespace KEPtavRepHist {
 
 using namespace modShared;
@@ -289,6 +291,15 @@ void frmPediatric::cmdAdd_Click()
         const QString weight = WeightPiece(lblWt->text(), txt[0]->text());
         const QString argument = SaveArgument();
         const KeptContext kept = m_kept;
+        // A store whose reply was lost while signed off is looked for first: nothing more is sent.
+        {
+            const QPointer<frmPediatric> self(this);
+            if (const std::optional<ReadBack> owed = settleOwedStore(*this, kept, m_stored)) {
+                if (*owed == ReadBack::Found && self)
+                    keepWeightUnit(weight);
+                return;
+            }
+        }
         const RpcReply reply = RunStepRPC(QStringLiteral("TAVBMSR SET"), argument);
         if (kept.ownerGone())
             return;

@@ -408,6 +408,15 @@ void frmRefusal::cmdOK_Click()
             return EqualsNoCase(r.typeName, type) && r.itemIen == item;
         });
         const KeptContext kept = m_kept;
+        // A store whose reply was lost while signed off is looked for first: nothing more is sent.
+        {
+            const QPointer<frmRefusal> self(this);
+            if (const std::optional<ReadBack> owed = settleOwedStore(*this, kept, m_stored)) {
+                if (self)
+                    m_bAdded = *owed == ReadBack::Found;
+                return;
+            }
+        }
         const RpcReply reply = RunStepRPC(QStringLiteral("TAVREF SET"), argument);
         if (kept.ownerGone())
             return;

@@ -432,6 +432,9 @@ void frmRepHist::cmdAdd_Click()
             return;
         const QString argument = SaveArgument();
         const KeptContext kept = m_kept;
+        // A store whose reply was lost while signed off is looked for first: nothing more is sent.
+        if (settleOwedStore(*this, kept, m_stored))
+            return;
         const RpcReply reply = RunStepRPC(QStringLiteral("TAVREP SET"), argument);
         if (kept.ownerGone())
             return;

@@ -5,6 +5,7 @@
 
 #include "Objects/shared/LostReply.h"
 #include "Objects/shared/control/KeptContext.h"
+#include "Objects/shared/forms/GoneSession.h"
 #include "Objects/shared/forms/SentReadBack.h"
 #include "Objects/shared/modShared.h"
 #include "Objects/tavRepHist/StoredRecord.h"
@@ -73,22 +74,35 @@ void keptavRepHistCtrl::mnuCmd_Click(int Index)
 {
     if (m_life.isTerminated())
         return;
-    switch (Index) {
-    case 0:
-        if (cmd[0]->isEnabled())
-            EditRecord(cboType->currentData().toInt());
-        break;
-    case 1:
-        if (fgData->row() > 0)
-            EditRecord(cell(ColType).toInt(), cell(ColKey), cell(ColVisit));
-        break;
-    case 2:
-        if (fgData->row() > 0)
-            DelRec(cell(ColType).toInt(), cell(ColKey), cell(ColName));
-        break;
-    default:
-        break;
+    // Connected again with a load skipped while signed off (a host without REFRESH at its
+    // sign-on): the list is read first, and the command acts on what it then shows.
+    if (m_bLoadSkipped && !SessionGone()) {
+        QPointer<keptavRepHistCtrl> self(this);
+        RefreshGrid();
+        if (!self || m_life.isTerminated())
+            return;
     }
+    // The row's record by its key, taken before the box below: a sign-on from it reloads the list.
+    const bool add = Index == 0 && cmd[0]->isEnabled();
+    const bool onRow = (Index == 1 || Index == 2) && fgData->row() > 0;
+    if (!add && !onRow)
+        return;
+    const int type = add ? cboType->currentData().toInt() : cell(ColType).toInt();
+    const QString key = add ? QString() : cell(ColKey);
+    const QString visit = add ? QString() : cell(ColVisit);
+    const QString name = add ? QString() : cell(ColName);
+    // Signed off, no form opens and nothing is deleted: the box offers the sign-on, and signed
+    // on from it the command goes on.
+    QPointer<keptavRepHistCtrl> self(this);
+    const bool stopped = StoppedWhileGone(Index == 2 ? QStringLiteral("nothing was deleted")
+                                                     : QStringLiteral("no record can be read or stored now"),
+                                          this);
+    if (stopped || !self || m_life.isTerminated())
+        return;
+    if (Index == 2)
+        DelRec(type, key, name);
+    else
+        EditRecord(type, key, visit);
 }
 
 void keptavRepHistCtrl::EditRecord(int Type, const QString &Key, const QString &Visit)

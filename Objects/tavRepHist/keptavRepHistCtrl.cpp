@@ -202,11 +202,15 @@ void keptavRepHistCtrl::EventCallback(const QString &EventType, const QString &)
         RefreshGrid();
 }
 
-void keptavRepHistCtrl::loadKind(int Type, const QString &Rpc, const QString &Argument, bool Single, int Dfn)
+bool keptavRepHistCtrl::loadKind(int Type, const QString &Rpc, const QString &Argument, bool Single, int Dfn,
+                                 QList<QPair<QStringList, QString>> &Rows)
 {
-    const QString reply = Single ? RunRPC(Rpc, Argument) : RunRPCText(Rpc, Argument);
+    bool failed = false;
+    const QString reply = Single ? RunRPC(Rpc, Argument, &failed) : RunRPCText(Rpc, Argument, &failed);
+    if (failed)
+        return false;
     if (reply.isEmpty() || CheckRPCError(reply, QString()))
-        return;
+        return true;
     QList<PersonalHealthRow> rows;
     if (Single)
         rows << PersonalHealthRow::fromLine(Type, QStringView(reply).left(reply.indexOf(QStringLiteral("\r\n"))), Dfn);
@@ -221,9 +225,9 @@ void keptavRepHistCtrl::loadKind(int Type, const QString &Rpc, const QString &Ar
         cells[ColVisit] = r.visit;
         cells[ColLock] = r.lock;
         cells[ColType] = QString::number(Type);
-        const int row = fgData->addRow(cells);
-        fgData->setRowData(row, r.rowKey);
+        Rows.append({cells, r.rowKey});
     }
+    return true;
 }
 
 void keptavRepHistCtrl::LoadGrid()
@@ -245,8 +249,24 @@ void keptavRepHistCtrl::LoadGrid()
 void keptavRepHistCtrl::loadOnce()
 {
     const int patient = dfn();
+    // Signed off, nothing can be read: the patient's rows stay until the next sign-on's REFRESH
+    // reads them again, rather than being cleared for a read that cannot be made.
+    const modShared::ShownRows::Load load = m_shownRows.before(patient);
+    m_bLoadSkipped = load != modShared::ShownRows::Read;
+    if (load == modShared::ShownRows::Keep)
+        return;
     if (patient == 0) {
+        m_shownRows.shownFor(0);
         ClearPatientControls();
+        return;
+    }
+    // Another patient's rows go; this one's cannot be read until the next sign-on.
+    if (load == modShared::ShownRows::Drop) {
+        m_shownRows.shownFor(0);
+        fgData->clear();
+        fgData->setRows(1);
+        fgData->setRow(-1);
+        UpdateControls();
         return;
     }
     // After an error box: a control that ended asks nothing more, and another patient's rows
@@ -254,11 +274,8 @@ void keptavRepHistCtrl::loadOnce()
     const auto stopped = [&] { return m_life.isTerminated() || dfn() != patient; };
     const QString loading = QStringLiteral("Loading Personal Health Data");
     SetStatus(loading);
+    bool whole = true;
     try {
-        fgData->clear();
-        fgData->setRows(1);
-        GridRedrawPause pause(*fgData);
-        fgData->setColHidden(ColName, false);
         const QString dfnText = QString::number(patient);
         const QString sex = HostPatient->Sex();
         const double age = HostPatient->Age();
@@ -277,15 +294,28 @@ void keptavRepHistCtrl::loadOnce()
             {TreatmentContract, "TAVVTXC GET", false, true},
             {Refusal, "TAVREF GET", false, true},
         };
+        QList<QPair<QStringList, QString>> rows;
         for (const auto &kind : kinds) {
-            if (stopped())
+            // Once the connection has gone (a lost reply, No to reconnecting) nothing more is
+            // read: one box has said so.
+            if (stopped() || SessionGone())
                 break;
             if (kind.offered) {
                 const QString argument = kind.type == ReproductiveHistory ? dfnText + QStringLiteral("^^1") : dfnText;
-                loadKind(kind.type, QString::fromLatin1(kind.rpc), argument, kind.single, patient);
+                whole = loadKind(kind.type, QString::fromLatin1(kind.rpc), argument, kind.single, patient, rows) && whole;
             }
         }
-        if (!stopped()) {
+        whole = whole && !SessionGone();
+        m_bLoadSkipped = !whole;
+        // Half read as the connection went, the patient's rows shown before stay: the next
+        // sign-on's REFRESH reads them all again.
+        if (!stopped() && (whole || m_shownRows.before(patient) != modShared::ShownRows::Keep)) {
+            GridRedrawPause pause(*fgData);
+            fgData->clear();
+            fgData->setRows(1);
+            fgData->setColHidden(ColName, false);
+            for (const auto &[cells, key] : rows)
+                fgData->setRowData(fgData->addRow(cells), key);
             fgData->setColMerge(ColName, true);
             if (fgData->rows() > 1) {
                 fgData->setColBold(ColName, true);
@@ -293,6 +323,8 @@ void keptavRepHistCtrl::loadOnce()
                 // Case-sensitive and stable: a kind's rows keep the server's order.
                 fgData->sort(ColName, zv::grid::SortOrder::StringAscending);
             }
+            // Rows half read are not kept over a later load while signed off.
+            m_shownRows.shownFor(whole ? patient : 0);
         }
     } catch (...) {
         if (!m_life.isTerminated())

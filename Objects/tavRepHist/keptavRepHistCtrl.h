@@ -4,9 +4,11 @@
 #include "Objects/shared/control/EventRegistrations.h"
 #include "Objects/shared/control/GridSelection.h"
 #include "Objects/shared/control/OpenForms.h"
+#include "Objects/shared/control/ShownRows.h"
 #include "Objects/tavRepHist/RecordTypes.h"
 
 #include <QList>
+#include <QPair>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -96,7 +98,9 @@ private:
     void ClearPatientControls();
     void AddRecordType(int Type, const QString &Name);
     void ShowDenied(const QString &Message, bool Quiet) const;
-    void loadKind(int Type, const QString &Rpc, const QString &Argument, bool Single, int Dfn);
+    // One kind's records as grid rows (cells, row key); false when the read failed.
+    bool loadKind(int Type, const QString &Rpc, const QString &Argument, bool Single, int Dfn,
+                  QList<QPair<QStringList, QString>> &Rows);
     void loadOnce();
     void layoutControls();
     void fitText();
@@ -122,6 +126,8 @@ private:
     // next delete reads the registry first, and sends that step only when it did not take.
     QSet<QString> m_inactivationUnsure;
     modShared::GridSelection m_selection; // the selected record, by its row key
+    modShared::ShownRows m_shownRows;     // whose rows the grid shows, for a load while signed off
+    bool m_bLoadSkipped = false;          // a load skipped while signed off, owed once connected
 
     modShared::ControlLifecycle<keptavRepHistCtrl> m_life{this};
     std::shared_ptr<modShared::SessionSink<keptavRepHistCtrl>> m_sessionSink;

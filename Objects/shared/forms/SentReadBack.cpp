@@ -2,6 +2,7 @@
 
 #include "Objects/shared/SharedRpc.h"
 #include "Objects/shared/control/KeptContext.h"
+#include "common/session/SignOnOffer.h"
 
 #include <QRegularExpression>
 
@@ -82,12 +83,19 @@ QString LostDeleteWords(ReadBack Found, const QString &What, const KeptContext *
 void TellLostStoreWords(const SentReadBack &Found, const QString &What, const KeptContext *Kept, const QString &Check,
                         const QString &Shown, const QString &Verb)
 {
-    zv::TellLost(LostStoreWords(Found, What, Kept, Check, Shown, Verb), Found.found == ReadBack::Found);
+    // Untold because the connection is gone: the box offers the sign-on there and then.
+    if (Found.found == ReadBack::Unreadable && SessionGone())
+        zv::TellGone(LostStoreWords(Found, What, Kept, Check, Shown, Verb));
+    else
+        zv::TellLost(LostStoreWords(Found, What, Kept, Check, Shown, Verb), Found.found == ReadBack::Found);
 }
 
 void TellLostDeleteWords(ReadBack Found, const QString &What, const KeptContext *Kept, const QString &Shown)
 {
-    zv::TellLost(LostDeleteWords(Found, What, Kept, Shown), Found == ReadBack::Missing);
+    if (Found == ReadBack::Unreadable && SessionGone())
+        zv::TellGone(LostDeleteWords(Found, What, Kept, Shown));
+    else
+        zv::TellLost(LostDeleteWords(Found, What, Kept, Shown), Found == ReadBack::Missing);
 }
 
 bool SameEntry(const QString &Sent, const QString &Held)

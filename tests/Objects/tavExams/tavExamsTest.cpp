@@ -14,6 +14,7 @@
 #include "platform/grid/Grid.h"
 #include "platform/ui/MessageFlags.h"
 #include "testkit/FakeClock.h"
+#include "testkit/host/LentSignOn.h"
 #include "testkit/UserInput.h"
 #include "testkit/WaitFor.h"
 
@@ -511,45 +512,62 @@ TEST_F(Exams, ASaveWhoseReplyWasLostShowsTheListAsTheServerHoldsIt)
 }
 
 // The connection given up behind a save whose reply was lost: nothing can be read until the
-// next sign-on. The form says so once, naming the way back, and closes rather than keep the user
-// from signing on; the list keeps its rows, and the host's REFRESH at the sign-on shows what the
-// server holds.
-TEST_F(Exams, ASaveLostWhileSignedOffIsToldOnceAndTheListKeptUntilTheSignOn)
+// next sign-on. The form says so once and stays open with its entries, the box offering the
+// sign-on; the list keeps its rows. Signed on from the box, the OK that looks first runs at once,
+// finds the change and closes the form as saved; left signed off, the form is kept until the user
+// leaves it, and the host's REFRESH at the sign-on shows what the server holds. Sent once.
+TEST_F(Exams, ASaveLostWhileSignedOffKeepsTheFormAndIsLookedForOnceSignedOn)
 {
     session().SetProperty(zv::SignOnAgainKey(), QStringLiteral("Session > Sign On Again..."));
-    visit.on(QStringLiteral("TAVVEXAM SET"), [&](const FakeCall &) {
-        exams[2] = QStringLiteral("E^HEARING^01/09/2022^ABNORMAL^left ear^^CLINIC A^^11^24^7003^302^E^");
-        session().setConnectionState(0);
-        return FakeReply::lost();
-    });
-    makeControl();
-    select("E^7003");
-    const int shown = control->fgData->rows();
-    visit.clearLog();
-    prompts.answer(ui::IDOK,
-                   QStringLiteral("the connection to it is gone, so it cannot be told now whether the HEARING exam was stored. "
-                                  "After you sign on again (Session > Sign On Again...), the list will show it"),
-                   modShared::LostReplyTitle());
-    prompts.onForm(QStringLiteral("frmAddExam"), [](QDialog &d) {
-        auto &form = static_cast<KepTavExams::frmAddExam &>(d);
-        form.txtComment->setPlainText(QStringLiteral("left ear"));
-        form.cmdOK->click();
-        EXPECT_FALSE(form.isVisible()) << "a form left open would keep the user from signing on again";
-        if (form.isVisible())
-            form.cmdCancel->click();
-    });
-    QTest::keyClick(control->fgData, Qt::Key_Return);
-    EXPECT_EQ(prompts.messages().size(), 1) << prompts.messages().join(u'|').toStdString();
-    EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
-    EXPECT_EQ(visit.countOf(QStringLiteral("TAVVEXAM SET")), 1);
-    EXPECT_EQ(loads(), 0) << "nothing is read while signed off";
-    EXPECT_EQ(control->fgData->rows(), shown);
-    EXPECT_EQ(control->fgData->textMatrix(rowOf("E^7003"), KepTavExams::ExamRecord::ColComment), QString());
+    for (const bool signOn : {false, true}) {
+        SCOPED_TRACE(signOn ? "signed on from the box" : "left signed off");
+        const zv::testkit::LentSignOn lent(session());
+        session().setConnectionState(1);
+        exams[2] = QStringLiteral("E^HEARING^01/09/2022^ABNORMAL^^^CLINIC A^^11^24^7003^302^E^");
+        visit.on(QStringLiteral("TAVVEXAM SET"), [&](const FakeCall &) {
+            exams[2] = QStringLiteral("E^HEARING^01/09/2022^ABNORMAL^left ear^^CLINIC A^^11^24^7003^302^E^");
+            session().setConnectionState(0);
+            return FakeReply::lost();
+        });
+        makeControl();
+        select("E^7003");
+        const int shown = control->fgData->rows();
+        visit.clearLog();
+        prompts.clearShown();
+        prompts.answer(signOn ? ui::IDRETRY : ui::IDCANCEL,
+                       QStringLiteral("the connection to it is gone, so it cannot be told now whether the HEARING exam was "
+                                      "stored. The form stays open with your entries: once you have signed on again, Save looks"),
+                       modShared::LostReplyTitle());
+        if (signOn)
+            prompts.answer(ui::IDOK, QStringLiteral("the HEARING exam is on file"));
+        bool openAfter = false;
+        prompts.onForm(QStringLiteral("frmAddExam"), [&](QDialog &d) {
+            auto &form = static_cast<KepTavExams::frmAddExam &>(d);
+            form.txtComment->setPlainText(QStringLiteral("left ear"));
+            form.cmdOK->click();
+            openAfter = form.isVisible();
+            if (form.isVisible()) {
+                EXPECT_EQ(form.txtComment->toPlainText(), QStringLiteral("left ear"));
+                EXPECT_EQ(loads(), 0) << "nothing is read while signed off";
+                form.cmdCancel->click();
+            }
+        });
+        QTest::keyClick(control->fgData, Qt::Key_Return);
+        EXPECT_EQ(openAfter, !signOn);
+        EXPECT_EQ(lent.signs(), signOn ? 1 : 0);
+        EXPECT_EQ(prompts.messages().size(), signOn ? 2 : 1) << prompts.messages().join(u'|').toStdString();
+        EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+        EXPECT_EQ(visit.countOf(QStringLiteral("TAVVEXAM SET")), 1);
+        EXPECT_EQ(control->fgData->rows(), shown);
 
-    session().setConnectionState(1);
-    session().fireServerEvent(QStringLiteral("REFRESH"));
-    ASSERT_TRUE(zv::testkit::waitFor([&] { return loads() == 1; }));
-    EXPECT_EQ(control->fgData->textMatrix(rowOf("E^7003"), KepTavExams::ExamRecord::ColComment), QStringLiteral("left ear"));
+        session().setConnectionState(1);
+        session().fireServerEvent(QStringLiteral("REFRESH"));
+        ASSERT_TRUE(zv::testkit::waitFor([&] {
+            return control->fgData->textMatrix(rowOf("E^7003"), KepTavExams::ExamRecord::ColComment) == QLatin1String("left ear");
+        }));
+        control->Terminate();
+        control.reset();
+    }
 }
 
 // A load asked for while the session is gone (an event, a patient committed again) reads

@@ -11,6 +11,7 @@
 #include "platform/grid/Grid.h"
 #include "platform/ui/MessageFlags.h"
 #include "platform/ui/Timer.h"
+#include "testkit/host/LentSignOn.h"
 #include "testkit/FakeClock.h"
 #include "testkit/Mnemonics.h"
 #include "testkit/UserInput.h"
@@ -370,6 +371,65 @@ TEST_F(IcdManager, ARenameWhoseReplyIsLostIsReadBackFromTheListsItems)
         EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
         visit.clearLog();
     }
+}
+
+// A rename whose reply goes with the connection: the dialog keeps the name, its box offering
+// the sign-on; signed on from it, or at the next OK once connected, the items are read first and
+// the name is found, so it is sent once.
+TEST_F(IcdManager, ARenameLostWithTheConnectionKeepsTheNameAndIsLookedForFirst)
+{
+    session().setConnectionGoesWithLostReply(true);
+    const auto bills = lists.bills;
+    for (const bool signOn : {false, true}) {
+        SCOPED_TRACE(signOn ? "signed on from the box" : "left signed off");
+        const testkit::LentSignOn lent(session());
+        session().setConnectionState(1);
+        lists.bills = bills;
+        lists.install(visit);
+        visit.on(QStringLiteral("TAVICDPR SETNAME"), [this](const FakeCall &call) {
+            const QString argument = testkit::VisitFixture::argumentText(call.params);
+            for (QString &item : lists.bills[0].items) {
+                if (item.section(u'^', 7, 7) == argument.section(u'^', 1, 1)) {
+                    QStringList pieces = item.split(u'^');
+                    pieces[3] = argument.section(u'^', 2, 2);
+                    item = pieces.join(u'^');
+                }
+            }
+            return FakeReply::lost();
+        });
+        const QString untold = QStringLiteral("it cannot be told now whether the name Night asthma was stored.");
+        prompts.answer(signOn ? ui::IDRETRY : ui::IDCANCEL, untold, QStringLiteral("No Reply from the Server"));
+        if (!signOn)
+            prompts.answer(ui::IDCANCEL, untold, QStringLiteral("No Reply from the Server"));
+        prompts.answer(ui::IDOK, QStringLiteral("The server did not answer, but the name Night asthma is on file."));
+        frmManageICD form;
+        form.m_iDefaultCat = 5;
+        run(form, [&](QDialog &dialog) {
+            form.fgDx->setRow(form.fgDx->findRow(QStringLiteral("701"), frmManageICD::ColItemIen));
+            prompts.onForm(QStringLiteral("frmRename"), [&](QDialog &dialogRename) {
+                auto &rename = static_cast<KepTavIcdPickList::frmRename &>(dialogRename);
+                rename.txtName->setText(QStringLiteral("Night asthma"));
+                click(rename, "cmdOK");
+                if (!signOn) {
+                    EXPECT_TRUE(rename.isVisible());
+                    click(rename, "cmdOK");
+                    EXPECT_TRUE(rename.isVisible());
+                    session().setConnectionState(1);
+                    click(rename, "cmdOK");
+                }
+                EXPECT_FALSE(rename.isVisible());
+                if (rename.isVisible())
+                    rename.reject();
+            });
+            click(dialog, "cmdRename");
+            dialog.close();
+        });
+        EXPECT_EQ(visit.countOf(QStringLiteral("TAVICDPR SETNAME")), 1) << "sent once";
+        EXPECT_EQ(lent.signs(), signOn ? 1 : 0);
+        EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+        visit.clearLog();
+    }
+    session().setConnectionGoesWithLostReply(false);
 }
 
 // The name filter is on what the user puts in the box: a narrative it was filled with goes back

@@ -3,6 +3,7 @@
 
 #include "Objects/shared/LostReply.h"
 #include "Objects/tavRepHist/frmRefusal.h"
+#include "testkit/host/LentSignOn.h"
 #include "testkit/WaitFor.h"
 
 #include <QComboBox>
@@ -620,6 +621,80 @@ TEST_F(PersonalHealthKeptContext, EachFormsStoreWhoseReplyIsLostSaysWhatStandsAn
             c.Terminate();
         }
     }
+}
+
+// A store whose reply goes with the connection (No to reconnecting) cannot be looked for: the
+// form stays open with its entries, its box offering the sign-on. Signed on from the box, the
+// record is looked for at once; left signed off, the next OK says so again and sends nothing,
+// and once connected it looks first. Found on file, the form closes: the record stored once.
+TEST_F(PersonalHealthKeptContext, AStoreLostWithTheConnectionKeepsItsFormAndIsLookedForBeforeAnythingIsSent)
+{
+    using Fill = std::function<void(QDialog &)>;
+    const struct
+    {
+        const char *form;
+        int type;
+        const char *key;
+        const char *nameSpace;
+        const char *what;
+        Fill fill;
+        const char *okButton;
+    } forms[] = {
+        {"frmElder", 4, "", "TAVVELD", "the functional status record", [](QDialog &) {}, "cmdAdd"},
+        {"frmTxc", 6, "", "TAVVTXC", "the treatment contract",
+         [](QDialog &f) { child<QRadioButton>(f, "opt(0)")->setChecked(true); }, "cmdAdd"},
+        {"frmRefusal", 7, "71", "TAVREF", "the refusal of MAMMOGRAM",
+         [](QDialog &f) { child<QPlainTextEdit>(f, "txtRefComment")->setPlainText(QStringLiteral("Not this year")); }, "cmdOK"},
+    };
+    const zv::testkit::PersonalHistoryAnswers saved = server;
+    session().setConnectionGoesWithLostReply(true);
+    for (const auto &f : forms) {
+        for (const bool signOn : {false, true}) {
+            SCOPED_TRACE(std::string(f.form) + (signOn ? ", signed on from the box" : ", left signed off"));
+            server.functionalStatus = saved.functionalStatus;
+            server.contracts = saved.contracts;
+            server.refusals = saved.refusals;
+            session().setConnectionState(1);
+            const zv::testkit::LentSignOn lent(session());
+            Ctrl &c = makeControl();
+            visit.clearLog();
+            prompts.clearShown();
+            const QString set = QString::fromLatin1(f.nameSpace) + QStringLiteral(" SET");
+            int stores = 0;
+            visit.on(set, [&](const zv::testkit::FakeCall &call) {
+                ++stores;
+                server.store(QString::fromLatin1(f.nameSpace), zv::testkit::VisitFixture::argumentText(call.params));
+                return FakeReply::text(QStringLiteral("1"));
+            });
+            session().loseReplies(set);
+            const QString untold = QStringLiteral("it cannot be told now whether ") + QString::fromLatin1(f.what)
+                + QStringLiteral(" was stored. The form stays open with your entries");
+            prompts.answer(signOn ? ui::IDRETRY : ui::IDCANCEL, untold, modShared::LostReplyTitle());
+            if (!signOn)
+                prompts.answer(ui::IDCANCEL, untold, modShared::LostReplyTitle());
+            prompts.answer(ui::IDOK, QStringLiteral("The server did not answer, but ") + QString::fromLatin1(f.what)
+                                         + QStringLiteral(" is on file."));
+            prompts.onForm(QString::fromLatin1(f.form), [&](QDialog &form) {
+                f.fill(form);
+                click(form, f.okButton);
+                if (!signOn) {
+                    EXPECT_TRUE(form.isVisible());
+                    click(form, f.okButton); // still signed off: told again, nothing sent
+                    EXPECT_TRUE(form.isVisible());
+                    session().setConnectionState(1);
+                    click(form, f.okButton);
+                }
+                EXPECT_FALSE(form.isVisible());
+            });
+            c.EditRecord(f.type, QString::fromLatin1(f.key), QString());
+            EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+            EXPECT_EQ(stores, 1);
+            EXPECT_EQ(lent.signs(), signOn ? 1 : 0);
+            c.Terminate();
+        }
+    }
+    session().setConnectionGoesWithLostReply(false);
+    session().setConnectionState(1);
 }
 
 // An asthma record's delete: the registry step and the delete each fail in turn, their replies

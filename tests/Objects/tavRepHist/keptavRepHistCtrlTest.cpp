@@ -353,12 +353,14 @@ TEST_F(PersonalHealthControl, WhatArrivesDuringALoadsErrorBoxReloadsOnceAfterThe
     }
 }
 
-// "No patient" committed while a load sits in its error box: the grid shows what the load had
-// while the box is up, and is cleared once the load has ended.
+// "No patient" committed while a load sits in its error box: the grid shows what it showed
+// before the load while the box is up (a load shows its rows once all are read), and is cleared
+// once the load has ended.
 TEST_F(PersonalHealthControl, NoPatientCommittedUnderALoadsErrorBoxClearsTheGridAfterTheLoad)
 {
     fillEveryKind();
     Ctrl &c = makeControl();
+    const QStringList shown = names();
     visit.clearLog();
     visit.onText(QStringLiteral("TAVVELD GET"), QStringLiteral("-1^Functional status is locked"));
     QStringList behindTheBox;
@@ -368,7 +370,7 @@ TEST_F(PersonalHealthControl, NoPatientCommittedUnderALoadsErrorBoxClearsTheGrid
         behindTheBox = names();
     });
     c.LoadGrid();
-    EXPECT_EQ(behindTheBox, QStringList{"Reproductive"}) << "nothing cleared under the load's box";
+    EXPECT_EQ(behindTheBox, shown) << "nothing cleared under the load's box";
     EXPECT_EQ(c.fgData->rows(), 2);
     EXPECT_EQ(c.fgData->textMatrix(1, Ctrl::ColText), QStringLiteral("Patient Not Selected"));
     EXPECT_TRUE(c.fgData->colHidden(Ctrl::ColName));
@@ -637,4 +639,81 @@ TEST_F(PersonalHealthControl, TheFocusAPatientChangeOrAClosingDialogChooseNoRow)
     expectFocusChoosesNoRow(
         *c.fgData, [&] { host.changePatient(dfn = 85 - dfn, QStringLiteral("OTHER,PATIENT")); },
         [&] { return !c.cmd[1]->isEnabled() && !c.cmd[2]->isEnabled() && !c.mnuCmd[1]->isEnabled(); });
+}
+
+// With the connection gone nothing is read: a load asked for meanwhile (a server event, the
+// REFRESH, a command's reload) keeps the rows and shows no box, and one whose read loses its
+// reply with the connection stops there, saying so once, with the rows shown before kept. The
+// REFRESH after the sign-on reads every kind once.
+TEST_F(PersonalHealthControl, SignedOffTheRowsStayAndTheNextSignOnReadsThemOnce)
+{
+    fillEveryKind();
+    host.patient()->setAge(6.5);
+    const struct
+    {
+        const char *name;
+        const char *lost; // the read whose reply goes with the connection; null: signed off before
+        int boxes;
+    } rows[] = {
+        {"signed off before the load", nullptr, 0},
+        {"the connection lost during the load", "TAVVELD GET", 1},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        session().setConnectionState(1);
+        session().setConnectionGoesWithLostReply(true);
+        Ctrl &c = makeControl();
+        const int shown = c.fgData->rows();
+        ASSERT_GT(shown, 5);
+        QStringList before;
+        for (int r = 1; r < shown; ++r)
+            before << rowTexts(r).join(u'|');
+        prompts.clearShown();
+        visit.clearLog();
+        if (row.lost) {
+            session().loseReplies(QString::fromLatin1(row.lost));
+            prompts.answer(ui::IDOK, QString());
+        } else {
+            session().setConnectionState(0);
+        }
+        c.RefreshGrid();
+        session().fireServerEvent(QStringLiteral("TKC.42.VAST"));
+        QCoreApplication::processEvents();
+        QStringList after;
+        for (int r = 1; r < c.fgData->rows(); ++r)
+            after << rowTexts(r).join(u'|');
+        EXPECT_EQ(after, before);
+        EXPECT_EQ(prompts.messages().size(), row.boxes) << prompts.messages().join(u'|').toStdString();
+        EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+        EXPECT_EQ(calls("TAVVAST GET") + calls("TAVVTXC GET") + calls("TAVREF GET"), 0) << "nothing read once gone";
+
+        session().setConnectionState(1);
+        session().fireServerEvent(QStringLiteral("REFRESH"));
+        ASSERT_TRUE(testkit::waitFor([&] { return calls("TAVREF GET") == 1; }));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(calls("TAVVAST GET"), 1);
+        EXPECT_EQ(c.fgData->rows(), shown);
+        session().setConnectionGoesWithLostReply(false);
+        control->Terminate();
+        control.reset();
+    }
+}
+
+// A host that fires no REFRESH at its sign-on: the load skipped while signed off runs at the
+// user's next command once connected, before the command reads its row; then no more.
+TEST_F(PersonalHealthControl, ALoadSkippedWhileSignedOffRunsOnceAtTheNextCommandOnceConnected)
+{
+    fillEveryKind();
+    Ctrl &c = makeControl();
+    session().setConnectionState(0);
+    c.RefreshGrid();
+    session().setConnectionState(1);
+    visit.clearLog();
+    for (const int reads : {1, 1}) {
+        c.fgData->setRow(rowOf("TXC^61"));
+        prompts.answer(ui::IDNO, QStringLiteral("Are you sure you want to delete the selected"));
+        c.mnuCmd_Click(2);
+        EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+        EXPECT_EQ(calls("TAVREF GET"), reads);
+    }
 }

@@ -3,11 +3,9 @@
 #include "Objects/shared/LostReply.h"
 #include "Objects/shared/SharedRpc.h"
 #include "Objects/shared/SharedState.h"
+#include "Objects/shared/forms/GoneSession.h"
+#include "common/session/SignOnOffer.h"
 
-#include <QDialog>
-#include <QPointer>
-
-#include <exception>
 
 namespace modShared {
 
@@ -18,46 +16,52 @@ bool callSucceeded(const RpcReply &Reply, const QString &ErrorTitle, const QStri
 
 namespace {
 
-// The host's words for its way back ("Session > Sign On Again..."), as a bracket; none when
-// it names none.
-QString signOnAgain()
+// Button without its accelerator mark.
+QString withoutMark(QString Button)
 {
-    try {
-        const zv::com::Variant way = HostSession ? HostSession->GetProperty(zv::SignOnAgainKey()) : zv::com::Variant();
-        return way.isNull() || way.isEmpty() ? QString() : QStringLiteral(" (") + way.toString() + QLatin1Char(')');
-    } catch (const std::exception &) {
-        return {};
-    }
+    return Button.remove(QLatin1Char('&'));
 }
 
-bool closeTelling(QDialog &Form, const QString &Text, const QString &Title)
+// What the form does once signed on from the box; without the box's sign-on the host's menu
+// cannot be reached past a modal form, so the form has to be left first.
+QString wayOn(const QString &Button, const QString &Done, const QString &Otherwise)
 {
-    QPointer<QDialog> form(&Form);
-    WarningBox(Text, Title);
-    // The box is a door: the form may have been closed or let go behind it.
-    if (form && form->isVisible())
-        form->reject();
-    return true;
+    if (zv::CanSignOnAgain())
+        return QStringLiteral(" The form stays open with your entries: once you have signed on again, ") + withoutMark(Button)
+            + QLatin1Char(' ') + Done + QLatin1Char('.');
+    return QStringLiteral(" Cancel this form, sign on again") + HostSignOnWay() + QStringLiteral(", then ") + Otherwise + QLatin1Char('.');
 }
 
 } // namespace
 
-bool closedUnsentWhileGone(QDialog &Form, const QString &What)
+QString UnsentWhileGoneText(const QString &What, const QString &Button)
 {
-    if (!SessionGone())
-        return false;
-    return closeTelling(Form,
-                        QStringLiteral("The connection to the server is gone, so ") + What
-                            + QStringLiteral(" was not sent: nothing was stored. After you sign on again") + signOnAgain()
-                            + QStringLiteral(", add it again."),
-                        QStringLiteral("Not Connected"));
+    return QStringLiteral("The connection to the server is gone, so ") + What + QStringLiteral(" was not sent: nothing was stored.")
+        + wayOn(Button, QStringLiteral("stores it"), QStringLiteral("add it again"));
 }
 
-bool closedWhileGone(QDialog &Form, const QString &What)
+QString LostWhileGoneText(const QString &What, const QString &Button)
+{
+    return QStringLiteral("The server did not answer, and the connection to it is gone, so it cannot be told now whether ") + What
+        + QStringLiteral(" was stored.")
+        + wayOn(Button, QStringLiteral("looks for it on the server first and stores it only if it is not there"),
+                QStringLiteral("check the list before you add anything again"));
+}
+
+bool stoppedUnsentWhileGone(const QString &What, const QString &Button, QWidget *Parent)
 {
     if (!SessionGone())
         return false;
-    return closeTelling(Form, LostStoreText(ReadBack::Unreadable, What), LostReplyTitle());
+    zv::TellGone(UnsentWhileGoneText(What, Button), QStringLiteral("Not Connected"), true, Parent);
+    return true;
+}
+
+LostWhileGone toldLostWhileGone(const QString &What, const QString &Button, QWidget *Parent)
+{
+    if (!SessionGone())
+        return LostWhileGone::Connected;
+    return zv::TellGone(LostWhileGoneText(What, Button), LostReplyTitle(), true, Parent) ? LostWhileGone::SignedOn
+                                                                                         : LostWhileGone::KeptOpen;
 }
 
 } // namespace modShared

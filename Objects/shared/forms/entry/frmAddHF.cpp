@@ -8,6 +8,8 @@
 #include "Objects/shared/forms/entry/EntryChecks.h"
 #include "Objects/shared/forms/entry/EntryWidgets.h"
 #include "Objects/shared/forms/FormText.h"
+#include "Objects/shared/forms/GoneSession.h"
+#include "Objects/shared/forms/entry/EntrySave.h"
 #include "Objects/shared/forms/entry/HostedDate.h"
 #include "Objects/shared/forms/lookups/LookupBoxFocus.h"
 #include "Objects/shared/forms/lookups/LookupBox.h"
@@ -539,7 +541,15 @@ void frmAddHF::cmdOK_Click()
 {
     try {
         const KeptContext kept = m_kept;
-        if (!isConnected() || !settleLookupBoxes(this) || kept.ownerGone())
+        // A save whose reply was lost is looked for first: nothing more is sent until it is known.
+        if (m_lostReadBack) {
+            const std::function<SentReadBack()> readAgain = m_lostReadBack;
+            settleLostStore(kept, readAgain(), m_lostWhat, m_lostCheck, readAgain);
+            return;
+        }
+        // Signed off nothing is sent: the box offers the sign-on, and signed on the save goes on.
+        if (!HostSession || StoppedWhileGone(QStringLiteral("nothing was stored"), this) || !settleLookupBoxes(this)
+            || kept.ownerGone())
             return;
         if (SSTab1->currentIndex() == RefusalPage)
             saveRefusal(kept);
@@ -586,7 +596,8 @@ void frmAddHF::saveHealthFactor(KeptContext Kept)
     if (Kept.ownerGone())
         return;
     if (reply.unknown()) {
-        settleLostStore(Kept, readBackHealthFactor(Kept.DFN(), sent), what, QStringLiteral("the patient's health factors"));
+        const auto readAgain = [dfn = Kept.DFN(), sent] { return readBackHealthFactor(dfn, sent); };
+        settleLostStore(Kept, readAgain(), what, QStringLiteral("the patient's health factors"), readAgain);
         return;
     }
     // A failed call stored nothing: its box has been shown and the entries stay.
@@ -596,12 +607,31 @@ void frmAddHF::saveHealthFactor(KeptContext Kept)
     done(QDialog::Accepted);
 }
 
-void frmAddHF::settleLostStore(const KeptContext &Kept, const SentReadBack &Found, const QString &What, const QString &Check)
+void frmAddHF::settleLostStore(const KeptContext &Kept, const SentReadBack &Found, const QString &What, const QString &Check,
+                               const std::function<SentReadBack()> &ReadAgain)
 {
     // The read showed no box, but the words are a door; they name the patient the save was
     // for once the host holds another.
     if (Kept.ownerGone())
         return;
+    m_lostReadBack = nullptr;
+    // Not read because the connection is gone: the form stays with its entries rather than
+    // close on an outcome nobody knows, and the read runs once signed on.
+    if (Found.found == ReadBack::Unreadable && !Found.read) {
+        switch (toldLostWhileGone(What, cmdOK->text(), this)) {
+        case LostWhileGone::Connected:
+            break;
+        case LostWhileGone::KeptOpen:
+            m_lostReadBack = ReadAgain;
+            m_lostWhat = What;
+            m_lostCheck = Check;
+            return;
+        case LostWhileGone::SignedOn:
+            if (!Kept.ownerGone())
+                settleLostStore(Kept, ReadAgain(), What, Check, ReadAgain);
+            return;
+        }
+    }
     TellLostStoreWords(Found, What, &Kept, Check);
     if (Kept.ownerGone())
         return;
@@ -649,7 +679,8 @@ void frmAddHF::saveRefusal(const KeptContext &Kept)
     if (Kept.ownerGone())
         return;
     if (reply.unknown()) {
-        settleLostStore(Kept, readBackRefusal(Kept.DFN(), sent), what, QStringLiteral("the patient's refusals"));
+        const auto readAgain = [dfn = Kept.DFN(), sent] { return readBackRefusal(dfn, sent); };
+        settleLostStore(Kept, readAgain(), what, QStringLiteral("the patient's refusals"), readAgain);
         return;
     }
     if (reply.failed || CheckRPCError(reply.text, QString(), QStringLiteral("The refusal")) || Kept.ownerGone())

@@ -8,6 +8,8 @@
 #include <QDialog>
 #include <QString>
 
+#include <functional>
+
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -100,8 +102,11 @@ private:
     void saveHealthFactor(KeptContext Kept);
     void saveRefusal(const KeptContext &Kept);
     // After a lost reply to a save: tells what the read-back Found (Check: what the user looks
-    // at when it cannot be told), and closes the form unless nothing was stored.
-    void settleLostStore(const KeptContext &Kept, const SentReadBack &Found, const QString &What, const QString &Check);
+    // at when it cannot be told), and closes the form unless nothing was stored. A read-back the
+    // gone connection kept from running keeps the form: ReadAgain runs once signed on from the
+    // box, or at the next OK.
+    void settleLostStore(const KeptContext &Kept, const SentReadBack &Found, const QString &What, const QString &Check,
+                         const std::function<SentReadBack()> &ReadAgain);
     void cmdDelete_Click();
     QListWidgetItem *selectedType() const;
     void setItem(const QString &Text, const QString &Ien);
@@ -110,6 +115,10 @@ private:
     // once it told the user that the host holds another.
     KeptContext m_kept{this, KeptContext::OnChange::CloseOwner};
     LookupBox *m_item = nullptr;
+    // The read-back of a save whose reply was lost while signed off, owed before anything is sent.
+    std::function<SentReadBack()> m_lostReadBack;
+    QString m_lostWhat;
+    QString m_lostCheck;
     bool m_bLoaded = false;
     bool m_bActivated = false;
     bool m_bSuppressEvents = false;

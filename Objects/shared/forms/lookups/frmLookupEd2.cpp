@@ -9,6 +9,7 @@
 #include "Objects/shared/forms/lookups/DiagnosisLookup.h"
 #include "Objects/shared/forms/entry/EntryWidgets.h"
 #include "Objects/shared/forms/FormText.h"
+#include "Objects/shared/forms/GoneSession.h"
 #include "Objects/shared/forms/lookups/LookupBox.h"
 #include "Objects/shared/forms/lookups/frmLookupPov.h"
 #include "Objects/shared/forms/lookups/frmLookupProcedure.h"
@@ -283,6 +284,13 @@ void frmLookupEd2::showEvent(QShowEvent *event)
 
 void frmLookupEd2::Activate()
 {
+    // Signed off there is nothing to choose from: the box offers the sign-on, and without it
+    // the form gives way, as a Cancel would.
+    if (StoppedWhileGone(QStringLiteral("the education topics cannot be read"), this)) {
+        m_bActivated = true;
+        QMetaObject::invokeMethod(this, [this] { reject(); }, Qt::QueuedConnection);
+        return;
+    }
     repaint();
     LoadEd();
     QCoreApplication::processEvents();
@@ -488,13 +496,16 @@ void frmLookupEd2::setupEntry(bool Procedure)
         cmdOK->setText(QStringLiteral("&OK"));
         selectOption(Procedure ? ProcedureTopic : DiseaseTopic);
         txtIcd->setFocus();
-        if (lstTopic->count() == 0)
-            loadTopics();
-        lstDx->clear();
         if (Procedure)
             setIcd(m_sCPT, m_sCPTien);
         else
             setIcd(m_sICD, m_sIcdIen);
+        // Signed off nothing can be read: the lists keep what they showed.
+        if (SessionGone())
+            return;
+        if (lstTopic->count() == 0)
+            loadTopics();
+        lstDx->clear();
         if (!HostEncounter)
             throw std::runtime_error("Object variable or With block variable not set");
         const QString visit = QString::number(HostEncounter->VisitIEN());

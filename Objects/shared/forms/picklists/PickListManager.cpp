@@ -5,6 +5,7 @@
 #include "Objects/shared/SharedRpc.h"
 #include "Objects/shared/SharedText.h"
 #include "Objects/shared/forms/FormText.h"
+#include "Objects/shared/forms/GoneSession.h"
 #include "Objects/shared/forms/picklists/AsyncQueryPanel.h"
 #include "Objects/shared/forms/picklists/PickListExportFile.h"
 #include "Objects/shared/forms/picklists/PickListParts.h"
@@ -238,6 +239,18 @@ void PickListManager::clearItems()
     SetupGrid();
 }
 
+bool PickListManager::stoppedWhileGone(const QString &Cannot)
+{
+    if (StoppedWhileGone(Cannot, this))
+        return true;
+    if (!m_loadSkipped)
+        return false;
+    if (currentCat() > 0)
+        m_iDefaultCat = currentCat();
+    LoadCats();
+    return true;
+}
+
 void PickListManager::LoadItems()
 {
     loadItems(std::nullopt);
@@ -248,8 +261,10 @@ void PickListManager::loadItems(const std::optional<QString> &Reply)
     try {
         // While the session is gone nothing reads: the items keep what they showed, and the
         // pick list they belong to.
-        if (!Reply && SessionGone())
+        if (!Reply && SessionGone()) {
+            m_loadSkipped = true;
             return;
+        }
         m_itemsCat = 0;
         clearItems();
         const std::optional<QString> reply = Reply ? Reply : fetchItems();
@@ -265,6 +280,7 @@ void PickListManager::loadItems(const std::optional<QString> &Reply)
             m_bSuppressEvents = false;
         }
         m_itemsCat = cat;
+        m_loadSkipped = false;
     } catch (...) {
         m_bSuppressEvents = false;
         m_parts.items->setRedraw(true);
@@ -283,8 +299,10 @@ void PickListManager::showItemsRead(int Cat, const std::optional<QString> &Reply
 void PickListManager::LoadCats()
 {
     try {
-        if (SessionGone() && m_parts.cats->count() > 0)
+        if (SessionGone() && m_parts.cats->count() > 0) {
+            m_loadSkipped = true;
             return;
+        }
         m_bSuppressEvents = true;
         m_parts.cats->clear();
         m_bSuppressEvents = false;
@@ -343,6 +361,8 @@ void PickListManager::catChosen()
 void PickListManager::cmdDelete_Click()
 {
     try {
+        if (stoppedWhileGone(QStringLiteral("nothing was deleted")))
+            return;
         QPointer<PickListManager> self(this);
         const int cat = currentCat();
         const pickLists::DeletedItems deleted = pickLists::DeleteSelectedItems(
@@ -381,7 +401,7 @@ void PickListManager::cmdFreq_Click()
     try {
         QPointer<PickListManager> self(this);
         // Without a pick list there is nothing to ask about.
-        if (!requireCat())
+        if (!requireCat() || stoppedWhileGone(QStringLiteral("nothing was reset")))
             return;
         // The list asked about: a reload behind the question may show another one.
         const int cat = currentCat();
@@ -418,7 +438,7 @@ void PickListManager::cmdFreq_Click()
 void PickListManager::cmdTKC_Click()
 {
     try {
-        if (m_parts.cats->currentIndex() < 0)
+        if (m_parts.cats->currentIndex() < 0 || stoppedWhileGone())
             return;
         const int cat = currentCat();
         frmClone clone(this);
@@ -433,6 +453,9 @@ void PickListManager::cmdTKC_Click()
 
 void PickListManager::cmdEditCat_Click()
 {
+    // The categories are read when their window opens: signed off, it does not open.
+    if (stoppedWhileGone())
+        return;
     m_iDefaultCat = currentCat();
     {
         frmCategories categories(this);
@@ -584,6 +607,8 @@ void PickListManager::importFile(const QString &Caption, const FileReader &Read,
 {
     try {
         QPointer<PickListManager> self(this);
+        if (stoppedWhileGone(QStringLiteral("nothing was imported")))
+            return;
         const QString fileName = pickLists::ChooseExchangeFile(this, zv::ui::FileRequest::Open, Caption, m_kind.exchangeFilter,
                                                                m_kind.exchangeSuffix, true);
         if (fileName.isEmpty() || !self)
@@ -622,10 +647,9 @@ void PickListManager::importFile(const QString &Caption, const FileReader &Read,
             // on it being the file's.
             const pickLists::ItemsSnapshot list = pickLists::ReadItems(m_kind.routine, made);
             if (!list.read) {
-                WarningBox(QStringLiteral("The server did not answer while the items in file '") + fileName
-                               + QStringLiteral("' were imported, and it cannot be told how many of them are on the pick list. "
-                                                "The list is read again: check it before you import anything again."),
-                           LostReplyTitle());
+                pickLists::TellUnreadList(QStringLiteral("The server did not answer while the items in file '") + fileName
+                               + QStringLiteral("' were imported, and it cannot be told how many of them are on the pick list.")
+                               + pickLists::ReadAgainClause(QStringLiteral("check it before you import anything again.")));
                 return;
             }
             held = list.records.size();
@@ -709,7 +733,7 @@ std::optional<qsizetype> PickListManager::importLines(const QList<QStringList> &
 void PickListManager::runQuery(const std::function<frmFilter *()> &Hold, const QString &Procedure)
 {
     try {
-        if (!requireCat())
+        if (!requireCat() || stoppedWhileGone(QStringLiteral("no query was run")))
             return;
         frmFilter *Filter = Hold();
         AsyncQueryPanel *panel = m_parts.queryPanel;

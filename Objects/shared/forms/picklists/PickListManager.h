@@ -99,6 +99,10 @@ protected:
     virtual void cmdImport_Click() = 0;
     // Empties the items grid before a load; SetupGrid unless the manager says otherwise.
     virtual void clearItems();
+    // Before a command reads or sends: signed off, one box says Cannot and offers the sign-on
+    // (true: the command stops). Connected again with a load skipped meanwhile, the lists are
+    // read now and the command stops too, so that the user acts on what the server holds.
+    bool stoppedWhileGone(const QString &Cannot = QString());
     // The items grid's cells for one GETITEMS record.
     virtual QStringList itemRow(const QString &Record) const = 0;
     // After the rows are in, redraw still off and events held: sizes, order, the current row.
@@ -203,6 +207,7 @@ private:
     Parts m_parts;
     bool m_bActivated = false;
     bool m_bClosing = false; // the title bar: closing, not Exit
+    bool m_loadSkipped = false; // a load asked for while signed off, owed at the next command
     int m_itemsCat = 0;         // the pick list the grid shows as last read; 0: none, or the read failed
     QSet<QString> m_unsureAdds; // "list^record" of adds whose lost reply could not be read back
 };

@@ -1,9 +1,28 @@
 #include "Objects/shared/forms/picklists/PickListReadBack.h"
 
+#include "Objects/shared/LostReply.h"
 #include "Objects/shared/SharedRpc.h"
 #include "Objects/shared/forms/FormText.h"
+#include "common/session/SignOnOffer.h"
 
 namespace modShared::pickLists {
+
+QString ReadAgainClause(const QString &Then)
+{
+    if (SessionGone())
+        return QStringLiteral(" The connection to the server is gone, so the list cannot be read now: once you have signed on "
+                              "again, ")
+            + Then;
+    return QStringLiteral(" The list is read again: ") + Then;
+}
+
+void TellUnreadList(const QString &Text)
+{
+    if (SessionGone())
+        zv::TellGone(Text, LostReplyTitle());
+    else
+        WarningBox(Text, LostReplyTitle());
+}
 
 ItemsSnapshot ReadItems(const QString &Routine, int Cat)
 {
@@ -38,13 +57,15 @@ QString LostCopyText(ReadBack Changed, const QString &From, const QString &To)
     }
     return QStringLiteral("The server did not answer, and it cannot be told whether the items of ") + From
         + QStringLiteral(" were copied to ") + To
-        + QStringLiteral(". The list is read again: check it before you copy anything again.");
+        + QLatin1Char('.') + ReadAgainClause(QStringLiteral("check it before you copy anything again."));
 }
 
 void TellLostCopy(ReadBack Changed, const QString &From, const QString &To)
 {
     if (Changed == ReadBack::Found)
         InfoBox(LostCopyText(Changed, From, To), LostReplyTitle());
+    else if (Changed == ReadBack::Unreadable)
+        TellUnreadList(LostCopyText(Changed, From, To));
     else
         WarningBox(LostCopyText(Changed, From, To), LostReplyTitle());
 }
@@ -63,13 +84,15 @@ QString LostQueryText(ReadBack Changed, const QString &To)
         break;
     }
     return QStringLiteral("The server did not answer, and it cannot be told whether the query into ") + To
-        + QStringLiteral(" was started. The list is read again: look at it in a while before you run the query again.");
+        + QStringLiteral(" was started.") + ReadAgainClause(QStringLiteral("look at it in a while before you run the query again."));
 }
 
 void TellLostQuery(ReadBack Changed, const QString &To)
 {
     if (Changed == ReadBack::Found)
         InfoBox(LostQueryText(Changed, To), LostReplyTitle());
+    else if (Changed == ReadBack::Unreadable)
+        TellUnreadList(LostQueryText(Changed, To));
     else
         WarningBox(LostQueryText(Changed, To), LostReplyTitle());
 }
@@ -88,11 +111,12 @@ QString joined(const QStringList &Names)
 
 QString LostItemDeletesText(const QStringList &Lost, const QStringList &Kept, bool Read)
 {
-    if (Lost.size() == 1)
+    // Signed off, the words name the window's own way to the sign-on.
+    if (Lost.size() == 1 && (Read || !SessionGone()))
         return LostDeleteText(Read ? FoundIf(!Kept.isEmpty()) : ReadBack::Unreadable, Lost.first());
     if (!Read)
         return QStringLiteral("The server did not answer, and it cannot be told whether ") + joined(Lost)
-            + QStringLiteral(" were deleted. The list is read again: check it before you delete anything again.");
+            + (Lost.size() == 1 ? QStringLiteral(" was deleted.") : QStringLiteral(" were deleted.")) + ReadAgainClause(QStringLiteral("check it before you delete anything again."));
     QStringList gone;
     for (const QString &name : Lost) {
         if (!Kept.contains(name))
@@ -115,6 +139,8 @@ void TellLostItemDeletes(const QStringList &Lost, const QStringList &Kept, bool 
 {
     if (Read && Kept.isEmpty())
         InfoBox(LostItemDeletesText(Lost, Kept, Read), LostReplyTitle());
+    else if (!Read)
+        TellUnreadList(LostItemDeletesText(Lost, Kept, Read));
     else
         WarningBox(LostItemDeletesText(Lost, Kept, Read), LostReplyTitle());
 }
@@ -132,13 +158,15 @@ QString LostResetText(ReadBack Reset, const QString &List)
         break;
     }
     return QStringLiteral("The server did not answer, and it cannot be told whether ") + items
-        + QStringLiteral(" were reset. The list is read again: check it before you reset them again.");
+        + QStringLiteral(" were reset.") + ReadAgainClause(QStringLiteral("check it before you reset them again."));
 }
 
 void TellLostReset(ReadBack Reset, const QString &List)
 {
     if (Reset == ReadBack::Found)
         InfoBox(LostResetText(Reset, List), LostReplyTitle());
+    else if (Reset == ReadBack::Unreadable)
+        TellUnreadList(LostResetText(Reset, List));
     else
         WarningBox(LostResetText(Reset, List), LostReplyTitle());
 }

@@ -22,6 +22,12 @@ ItemsSnapshot ReadItems(const QString &Routine, int Cat);
 // are the same, Unreadable when either read failed.
 ReadBack ItemsChanged(const ItemsSnapshot &Before, const ItemsSnapshot &After);
 
+// What follows a lost reply the list could not tell: connected, the list is read again and the
+// user does Then; signed off it cannot be read, and Then waits for the sign-on.
+QString ReadAgainClause(const QString &Then);
+// A box of such words, titled as a lost reply's; signed off, it offers the sign-on.
+void TellUnreadList(const QString &Text);
+
 // A copy of the items of From into To whose reply was lost, by what the target's read-back
 // shows (Found: its items changed).
 QString LostCopyText(ReadBack Changed, const QString &From, const QString &To);

@@ -4,15 +4,18 @@
 #include "Objects/shared/LostReply.h"
 #include "Objects/shared/SharedRpc.h"
 #include "Objects/shared/SharedText.h"
+#include "Objects/shared/forms/GoneSession.h"
 #include "Objects/shared/forms/entry/EntryWidgets.h"
 #include "Objects/shared/forms/FormText.h"
 #include "Objects/shared/forms/SentReadBack.h"
+#include "Objects/shared/forms/entry/EntrySave.h"
 #include "Objects/shared/forms/lookups/LookupBox.h"
 #include "Objects/shared/forms/picklists/PickListParts.h"
 #include "Objects/shared/forms/picklists/frmAddProvider.h"
 #include "Objects/shared/forms/lookups/frmLookup.h"
 #include "common/mstrings/Delimiters.h"
 #include "common/session/SentFields.h"
+#include "common/session/SignOnOffer.h"
 #include "platform/text/AsciiCase.h"
 #include "platform/ui/Guard.h"
 #include "platform/ui/Prompts.h"
@@ -241,7 +244,8 @@ void frmAddCategory::Form_Activate()
 void frmAddCategory::LoadMgr()
 {
     try {
-        if (m_lCat <= 0)
+        // Signed off, the managers cannot be read (the wrappers say so once).
+        if (m_lCat <= 0 || SessionGone())
             return;
         const QString reply = RunRPCText(m_sRpcRoutine + QStringLiteral(" GETMGRS"), QString::number(m_lCat));
         if (reply.isEmpty() || CheckRPCError(reply, QString()))
@@ -296,7 +300,8 @@ LookupBox *frmAddCategory::lookupBox(QLineEdit *Edit, QPushButton *Button, int M
 void frmAddCategory::cmdOK_Click()
 {
     try {
-        if (!settleLookupBoxes(this))
+        // Signed off nothing goes out; signed on from the box, the save goes on.
+        if ((!m_bSaveUnclear && StoppedWhileGone(QStringLiteral("nothing was stored"), this)) || !settleLookupBoxes(this))
             return;
         // A name put in by the caller (an import's file name) may carry what typing cannot.
         const QString name = zv::text::asciiUpper(SanitizeArgumentText(txtCat->text()));
@@ -318,7 +323,8 @@ void frmAddCategory::cmdOK_Click()
             if (!self)
                 return;
             if (last.found == ReadBack::Unreadable) {
-                tellSaveUnclear(what, later);
+                if (tellSaveUnclear(what, later) && self)
+                    cmdOK_Click();
                 return;
             }
             m_bSaveUnclear = false;
@@ -341,7 +347,8 @@ void frmAddCategory::cmdOK_Click()
                     // It cannot be told: a second OK could make the category twice, and the
                     // steps after it wait. The entries stay; OK looks for it first.
                     m_bSaveUnclear = true;
-                    tellSaveUnclear(what, later);
+                    if (tellSaveUnclear(what, later) && self)
+                        cmdOK_Click();
                     return;
                 }
                 // Its box is a door: the dialog may be gone after it.
@@ -377,15 +384,18 @@ void frmAddCategory::cmdOK_Click()
     }
 }
 
-void frmAddCategory::tellSaveUnclear(const QString &What, const QStringList &Later)
+bool frmAddCategory::tellSaveUnclear(const QString &What, const QStringList &Later)
 {
-    // Gone, the words say how to sign on again; the form stays with its entries meanwhile.
-    const QString unclear = SessionGone()
-        ? LostReplyUnclear(What, QStringLiteral("The list of pick lists"))
-        : QStringLiteral("The server did not answer, and it cannot be told whether ") + What + QStringLiteral(" was stored.");
-    WarningBox(unclear + QLatin1Char(' ') + zv::StepsNotSentText(Later)
+    // Gone, the box offers the sign-on; the form stays with its entries meanwhile, and signed on
+    // from it the OK that looks first runs at once.
+    if (SessionGone())
+        return zv::TellGone(LostWhileGoneText(What, cmdOK->text()) + QLatin1Char(' ') + zv::StepsNotSentText(Later),
+                            LostReplyTitle(), true, this);
+    WarningBox(QStringLiteral("The server did not answer, and it cannot be told whether ") + What + QStringLiteral(" was stored. ")
+                   + zv::StepsNotSentText(Later)
                    + QStringLiteral(" OK looks for it on the server first; Cancel leaves the pick lists as the server holds them."),
                LostReplyTitle());
+    return false;
 }
 
 SentReadBack frmAddCategory::findSaved(const QStringList &Sent, int &Saved) const
@@ -452,6 +462,8 @@ bool frmAddCategory::makeUserManager(const QString &Name, const QString &User)
 void frmAddCategory::cmdManagers_Click(int Index)
 {
     try {
+        if (StoppedWhileGone(Index == 0 ? QStringLiteral("no manager was added") : QStringLiteral("no manager was deleted"), this))
+            return;
         if (Index == 0)
             addManager();
         else

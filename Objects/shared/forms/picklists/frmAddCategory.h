@@ -83,7 +83,8 @@ private:
     // pieces) asked for, with its number in Saved. No box.
     SentReadBack findSaved(const QStringList &Sent, int &Saved) const;
     // A lost save that cannot be told: says so, naming the steps Later not sent; the form stays.
-    void tellSaveUnclear(const QString &What, const QStringList &Later);
+    // True when the user signed on from the box (signed off, it offers that).
+    bool tellSaveUnclear(const QString &What, const QStringList &Later);
     // The user who saved becomes one of the category's managers; false when that is not done
     // and the dialog stays open.
     bool makeUserManager(const QString &Name, const QString &User);

@@ -4,6 +4,7 @@
 #include "Objects/shared/SharedRpc.h"
 #include "Objects/shared/SharedState.h"
 #include "Objects/shared/SharedText.h"
+#include "Objects/shared/forms/GoneSession.h"
 #include "Objects/shared/forms/entry/EntryWidgets.h"
 #include "Objects/shared/forms/FormText.h"
 #include "Objects/shared/forms/picklists/PickListParts.h"
@@ -141,6 +142,8 @@ int frmCategories::currentRow() const
 
 void frmCategories::cmdAdd_Click()
 {
+    if (StoppedWhileGone(QString(), this))
+        return;
     frmAddCategory form(this);
     form.m_sRpcRoutine = m_sRpcRoutine;
     zv::ui::runModal(form);
@@ -158,6 +161,9 @@ void frmCategories::cmdEdit_Click()
                        QStringLiteral("Select Category"));
             return;
         }
+        // Its managers are read as the form opens.
+        if (StoppedWhileGone(QString(), this))
+            return;
         frmAddCategory form(this);
         form.m_sRpcRoutine = m_sRpcRoutine;
         form.m_lCat = ToLongDefault(fgCat->textMatrix(row, ColCatIen), 0);
@@ -190,7 +196,8 @@ void frmCategories::cmdDelete_Click()
             ErrorBox(QStringLiteral("You must be the owner to delete a category."), QStringLiteral("Cannot Delete"));
             return;
         }
-        if (!ConfirmBox(QStringLiteral("Are you sure you want to delete this category?"), QStringLiteral("Delete Category?")))
+        if (StoppedWhileGone(QStringLiteral("nothing was deleted"), this)
+            || !ConfirmBox(QStringLiteral("Are you sure you want to delete this category?"), QStringLiteral("Delete Category?")))
             return;
         // Read before the call: the list is loaded again afterwards.
         const QString ien = fgCat->textMatrix(row, ColCatIen);

@@ -8,6 +8,7 @@
 #include "Objects/shared/forms/entry/HostedDate.h"
 #include "Objects/shared/forms/lookups/LookupBox.h"
 #include "Objects/shared/forms/picklists/PickListParts.h"
+#include "Objects/shared/forms/GoneSession.h"
 #include "Objects/shared/forms/picklists/PickListReadBack.h"
 #include "Objects/shared/forms/lookups/frmLookup.h"
 #include "common/mstrings/Delimiters.h"
@@ -310,7 +311,7 @@ bool frmFilter::lookup(LookupBox *Box, const char *Procedure)
 void frmFilter::cmdOK_Click()
 {
     try {
-        if (!settleLookupBoxes(this))
+        if (StoppedWhileGone(QStringLiteral("no query was run"), this) || !settleLookupBoxes(this))
             return;
         if (cboTo->currentIndex() < 0) {
             WarningBox(QStringLiteral("You must first select the category that you wish to be updated with the query results."),

@@ -157,6 +157,9 @@ void frmManageEd::itemsLoaded()
 void frmManageEd::cmdAdd_Click()
 {
     try {
+        // The topics are read for the lookup: signed off, nothing opens.
+        if (stoppedWhileGone(QStringLiteral("nothing was added")))
+            return;
         QPointer<frmManageEd> self(this);
         // The pick list asked about: the lookup lets reloads in behind it.
         const bool hasCat = cboCat->currentIndex() >= 0;
@@ -183,7 +186,7 @@ void frmManageEd::cmdRename_Click()
 {
     try {
         const int row = requireRow(QStringLiteral("rename"));
-        if (row < 0)
+        if (row < 0 || stoppedWhileGone(QStringLiteral("nothing was renamed")))
             return;
         frmRename rename(this);
         rename.txtName->setText(fgItems->textMatrix(row, ColTopic));

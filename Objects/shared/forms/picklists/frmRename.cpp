@@ -5,6 +5,7 @@
 #include "Objects/shared/SharedRpc.h"
 #include "Objects/shared/SharedText.h"
 #include "Objects/shared/forms/SentReadBack.h"
+#include "Objects/shared/forms/entry/EntrySave.h"
 #include "Objects/shared/modTKCReadBack.h"
 #include "common/session/SentFields.h"
 #include "common/mstrings/Delimiters.h"
@@ -15,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -81,24 +83,15 @@ void frmRename::cmdOK_Click()
     try {
         // The owner may have filled the box with a name that carries characters typing cannot.
         const QString name = PrintableArgumentText(txtName->text());
+        // A rename whose reply was lost while signed off is looked for first.
+        if (!m_owedName.isEmpty()) {
+            settleLostRename(m_owedName);
+            return;
+        }
         const RpcReply reply = RunStepRPC(QStringLiteral("TAVEDTPR SETNAME"),
                                           m_sCat + QLatin1Char('^') + m_sItemIen + QLatin1Char('^') + name);
         if (reply.unknown()) {
-            // A rename is the same done twice: the list's items read again tell whether the name
-            // went. Not there, the dialog stays for another OK; otherwise it closes and the
-            // manager lists the items as they are.
-            zv::SentFields sent;
-            sent.add(QStringLiteral("the name"), name, modTKC::SameNarrative);
-            const SentReadBack found = ReadBackSent(QStringLiteral("TAVEDTPR GETITEMS"), m_sCat, sent,
-                                                    [&](const QString &Line) -> std::optional<zv::HeldFields> {
-                                                        if (GetPiece(Line, zv::caret, 6).trimmed() != m_sItemIen.trimmed())
-                                                            return std::nullopt;
-                                                        return zv::HeldFields().set(QStringLiteral("the name"),
-                                                                                    GetPiece(Line, zv::caret, 2));
-                                                    });
-            TellLostStoreWords(found, QStringLiteral("the name ") + name, nullptr, QStringLiteral("the pick list"));
-            if (found.found != ReadBack::Missing)
-                done(QDialog::Accepted);
+            settleLostRename(name);
             return;
         }
         // A failed call renamed nothing: stay open for another try, as after an error reply.
@@ -108,6 +101,43 @@ void frmRename::cmdOK_Click()
     } catch (...) {
         ReportError(QStringLiteral("frmRename"), QStringLiteral("cmdOK_Click"));
     }
+}
+
+void frmRename::settleLostRename(QString Name)
+{
+    // A rename is the same done twice: the list's items read again tell whether the name went.
+    // Not there, the dialog stays for another OK; otherwise it closes and the manager lists the
+    // items as they are. Name is a copy: it may be the one owed, cleared here.
+    m_owedName.clear();
+    zv::SentFields sent;
+    sent.add(QStringLiteral("the name"), Name, modTKC::SameNarrative);
+    const SentReadBack found = ReadBackSent(QStringLiteral("TAVEDTPR GETITEMS"), m_sCat, sent,
+                                            [&](const QString &Line) -> std::optional<zv::HeldFields> {
+                                                if (GetPiece(Line, zv::caret, 6).trimmed() != m_sItemIen.trimmed())
+                                                    return std::nullopt;
+                                                return zv::HeldFields().set(QStringLiteral("the name"), GetPiece(Line, zv::caret, 2));
+                                            });
+    const QString what = QStringLiteral("the name ") + Name;
+    // Not read because the connection is gone: the dialog keeps the name rather than close on
+    // an outcome nobody knows.
+    if (found.found == ReadBack::Unreadable && !found.read) {
+        QPointer<frmRename> self(this);
+        switch (toldLostWhileGone(what, cmdOK->text(), this)) {
+        case LostWhileGone::Connected:
+            break;
+        case LostWhileGone::KeptOpen:
+            if (self)
+                m_owedName = Name;
+            return;
+        case LostWhileGone::SignedOn:
+            if (self && isVisible())
+                settleLostRename(Name);
+            return;
+        }
+    }
+    TellLostStoreWords(found, what, nullptr, QStringLiteral("the pick list"));
+    if (found.found != ReadBack::Missing)
+        done(QDialog::Accepted);
 }
 
 } // namespace modShared

@@ -31,6 +31,12 @@ protected:
 private:
     void Form_Activate();
     void cmdOK_Click();
+    // After the lost reply to the rename to Name: tells what the list holds and closes, unless
+    // the name is known not to be there; signed off, the dialog stays and the name is owed.
+    void settleLostRename(QString Name);
+
+    // The name whose rename lost its reply while signed off: looked for before anything is sent.
+    QString m_owedName;
 };
 
 } // namespace modShared

@@ -1,10 +1,12 @@
 #include "../FakeDateControl.h"
 #include "../FormsFixture.h"
 
+#include "Objects/shared/LostReply.h"
 #include "Objects/shared/forms/entry/HostedDate.h"
 #include "Objects/shared/forms/entry/frmAddHF.h"
 #include "Objects/shared/forms/lookups/frmLookupEd2.h"
 #include "platform/com/OleDate.h"
+#include "testkit/host/LentSignOn.h"
 #include "testkit/FakeClock.h"
 #include "testkit/UserInput.h"
 #include "testkit/WaitFor.h"
@@ -474,6 +476,8 @@ TEST_F(HealthFactorEntry, WithoutAConnectedSessionNothingIsAskedOrSaved)
 {
     session().setConnectionState(0);
     frmAddHF form;
+    prompts.answer(ui::IDOK, QStringLiteral("The connection to the server is gone, so nothing was stored."),
+                   QStringLiteral("Not Connected"));
     run(form, [&](QDialog &dialog) {
         EXPECT_LE(form.fgHF->rows(), 1); // no factors
         click(dialog, "cmdOK");
@@ -481,6 +485,56 @@ TEST_F(HealthFactorEntry, WithoutAConnectedSessionNothingIsAskedOrSaved)
         dialog.close();
     });
     EXPECT_TRUE(session().calls().isEmpty());
+}
+
+// A save whose reply goes with the connection (No to reconnecting) cannot be looked for: the
+// form stays open with its entries, its box offering the sign-on. Signed on from it, the save is
+// looked for at once; left signed off, the next Add says so again and sends nothing, and once
+// connected it looks first. Found on file, the form closes as added: never stored twice.
+TEST_F(HealthFactorEntry, ASaveLostWithTheConnectionKeepsTheFormAndIsLookedForBeforeAnythingIsSent)
+{
+    const QString argument = QStringLiteral("21^^789^^42^^Quit");
+    const QString stored = QStringLiteral("TOBACCO^SMOKER^03/01/2024^^^789^5001^21^Quit^");
+    const QString untold = QStringLiteral("it cannot be told now whether the SMOKER health factor was stored. The form stays open "
+                                          "with your entries: once you have signed on again, Add looks for it");
+    host.encounter()->setPrepareResult(44, true);
+    session().setConnectionGoesWithLostReply(true);
+    for (const bool signOn : {false, true}) {
+        SCOPED_TRACE(signOn ? "signed on from the box" : "left signed off");
+        const testkit::LentSignOn lent(session());
+        session().setConnectionState(1);
+        session().clearCalls();
+        prompts.clearShown();
+        replyText("TAVVHF SET", argument, QStringLiteral("5001"));
+        session().loseReplies(QStringLiteral("TAVVHF SET"));
+        reply("TAVVHF GET", QStringLiteral("77"), {stored});
+        prompts.answer(signOn ? ui::IDRETRY : ui::IDCANCEL, untold, modShared::LostReplyTitle());
+        if (!signOn)
+            prompts.answer(ui::IDCANCEL, untold, modShared::LostReplyTitle());
+        prompts.answer(ui::IDOK, QStringLiteral("The server did not answer, but the SMOKER health factor is on file."));
+        frmAddHF form;
+        run(form, [&](QDialog &dialog) {
+            form.fgHF->expandTo(rowOf(form, "21"));
+            form.fgHF->setRow(rowOf(form, "21"));
+            form.txtComment->setPlainText(QStringLiteral("Quit"));
+            click(dialog, "cmdOK");
+            if (!signOn) {
+                EXPECT_TRUE(dialog.isVisible());
+                EXPECT_EQ(form.txtComment->toPlainText(), QStringLiteral("Quit"));
+                click(dialog, "cmdOK"); // still signed off: told again, nothing sent
+                EXPECT_TRUE(dialog.isVisible());
+                session().setConnectionState(1);
+                click(dialog, "cmdOK");
+            }
+            EXPECT_FALSE(dialog.isVisible());
+        });
+        EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+        EXPECT_TRUE(form.m_bAdded);
+        EXPECT_EQ(lent.signs(), signOn ? 1 : 0);
+        EXPECT_EQ(argumentsOf("TAVVHF SET").size(), 1);
+        EXPECT_EQ(argumentsOf("TAVVHF GET").size(), 1) << "read only once connected";
+    }
+    session().setConnectionGoesWithLostReply(false);
 }
 
 TEST_F(HealthFactorEntry, TabRunsThroughEachPageThenTheButtonsAndTheTabs)

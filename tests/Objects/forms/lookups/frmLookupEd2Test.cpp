@@ -4,6 +4,8 @@
 #include "Objects/shared/forms/lookups/frmLookupPov.h"
 #include "testkit/Mnemonics.h"
 #include "testkit/UserInput.h"
+#include "testkit/WaitFor.h"
+#include "testkit/host/LentSignOn.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -474,4 +476,36 @@ TEST_F(TopicSelector, OptionButtonsSwitchTheLookupAndCancelChoosesNothing)
     });
     EXPECT_TRUE(form.m_sRecId.isEmpty());
     EXPECT_TRUE(saved.isEmpty());
+}
+
+// Opened with the connection gone there is nothing to choose from: one box says so and offers
+// the sign-on, nothing is read, and the selector gives way as a Cancel would. Signed on from the
+// box, it reads its topics and stays for the choice.
+TEST_F(TopicSelector, OpenedSignedOffItReadsNothingAndGivesWayUnlessSignedOnFromItsBox)
+{
+    for (const bool signOn : {false, true}) {
+        SCOPED_TRACE(signOn ? "signed on from the box" : "left signed off");
+        const testkit::LentSignOn lent(session());
+        session().setConnectionState(0);
+        session().clearCalls();
+        prompts.clearShown();
+        prompts.answer(signOn ? ui::IDRETRY : ui::IDCANCEL,
+                       QStringLiteral("The connection to the server is gone, so the education topics cannot be read."),
+                       QStringLiteral("Not Connected"));
+        frmLookupEd2 form;
+        form.m_iLookupOpt = frmLookupEd2::CategoryList;
+        // Left signed off, it gives way before the user could choose anything: the script never runs.
+        bool shown = false;
+        run(form, [&](QDialog &dialog) {
+            shown = dialog.isVisible();
+            dialog.reject();
+        });
+        EXPECT_EQ(shown, signOn);
+        EXPECT_FALSE(form.isVisible());
+        EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+        EXPECT_EQ(prompts.messages().size(), 1);
+        EXPECT_EQ(session().callsOf(QStringLiteral("TAVVPED GETTYPES")).size(), signOn ? 1 : 0);
+        EXPECT_EQ(form.fgEd->rows() > 1, signOn);
+    }
+    session().setConnectionState(1);
 }

@@ -4,6 +4,7 @@
 #include "Objects/shared/forms/picklists/frmAddCategory.h"
 #include "Objects/shared/forms/picklists/frmFilter.h"
 #include "Objects/shared/forms/lookups/frmLookupEd2.h"
+#include "Objects/shared/forms/picklists/PickListReadBack.h"
 #include "Objects/shared/forms/picklists/frmManageEd.h"
 #include "Objects/shared/forms/picklists/frmRename.h"
 #include "platform/ui/Timer.h"
@@ -11,6 +12,7 @@
 #include "testkit/Mnemonics.h"
 #include "testkit/UserInput.h"
 #include "testkit/WaitFor.h"
+#include "testkit/host/LentSignOn.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -631,4 +633,77 @@ TEST_F(QuickPickManager, AltEExportsAndAltTEditsThePickLists)
         EXPECT_TRUE(testkit::waitFor([&] { return edited; }));
         dialog.close();
     });
+}
+
+// With the connection gone (a lost reply, No to reconnecting) no command of the window reads or
+// sends: each stops at once with one box that says so and offers the sign-on, no form opens, and
+// the items stay as shown. Signed on from the box, the command goes on.
+TEST_F(QuickPickManager, SignedOffEveryCommandStopsAtOnceAndTheItemsStay)
+{
+    const struct
+    {
+        const char *button;
+        const char *cannot;
+    } rows[] = {
+        {"cmdEditCat", "nothing was read or sent"},  {"cmdAdd", "nothing was added"},
+        {"cmdRename", "nothing was renamed"},        {"cmdDelete", "nothing was deleted"},
+        {"cmdTKC", "nothing was read or sent"},      {"cmdQuery", "no query was run"},
+        {"cmdFreq", "nothing was reset"},            {"cmdImport", "nothing was imported"},
+    };
+    frmManageEd form;
+    form.m_iDefaultCat = 6;
+    run(form, [&](QDialog &dialog) {
+        const QStringList shown = column(*form.fgItems, frmManageEd::ColTopic);
+        ASSERT_EQ(shown.size(), 3);
+        for (const auto &row : rows) {
+            SCOPED_TRACE(row.button);
+            form.fgItems->setRow(1);
+            session().setConnectionState(0);
+            const qsizetype calls = session().calls().size();
+            prompts.clearShown();
+            prompts.answer(ui::IDOK, QStringLiteral("The connection to the server is gone, so ") + QString::fromLatin1(row.cannot),
+                           QStringLiteral("Not Connected"));
+            click(dialog, row.button);
+            EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+            EXPECT_EQ(prompts.shown().size(), 1);
+            EXPECT_EQ(session().calls().size(), calls) << "nothing read or sent";
+            EXPECT_EQ(column(*form.fgItems, frmManageEd::ColTopic), shown);
+            EXPECT_EQ(form.cboCat->count(), 2);
+        }
+
+        // Signed on from the box, the reset goes on to its question.
+        const testkit::LentSignOn lent(session());
+        session().setConnectionState(0);
+        prompts.answer(ui::IDRETRY, QStringLiteral("nothing was reset"), QStringLiteral("Not Connected"));
+        prompts.answer(ui::IDNO, QString());
+        click(dialog, "cmdFreq");
+        EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+        EXPECT_EQ(lent.signs(), 1);
+        EXPECT_EQ(session().ConnectionState(), 1);
+        dialog.close();
+    });
+}
+
+// A query whose start was lost with the connection cannot be looked for: the words say the list
+// cannot be read now, not that it is read again.
+TEST_F(QuickPickManager, AQueryLostWithTheConnectionSaysTheListCannotBeReadNow)
+{
+    const struct
+    {
+        const char *name;
+        int connection;
+        const char *words;
+    } rows[] = {
+        {"connected", 1, "The list is read again: look at it in a while"},
+        {"signed off", 0, "The connection to the server is gone, so the list cannot be read now: once you have signed on again, "
+                          "look at it in a while"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        session().setConnectionState(row.connection);
+        const QString text = modShared::pickLists::LostQueryText(modShared::ReadBack::Unreadable, QStringLiteral("Asthma Care"));
+        EXPECT_TRUE(text.contains(QString::fromLatin1(row.words))) << text.toStdString();
+        EXPECT_EQ(text.contains(QStringLiteral("read again")), row.connection == 1);
+    }
+    session().setConnectionState(1);
 }

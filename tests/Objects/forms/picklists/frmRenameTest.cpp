@@ -3,6 +3,7 @@
 #include "Objects/shared/LostReply.h"
 #include "Objects/shared/forms/picklists/frmAddProvider.h"
 #include "testkit/UserInput.h"
+#include "testkit/host/LentSignOn.h"
 #include "Objects/shared/forms/lookups/frmLookup.h"
 #include "Objects/shared/forms/picklists/frmRename.h"
 
@@ -133,6 +134,55 @@ TEST_F(RenameItem, ALostRenameIsOnFileOnlyWhenTheItemHoldsTheNameSent)
         EXPECT_EQ(stayed, row.stays);
         EXPECT_EQ(argumentsOf("TAVEDTPR SETNAME"), QStringList{"12^3^Diet low salt"});
     }
+}
+
+// A rename whose reply goes with the connection cannot be looked for: the dialog keeps the
+// name, its box offering the sign-on. Signed on from it, the name is looked for at once; left
+// signed off, the next OK says so again and sends nothing, and once connected it looks first.
+TEST_F(RenameItem, ARenameLostWithTheConnectionKeepsTheNameAndIsLookedForBeforeItIsSentAgain)
+{
+    session().setConnectionGoesWithLostReply(true);
+    for (const bool signOn : {false, true}) {
+        SCOPED_TRACE(signOn ? "signed on from the box" : "left signed off");
+        const testkit::LentSignOn lent(session());
+        session().setConnectionState(1);
+        session().clearCalls();
+        QString held = QStringLiteral("Diet");
+        replyText("TAVEDTPR GETLNAME", QStringLiteral("77"), QStringLiteral("DIET - LOW SALT"));
+        serve("TAVEDTPR SETNAME", [&](const testkit::FakeCall &call) {
+            held = call.params.toString().section(QLatin1Char('^'), 2);
+            return FakeReply::text(QStringLiteral("1"));
+        });
+        serve("TAVEDTPR GETITEMS", [&](const testkit::FakeCall &) {
+            return FakeReply::list({QStringLiteral("1^Other^^^^4"), QStringLiteral("2^") + held + QStringLiteral("^^^^3")});
+        });
+        session().loseReplies(QStringLiteral("TAVEDTPR SETNAME"));
+        const QString untold = QStringLiteral("it cannot be told now whether the name Diet low salt was stored. The form stays open");
+        prompts.answer(signOn ? ui::IDRETRY : ui::IDCANCEL, untold, modShared::LostReplyTitle());
+        if (!signOn)
+            prompts.answer(ui::IDCANCEL, untold, modShared::LostReplyTitle());
+        prompts.answer(ui::IDOK, QStringLiteral("The server did not answer, but the name Diet low salt is on file."));
+        frmRename form;
+        setUp(form);
+        prompts.onForm(QStringLiteral("frmRename"), [&](QDialog &dialog) {
+            form.txtName->setText(QStringLiteral("Diet low salt"));
+            click(dialog, "cmdOK");
+            if (!signOn) {
+                EXPECT_TRUE(dialog.isVisible());
+                EXPECT_EQ(form.txtName->text(), QStringLiteral("Diet low salt"));
+                click(dialog, "cmdOK");
+                EXPECT_TRUE(dialog.isVisible());
+                session().setConnectionState(1);
+                click(dialog, "cmdOK");
+            }
+            EXPECT_FALSE(dialog.isVisible());
+        });
+        ui::runModal(form);
+        EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+        EXPECT_EQ(argumentsOf("TAVEDTPR SETNAME"), QStringList{"12^3^Diet low salt"});
+        EXPECT_EQ(lent.signs(), signOn ? 1 : 0);
+    }
+    session().setConnectionGoesWithLostReply(false);
 }
 
 TEST_F(AddManager, ChoosingAProviderClosesWithItsIen)
