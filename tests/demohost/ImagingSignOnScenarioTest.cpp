@@ -7,6 +7,7 @@
 #include "controls/listviews/TzvListGroup.h"
 #include "imaging/forms/TfrmImaging.h"
 #include "imaging/frames/TfraThumbnails.h"
+#include "imaging/server/zvrImaging.h"
 #include "imaging/server/zvuImaging.h"
 #include "imaging/webdav/TWebDavThread.h"
 #include "testkit/webdav/LoopbackShare.h"

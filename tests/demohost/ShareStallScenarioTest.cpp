@@ -13,6 +13,7 @@
 #include "imaging/capture/TfraParamsBase.h"
 #include "imaging/forms/TfrmImageCapture.h"
 #include "imaging/frames/TfraImageSelect.h"
+#include "imaging/server/zvrImaging.h"
 #include "imaging/server/zvuImaging.h"
 #include "imaging/webdav/TWebDavThread.h"
 #include "testkit/demo/DemoRecords.h"
