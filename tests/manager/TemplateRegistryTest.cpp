@@ -3,6 +3,7 @@
 #include "DropFiles.h"
 #include "LostReplyFixture.h"
 
+#include "common/session/SignOnOffer.h"
 #include "manager/TfrTemplateRegistry.h"
 #include "manager/TfrmCopyRename.h"
 #include "platform/ui/Guard.h"
@@ -22,6 +23,8 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
+
+#include <optional>
 
 namespace zvManager::test {
 namespace {
@@ -244,6 +247,64 @@ TEST_F(TemplateRegistryTest, RenameSavesTheNewAndThenDeletesTheOld)
     EXPECT_TRUE(templates.templateLines(kWard).isEmpty());
 }
 
+// The defaults that named the template (the system's and a division's) go with it; one that
+// cannot be moved keeps the old template on file and is named, whatever the calls answered:
+// what the server holds afterwards decides.
+TEST_F(TemplateRegistryTest, RenameMovesTheDefaultsThatNamedTheTemplate)
+{
+    const QString kParameter = QStringLiteral("XANQM DEFAULT TEMPLATE");
+    const QString kWard3 = QStringLiteral("%WARD 3");
+    const QString north = templates.addItem(QStringLiteral("4"), QStringLiteral("NORTH CLINIC"));
+    const QString division = QStringLiteral("DIV.`") + north;
+    const struct
+    {
+        const char *name;
+        std::optional<StepFailure> how; // of the division's move (the first SETPAR: entities sort "DIV" first)
+        bool moved;                     // the division names the new name afterwards
+    } rows[] = {
+        {"both moved", std::nullopt, true},
+        {"the division's refused", StepFailure::ErrorReply, false},
+        {"the division's refused without a word", StepFailure::WordlessErrorReply, false},
+        {"the division's ran, its reply lost", StepFailure::RanReplyLost, true},
+        {"the division's never read", StepFailure::NeverRead, false},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        templates.removeTemplate(kWard3);
+        templates.setTemplate(kWard, {QStringLiteral("<Template NAME=\"%WARD 2\"/>")});
+        site.setValue(kParameter, QStringLiteral("SYS"), kWard);
+        site.setValue(kParameter, division, kWard);
+        startOnPage();
+        select(kWard);
+        expectNameTyped(QStringLiteral("%ward 3"));
+        if (row.how)
+            failNthCall(server, prompts, QStringLiteral("XANQMRPC SETPAR"), 1, *row.how, [this] { expectSignonDialog(); });
+        if (!row.moved)
+            prompts.answer(IDOK, QStringLiteral("these default templates still name %WARD 2"));
+        prompts.clearShown();
+        frame->btnRename->click();
+        EXPECT_EQ(site.value(kParameter, QStringLiteral("SYS")), kWard3);
+        EXPECT_EQ(site.value(kParameter, division), row.moved ? kWard3 : kWard);
+        QStringList held = templates.templateNames();
+        held.sort();
+        EXPECT_EQ(held, row.moved ? (QStringList{kClinic, kWard3}) : (QStringList{kClinic, kWard, kWard3}))
+            << "the old template goes only when nothing names it";
+        const QStringList told = prompts.messages().filter(QStringLiteral("default templates"));
+        if (row.moved) {
+            EXPECT_TRUE(told.isEmpty()) << qPrintable(told.join(u'|'));
+        } else {
+            ASSERT_EQ(told.size(), 1) << qPrintable(prompts.messages().join(u'|'));
+            EXPECT_TRUE(told.first().contains(QLatin1String("NORTH CLINIC (Division)"))) << qPrintable(told.first());
+            EXPECT_FALSE(told.first().contains(QLatin1String("the system"))) << qPrintable(told.first());
+            EXPECT_TRUE(told.first().contains(QLatin1String("%WARD 2 was kept"))) << qPrintable(told.first());
+        }
+        // Nothing was sent twice: one move a default, and none again after the reconnection.
+        EXPECT_LE(callCount(server, QStringLiteral("XANQMRPC SETPAR")), 2);
+        server.clearLog();
+        main->close();
+    }
+}
+
 TEST_F(TemplateRegistryTest, ARenamedTemplateStaysSelectedUnderItsNewName)
 {
     startOnPage();
@@ -452,7 +513,9 @@ TEST_F(TemplateRegistryTest, ARenameWhoseSaveCannotBeToldNamesTheDeleteNotSent)
         ASSERT_TRUE(zv::testkit::waitFor([&] { return signon.authCount() > auths && signedOn(); }, 15000));
         const QStringList told = prompts.messages().filter(QStringLiteral("The server did not answer"));
         ASSERT_EQ(told.size(), 1) << prompts.messages().join(u'|').toStdString();
-        EXPECT_TRUE(told.first().endsWith(notSent)) << told.first().toStdString();
+        // Without a connection the box offers the sign-on there and then.
+        EXPECT_TRUE(told.first().endsWith(declined ? notSent + QStringLiteral("\r\n\r\n") + zv::SignOnNowLine() : notSent))
+            << told.first().toStdString();
         QStringList held = templates.templateNames();
         held.sort();
         EXPECT_EQ(held, (QStringList{kClinic, kWard, kWard3})) << "the old template stays";
