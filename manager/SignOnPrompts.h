@@ -3,6 +3,10 @@
 #include "platform/ui/Prompts.h"
 
 #include <QString>
+#include <QStringList>
+
+class QDialog;
+class QWidget;
 
 namespace zv {
 class TzvRPCBroker;

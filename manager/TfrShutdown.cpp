@@ -253,6 +253,7 @@ void TfrShutdown::disableLoginsClicked(bool checked)
 {
     const QString message = checked ? kOffline : QString();
     // Sent, it may take even when no reply comes: a refused sign-on then names it.
+    const LoginChange before = m_context.shared.loginChange();
     if (checked)
         m_context.shared.setLoginChange(LoginChange::DisabledLogins);
     try {
@@ -260,6 +261,7 @@ void TfrShutdown::disableLoginsClicked(bool checked)
         m_context.shared.SharedListCall(kMsgLogin, {message}, reply);
     } catch (...) {
         if (!ReplyLost()) {
+            m_context.shared.setLoginChange(before);
             // Not sent: the box keeps showing the state the server has.
             chkDisableLogins->setChecked(!checked);
             RethrowNamed(checked ? QStringLiteral("disable logins") : QStringLiteral("allow logins again"), kMsgLogin);
@@ -405,6 +407,7 @@ void TfrShutdown::Shutdown()
         return;
     const QString before = m_loginMessage; // as last read
     // A shutdown of all sessions blocks logins with its message while logins are allowed.
+    const LoginChange changeBefore = m_context.shared.loginChange();
     if (!selected && before.isEmpty())
         m_context.shared.setLoginChange(LoginChange::StartedShutdown);
     QStringList reply;
@@ -414,8 +417,10 @@ void TfrShutdown::Shutdown()
             {QString::number(minutes * 60) + QLatin1Char('^') + message, selected ? QStringLiteral("0") : QStringLiteral("1")},
             selected);
     } catch (...) {
-        if (!ReplyLost())
+        if (!ReplyLost()) {
+            m_context.shared.setLoginChange(changeBefore);
             RethrowNamed(QStringLiteral("start the shutdown"), QStringLiteral("XANQUTIL SDINIT"));
+        }
         // A shutdown of all sessions shows its message (sent with its delay, in one argument) to
         // logins, unless they showed that message, or another one, before; a shutdown of
         // selected sessions leaves no trace to read.

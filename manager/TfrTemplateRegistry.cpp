@@ -291,8 +291,10 @@ TfrTemplateRegistry::Deletion TfrTemplateRegistry::deleteTemplate(const QString 
         const ReadBack held = readBackListed(name);
         const QString text =
             PageLostDeleteText(held, QStringLiteral("the template ") + name, m_context.shared.RPCBroker().Connected());
-        TellPage(before.isEmpty() ? text : before + QStringLiteral("\r\n\r\n") + text, held == ReadBack::Missing,
-                 !m_context.shared.RPCBroker().Connected(), this);
+        // Signed on from the box: the list shows what the server holds now.
+        if (TellPage(before.isEmpty() ? text : before + QStringLiteral("\r\n\r\n") + text, held == ReadBack::Missing,
+                     !m_context.shared.RPCBroker().Connected(), this))
+            reloadIfConnected(QString());
         return Deletion::Told;
     }
     // A template that is gone now is deleted, whoever deleted it.
@@ -336,8 +338,9 @@ void TfrTemplateRegistry::copyOrRename(bool rename)
                 saved += QStringLiteral("\r\n\r\n") + zv::StepsNotSentText({QStringLiteral("the delete of the template ") + oldName})
                     + QStringLiteral(" Once the list shows ") + newName + QStringLiteral(", delete ") + oldName
                     + QStringLiteral(" to finish the rename.");
-            TellPage(saved, held == ReadBack::Found, held == ReadBack::Unreadable && !m_context.shared.RPCBroker().Connected(),
-                     this);
+            if (TellPage(saved, held == ReadBack::Found,
+                         held == ReadBack::Unreadable && !m_context.shared.RPCBroker().Connected(), this))
+                reloadIfConnected(newName);
             return;
         }
     }
@@ -500,7 +503,8 @@ void TfrTemplateRegistry::ImportTemplate(const QString &fileName)
         if (!ReplyLost())
             RethrowNamed(QStringLiteral("save the template ") + name, kStoreProcedure);
         const ReadBack held = readBackSaved(name);
-        TellPageLostStore(held, QStringLiteral("the template ") + name, m_context.shared.RPCBroker().Connected(), this);
+        TellPageLostStore(held, QStringLiteral("the template ") + name, m_context.shared.RPCBroker().Connected(), this,
+                          [&] { return FoundIf(m_template.ServerHolds(name)); });
     }
 }
 

@@ -11,6 +11,8 @@
 #include "testkit/FakeClock.h"
 
 #include <QCheckBox>
+#include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -35,6 +37,27 @@ void expectPlainWords(const QStringList &told)
     for (const QString &text : told) {
         EXPECT_FALSE(text.contains(QLatin1String("incompatible"))) << qPrintable(text);
         EXPECT_FALSE(text.contains(QLatin1String("TCP Read"))) << qPrintable(text);
+    }
+}
+
+// Only a refusal of logins (state 2) counts; one without words still says logins are disabled.
+TEST(ManagerSignOnReply, ALoginRefusalIsStateTwoWithItsMessage)
+{
+    const struct
+    {
+        QStringList reply;
+        const char *refusal;
+    } cases[] = {
+        {{QStringLiteral("2^Application is shutting down."), QStringLiteral("LOOPBACK^ROU^PRD^9000")}, "Application is shutting down."},
+        {{QStringLiteral(" 2 ^  Offline  ")}, "Offline"},
+        {{QStringLiteral("2^")}, "Logins are disabled."},
+        {{QStringLiteral("4^Not a valid access code.")}, ""}, // codes refused: the form asks again
+        {{QStringLiteral("0^"), QStringLiteral("1^X^1")}, ""},
+        {{}, ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.reply.join(u'|').toStdString());
+        EXPECT_EQ(TdmodShared::LoginsRefusedMessage(c.reply), QString::fromLatin1(c.refusal));
     }
 }
 
