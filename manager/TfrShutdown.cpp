@@ -289,7 +289,11 @@ void TfrShutdown::disableLoginsClicked(bool checked)
                                             "told whether logins are %1. Once you have signed on again, the page shows "
                                             "which they are.").arg(state),
                              QString(), true, this))
-                zv::ui::guard([this] { ReadLoginState(); });
+                zv::ui::guard([&] {
+                    ReadLoginState();
+                    if (m_loginMessage == message)
+                        m_disabledLogins = checked;
+                });
             return;
         }
         TellLost(held == ReadBack::Found     ? QStringLiteral("The server did not answer, but logins are %1 now.").arg(state)

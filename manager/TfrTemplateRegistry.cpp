@@ -1,5 +1,6 @@
 #include "manager/TfrTemplateRegistry.h"
 
+#include "broker/EBrokerError.h"
 #include "broker/TzvRPCBroker.h"
 #include "common/mstrings/MFunctions.h"
 #include "common/session/LostReply.h"
@@ -48,6 +49,20 @@ struct DefaultSetting
     QString entity; // as the parameter call takes it: "SYS", "DIV.`12"
     QString shown;  // "the system", "NORTH CLINIC (Division)"
 };
+
+// Inside a catch block: the server's own words of a refusal, or what was refused when it gave
+// none.
+QString refusalReason(const QString &refused, const QString &procedure)
+{
+    try {
+        throw;
+    } catch (const zv::EBrokerError &e) {
+        if (!e.Error.trimmed().isEmpty())
+            return e.Error.trimmed();
+    } catch (...) {
+    }
+    return RefusalText(refused, procedure).simplified();
+}
 
 QList<DefaultSetting> defaultSettings(const QStringList &lines)
 {
@@ -403,7 +418,7 @@ QString TfrTemplateRegistry::moveDefaults(const QString &oldName, const QString 
         return QStringLiteral("The template is on file as %1, but the default templates could not be read (%2), so it "
                               "cannot be told which of them name %3. %4 Once Associations... shows them, set those that "
                               "name %3 to %1 under Defaults..., then delete %3.")
-            .arg(newName, zv::ui::currentExceptionText(), oldName, kept);
+            .arg(newName, refusalReason(QStringLiteral("read the default templates"), kAssociations), oldName, kept);
     }
     // Each move is a store: refused says why; a lost reply is read back below with the rest.
     QHash<QString, QString> refused; // by entity: the server's reason
@@ -416,10 +431,9 @@ QString TfrTemplateRegistry::moveDefaults(const QString &oldName, const QString 
                 refused.insert(setting.entity, reason);
         } catch (...) {
             if (!ReplyLost())
-                refused.insert(setting.entity, RefusalText(QStringLiteral("set ") + newName + QStringLiteral(" as the default "
-                                                                                                          "template of ")
-                                                               + setting.shown,
-                                                           QStringLiteral("XANQMRPC SETPAR")));
+                refused.insert(setting.entity, refusalReason(QStringLiteral("set ") + newName
+                                                                 + QStringLiteral(" as the default template of ") + setting.shown,
+                                                             QStringLiteral("XANQMRPC SETPAR")));
         }
     }
     if (before.isEmpty())
@@ -440,7 +454,7 @@ QString TfrTemplateRegistry::moveDefaults(const QString &oldName, const QString 
         return {};
     QStringList names;
     for (const DefaultSetting &setting : read ? still : before) {
-        const QString reason = refused.value(setting.entity);
+        const QString reason = refused.value(setting.entity).simplified(); // one line in the sentence
         names << (reason.isEmpty() ? setting.shown : setting.shown + QStringLiteral(" (") + reason + QLatin1Char(')'));
     }
     if (!read) {

@@ -238,5 +238,33 @@ TEST_F(SessionTest, SignOnAgainFromAPagesBoxKeepsTheFormAndReadsTheStepBack)
     }
 }
 
+// The Shutdown page's box of a Disable Logins whose reply was lost, the connection then given
+// up: Sign On Again signs on (the server admits its administrators) and the page reads the
+// switch again, which shows that logins are disabled now.
+TEST_F(SessionTest, SignOnAgainFromTheShutdownPageReadsTheLoginSwitchAgain)
+{
+    shutdownModule.setMessageBlocksSignOn(false);
+    startOn(QStringLiteral("Shutdown"));
+    auto *frame = main->findChild<TfrShutdown *>();
+    ASSERT_TRUE(frame && !frame->chkDisableLogins->isChecked());
+    const zv::testkit::FakeClock clock;
+    prompts.clearShown();
+    server.injectFault({'R', QStringLiteral("XANQUTIL MSGLOGIN")}, zv::testkit::Fault::dropping(Drop::CloseAfterRead));
+    prompts.answer(IDNO, QStringLiteral("Do you wish to reconnect"));
+    prompts.answer(IDRETRY, QStringLiteral("cannot be told whether logins are disabled"), kLostTitle);
+    expectSignonDialog();
+    const int auths = signon.authCount();
+    frame->chkDisableLogins->click();
+    EXPECT_TRUE(signedOn());
+    EXPECT_GT(signon.authCount(), auths);
+    EXPECT_TRUE(frame->chkDisableLogins->isChecked());
+    EXPECT_EQ(main->findChild<TfrShutdown *>(), frame) << "the page was kept";
+    ASSERT_EQ(prompts.messages().size(), 2) << qPrintable(prompts.messages().join(u'|'));
+    EXPECT_TRUE(prompts.messages().at(1).endsWith(zv::SignOnNowLine()));
+    // Signed off again, the page asks first: logins are disabled.
+    prompts.answer(IDYES, QStringLiteral("Logins are disabled. You will not be able to sign on again"));
+    main->close();
+}
+
 } // namespace
 } // namespace zvManager::test

@@ -256,17 +256,32 @@ TEST_F(TemplateRegistryTest, RenameMovesTheDefaultsThatNamedTheTemplate)
     const QString kWard3 = QStringLiteral("%WARD 3");
     const QString north = templates.addItem(QStringLiteral("4"), QStringLiteral("NORTH CLINIC"));
     const QString division = QStringLiteral("DIV.`") + north;
+    const QString kMoves = QStringLiteral("XANQMRPC SETPAR");
+    const QString kAssociations = QStringLiteral("XANQMCFG TMPLPARX");
     const struct
     {
         const char *name;
-        std::optional<StepFailure> how; // of the division's move (the first SETPAR: entities sort "DIV" first)
-        bool moved;                     // the division names the new name afterwards
+        const QString *rpc; // the call that fails, the nth of it: the division's move is the
+        int nth;            // first SETPAR (entities sort "DIV" first); TMPLPARX 1 reads the
+        std::optional<StepFailure> how; // defaults, 2 reads them back
+        bool systemMoved;
+        bool divisionMoved;
+        const char *told; // a part of the one box; none when both moved
+        const char *named; // what the box names as not known to be moved
     } rows[] = {
-        {"both moved", std::nullopt, true},
-        {"the division's refused", StepFailure::ErrorReply, false},
-        {"the division's refused without a word", StepFailure::WordlessErrorReply, false},
-        {"the division's ran, its reply lost", StepFailure::RanReplyLost, true},
-        {"the division's never read", StepFailure::NeverRead, false},
+        {"both moved", &kMoves, 1, std::nullopt, true, true, nullptr, nullptr},
+        {"the division's refused", &kMoves, 1, StepFailure::ErrorReply, true, false, "still name %WARD 2",
+         "NORTH CLINIC (Division) (The test refuses this call.)"},
+        {"the division's refused without a word", &kMoves, 1, StepFailure::WordlessErrorReply, true, false,
+         "still name %WARD 2", "NORTH CLINIC (Division) (The server refused to set %WARD 3 as the default template of "
+                               "NORTH CLINIC (Division) (XANQMRPC SETPAR, error -1) and gave no reason.)"},
+        {"the division's ran, its reply lost", &kMoves, 1, StepFailure::RanReplyLost, true, true, nullptr, nullptr},
+        {"the division's never read", &kMoves, 1, StepFailure::NeverRead, true, false, "still name %WARD 2",
+         "NORTH CLINIC (Division)"},
+        {"the defaults could not be read", &kAssociations, 1, StepFailure::ErrorReply, false, false,
+         "the default templates could not be read", "The test refuses this call."},
+        {"their read-back refused", &kAssociations, 2, StepFailure::ErrorReply, true, true,
+         "cannot be told now whether these default templates were moved", "NORTH CLINIC (Division) and the system"},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
@@ -277,31 +292,36 @@ TEST_F(TemplateRegistryTest, RenameMovesTheDefaultsThatNamedTheTemplate)
         startOnPage();
         select(kWard);
         expectNameTyped(QStringLiteral("%ward 3"));
+        const zv::testkit::RpcHandler moves = server.handler(kMoves);
+        const zv::testkit::RpcHandler associations = server.handler(kAssociations);
         if (row.how)
-            failNthCall(server, prompts, QStringLiteral("XANQMRPC SETPAR"), 1, *row.how, [this] { expectSignonDialog(); });
-        if (!row.moved)
-            prompts.answer(IDOK, QStringLiteral("these default templates still name %WARD 2"));
+            failNthCall(server, prompts, *row.rpc, row.nth, *row.how, [this] { expectSignonDialog(); });
+        if (row.told)
+            prompts.answer(IDOK, QString::fromLatin1(row.told));
         prompts.clearShown();
         frame->btnRename->click();
-        EXPECT_EQ(site.value(kParameter, QStringLiteral("SYS")), kWard3);
-        EXPECT_EQ(site.value(kParameter, division), row.moved ? kWard3 : kWard);
+        EXPECT_EQ(site.value(kParameter, QStringLiteral("SYS")), row.systemMoved ? kWard3 : kWard);
+        EXPECT_EQ(site.value(kParameter, division), row.divisionMoved ? kWard3 : kWard);
         QStringList held = templates.templateNames();
         held.sort();
-        EXPECT_EQ(held, row.moved ? (QStringList{kClinic, kWard3}) : (QStringList{kClinic, kWard, kWard3}))
-            << "the old template goes only when nothing names it";
+        EXPECT_EQ(held, row.told ? (QStringList{kClinic, kWard, kWard3}) : (QStringList{kClinic, kWard3}))
+            << "the old template goes only once nothing is known to name it";
         const QStringList told = prompts.messages().filter(QStringLiteral("default templates"));
-        if (row.moved) {
+        if (!row.told) {
             EXPECT_TRUE(told.isEmpty()) << qPrintable(told.join(u'|'));
         } else {
             ASSERT_EQ(told.size(), 1) << qPrintable(prompts.messages().join(u'|'));
-            EXPECT_TRUE(told.first().contains(QLatin1String("NORTH CLINIC (Division)"))) << qPrintable(told.first());
-            EXPECT_FALSE(told.first().contains(QLatin1String("the system"))) << qPrintable(told.first());
+            EXPECT_TRUE(told.first().contains(QString::fromLatin1(row.named))) << qPrintable(told.first());
             EXPECT_TRUE(told.first().contains(QLatin1String("%WARD 2 was kept"))) << qPrintable(told.first());
+            if (row.systemMoved && !row.divisionMoved)
+                EXPECT_FALSE(told.first().contains(QLatin1String("the system"))) << qPrintable(told.first());
         }
         // Nothing was sent twice: one move a default, and none again after the reconnection.
-        EXPECT_LE(callCount(server, QStringLiteral("XANQMRPC SETPAR")), 2);
+        EXPECT_LE(callCount(server, kMoves), 2);
         server.clearLog();
         main->close();
+        server.setHandler(kMoves, moves);
+        server.setHandler(kAssociations, associations);
     }
 }
 
