@@ -38,8 +38,21 @@ QString PageUnsettledText(const QString &what, bool connected);
 // What a read-back that could not tell says while the connection is gone: Done is "stored" or
 // "deleted", Verb what the user should not do again unchecked ("save", "delete").
 QString PageUnclearWhileGone(const QString &what, const QString &done, const QString &verb);
-// The box of a read-back: information when the step took, a warning otherwise.
-void TellPageLostStore(ReadBack found, const QString &what, bool connected, QWidget *parent = nullptr);
-void TellPageLostDelete(ReadBack found, const QString &what, bool connected, QWidget *parent = nullptr);
+// The box of a read-back: information when the step took, a warning otherwise. While the
+// connection is gone (connected false) it offers the sign-on there and then; signed on from it,
+// readAgain (when given) reads the step back once more and that answer is told.
+void TellPageLostStore(ReadBack found, const QString &what, bool connected, QWidget *parent = nullptr,
+                       const std::function<ReadBack()> &readAgain = {});
+void TellPageLostDelete(ReadBack found, const QString &what, bool connected, QWidget *parent = nullptr,
+                        const std::function<ReadBack()> &readAgain = {});
+// A page's box of a lost reply: while the connection is gone (gone true) it offers the sign-on
+// there and then, unless the server refuses sign-ons; true when the user signed on from it.
+bool TellPage(const QString &text, bool took, bool gone, QWidget *parent = nullptr);
+
+// The login message with which the server refused this program's last sign-on (logins
+// disabled), empty when it did not: the words above then promise no sign-on before logins are
+// allowed again.
+void SetRefusedSignOn(const QString &message);
+QString RefusedSignOn();
 
 } // namespace zvManager

@@ -8,6 +8,8 @@
 #include "common/mstrings/MFunctions.h"
 #include "common/session/zvPrinter.h"
 #include "common/update/UpdateTrust.h"
+#include "manager/LostReply.h"
+#include "manager/SignOnPrompts.h"
 #include "platform/Error.h"
 #include "platform/settings/RegistryStore.h"
 #include "platform/text/AsciiCase.h"
@@ -83,10 +85,27 @@ TdmodShared::TdmodShared(QObject *parent)
     b.PictureSettings = 0;
     // The utility's calls wait until they finish or the user gives up waiting.
     b.SetRPCTimeLimit(INT_MAX);
-    zv::InstallSignOn(b);
+    // The broker's sign-on, noting the login message of a refusal: what follows a refused
+    // sign-on (a reconnection's, a lost reply's read-back) is told from it.
+    b.SetSignonHandler([this](zv::TzvRPCBroker &broker, bool reconnection) {
+        m_signOnRefusal.clear();
+        m_refusalTold = false;
+        bool signedOn = false;
+        {
+            const SignOnPrompts held(broker);
+            signedOn = zv::SignOn(broker, reconnection);
+            if (!signedOn)
+                m_signOnRefusal = held.refusal();
+        }
+        SetRefusedSignOn(m_signOnRefusal);
+        return signedOn;
+    });
 }
 
-TdmodShared::~TdmodShared() = default;
+TdmodShared::~TdmodShared()
+{
+    SetRefusedSignOn(QString());
+}
 
 void TdmodShared::SharedListCall(const QString &procedure, const std::vector<zv::TParamValue> &values, QStringList &list)
 {
@@ -131,8 +150,21 @@ bool TdmodShared::CheckServerVersion()
             return false;
         return IsCompatibleVersion(reply.first());
     } catch (...) {
+        // A server that refuses the call is one too old to know it; a reply lost with the
+        // connection says nothing of the version.
+        if (!m_broker->Connected() || zv::CurrentCallOutcome() == zv::CallOutcome::Unknown)
+            throw;
         return false;
     }
+}
+
+QString TdmodShared::LoginsRefusedMessage(const QStringList &authReply)
+{
+    // The sign-on's reply: state^message first; state 2 is "logins are not allowed now".
+    if (authReply.isEmpty() || zv::Piece(authReply.first(), QLatin1Char('^'), 1).trimmed() != QLatin1String("2"))
+        return {};
+    const QString message = zv::Piece(authReply.first(), QLatin1Char('^'), 2).trimmed();
+    return message.isEmpty() ? QStringLiteral("Logins are disabled.") : message;
 }
 
 QString TdmodShared::GetParameter(const QString &name, const QString &entity, bool extended)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "broker/TParamValue.h"
+#include "manager/SignOnWords.h"
 #include "platform/ui/Prompts.h"
 
 #include <QObject>
@@ -43,6 +44,8 @@ public:
     void SharedListCall(const QString &procedure, const std::vector<zv::TParamValue> &values, QStringList &list);
     QStringList &SharedList() { return m_sharedList; }
 
+    // False when the server's answer shows a version this utility cannot work with (or it
+    // refused the call); a reply lost with the connection is no answer: that error is raised.
     bool CheckServerVersion();
     QString GetParameter(const QString &name, const QString &entity, bool extended = false);
     // Returns false when the server refused the value (shown as an error unless quiet; its
@@ -91,6 +94,19 @@ public:
     void TabMouseUp(QTabWidget *pages, Qt::MouseButton button, const QPoint &position);
 
     static bool IsCompatibleVersion(const QString &versionLine);
+    // The login message of a sign-on reply that refuses logins (state 2), else empty.
+    static QString LoginsRefusedMessage(const QStringList &authReply);
+
+    // The login message with which the server refused the last sign-on (its state 2: logins
+    // disabled, or a shutdown that blocks them); empty when it was not refused so.
+    const QString &SignOnRefusal() const { return m_signOnRefusal; }
+    // A change of the Shutdown page that makes the server refuse sign-ons: what the words of a
+    // refused sign-on name as having taken.
+    LoginChange loginChange() const { return m_loginChange; }
+    void setLoginChange(LoginChange change) { m_loginChange = change; }
+    // A page has told the refusal's words already (the main form's box then only ends).
+    bool isRefusalTold() const { return m_refusalTold; }
+    void setRefusalTold(bool told) { m_refusalTold = told; }
 
 Q_SIGNALS:
     void parameterSaved(const QString &name);
@@ -102,6 +118,9 @@ private:
     std::unique_ptr<zv::settings::RegistryStore> m_classesRoot;
     std::unique_ptr<zv::settings::RegistryStore> m_currentUser;
     bool m_printSelection = false;
+    QString m_signOnRefusal;
+    LoginChange m_loginChange = LoginChange::None;
+    bool m_refusalTold = false;
 };
 
 } // namespace zvManager

@@ -73,7 +73,7 @@ void TfrObjectRegistry::tellFilingUnsettled(const QString &what)
                                        "sends only what is not.")
                       : QStringLiteral(" After the sign-on the page shows what is on file: enter again what it does not "
                                        "show.");
-    TellLost(text, false, this);
+    TellPage(text, false, !connected, this);
     btnApply->setEnabled(true);
 }
 
@@ -496,7 +496,7 @@ void TfrObjectRegistry::DeleteClicked()
                 + LostSendText(QStringLiteral("the notice of the change to the other sessions"));
     }
     if (!lostNote.isEmpty())
-        TellLost(lostNote, deleted, this);
+        TellPage(lostNote, deleted, !broker.Connected(), this);
     if (!noticeRefused.isEmpty())
         zv::ShowError(noticeRefused);
     // A connection given up is told by the main form, which puts the page away.

@@ -4,10 +4,12 @@
 #include "broker/TzvRPCBroker.h"
 #include "common/mstrings/MFunctions.h"
 #include "common/session/SentFields.h"
+#include "common/session/SignOnOffer.h"
 #include "common/utility/Utility.h"
 #include "manager/FocusChoosesNothing.h"
 #include "manager/LostReply.h"
 #include "manager/Refusal.h"
+#include "manager/SignOnWords.h"
 #include "manager/TdmodShared.h"
 #include "manager/TfrmEditMessage.h"
 #include "platform/ui/Guard.h"
@@ -222,16 +224,44 @@ void TfrShutdown::ReadLoginState()
     m_context.shared.SharedListCall(kMsgLogin, {}, reply);
     m_loginMessage = reply.join(QStringLiteral("\r\n"));
     chkDisableLogins->setChecked(!m_loginMessage.isEmpty());
+    // Allowed again, by whoever: nothing of this session's blocks the next sign-on.
+    if (m_loginMessage.isEmpty())
+        m_context.shared.setLoginChange(LoginChange::None);
+}
+
+QString TfrShutdown::refusalAfterLoss() const
+{
+    return m_context.shared.RPCBroker().Connected() ? QString() : m_context.shared.SignOnRefusal();
+}
+
+void TfrShutdown::tellRefused(const QString &sent, LoginChange change)
+{
+    // The sign-on that followed the loss was refused with a login message: that message is the
+    // state read, and it tells whether this change took.
+    const QString refusal = refusalAfterLoss();
+    const bool took = refusal == sent;
+    chkDisableLogins->setChecked(true);
+    if (took)
+        m_context.shared.setLoginChange(change);
+    m_context.shared.setRefusalTold(true);
+    TellLost(QStringLiteral("The server did not answer, and the connection to it was lost.\r\n\r\n")
+                 + LoginsRefusedText(took ? change : LoginChange::None, refusal),
+             took, this);
 }
 
 void TfrShutdown::disableLoginsClicked(bool checked)
 {
     const QString message = checked ? kOffline : QString();
+    // Sent, it may take even when no reply comes: a refused sign-on then names it.
+    const LoginChange before = m_context.shared.loginChange();
+    if (checked)
+        m_context.shared.setLoginChange(LoginChange::DisabledLogins);
     try {
         QStringList reply;
         m_context.shared.SharedListCall(kMsgLogin, {message}, reply);
     } catch (...) {
         if (!ReplyLost()) {
+            m_context.shared.setLoginChange(before);
             // Not sent: the box keeps showing the state the server has.
             chkDisableLogins->setChecked(!checked);
             RethrowNamed(checked ? QStringLiteral("disable logins") : QStringLiteral("allow logins again"), kMsgLogin);
@@ -242,21 +272,35 @@ void TfrShutdown::disableLoginsClicked(bool checked)
             ReadLoginState();
             return FoundIf(m_loginMessage == message);
         });
+        if (held == ReadBack::Unreadable && !refusalAfterLoss().isEmpty()) {
+            if (checked && refusalAfterLoss() == message)
+                m_disabledLogins = true;
+            tellRefused(message, LoginChange::DisabledLogins);
+            return;
+        }
         if (held == ReadBack::Unreadable)
             chkDisableLogins->setChecked(!checked);
         m_disabledLogins = held == ReadBack::Found ? checked : m_disabledLogins;
         const QString state = checked ? QStringLiteral("disabled") : QStringLiteral("allowed");
         const QString other = checked ? QStringLiteral("allowed") : QStringLiteral("disabled");
-        // Refresh cannot read the state before the sign-on that follows a connection given up.
-        const QString unclear = m_context.shared.RPCBroker().Connected()
-            ? QStringLiteral("The server did not answer, and it cannot be told whether logins are %1. Refresh (F5) reads "
-                             "the state again.").arg(state)
-            : QStringLiteral("The server did not answer, and the connection to it is gone, so it cannot be told whether "
-                             "logins are %1. Once you have signed on again, the page shows which they are.").arg(state);
+        if (held == ReadBack::Unreadable && !m_context.shared.RPCBroker().Connected()) {
+            // Refresh cannot read the state before the sign-on that follows a connection given up.
+            if (zv::TellGone(QStringLiteral("The server did not answer, and the connection to it is gone, so it cannot be "
+                                            "told whether logins are %1. Once you have signed on again, the page shows "
+                                            "which they are.").arg(state),
+                             QString(), true, this))
+                zv::ui::guard([&] {
+                    ReadLoginState();
+                    if (m_loginMessage == message)
+                        m_disabledLogins = checked;
+                });
+            return;
+        }
         TellLost(held == ReadBack::Found     ? QStringLiteral("The server did not answer, but logins are %1 now.").arg(state)
                  : held == ReadBack::Missing ? QStringLiteral("The server did not answer, and logins are still %1: "
                                                               "nothing was changed. You can switch them again.").arg(other)
-                                             : unclear,
+                                             : QStringLiteral("The server did not answer, and it cannot be told whether "
+                                                              "logins are %1. Refresh (F5) reads the state again.").arg(state),
                  held == ReadBack::Found, this);
         return;
     }
@@ -366,6 +410,10 @@ void TfrShutdown::Shutdown()
                                          "was sent.\r\n\r\nSend this shutdown too?")))
         return;
     const QString before = m_loginMessage; // as last read
+    // A shutdown of all sessions blocks logins with its message while logins are allowed.
+    const LoginChange changeBefore = m_context.shared.loginChange();
+    if (!selected && before.isEmpty())
+        m_context.shared.setLoginChange(LoginChange::StartedShutdown);
     QStringList reply;
     try {
         reply = callForSessions(
@@ -373,8 +421,10 @@ void TfrShutdown::Shutdown()
             {QString::number(minutes * 60) + QLatin1Char('^') + message, selected ? QStringLiteral("0") : QStringLiteral("1")},
             selected);
     } catch (...) {
-        if (!ReplyLost())
+        if (!ReplyLost()) {
+            m_context.shared.setLoginChange(changeBefore);
             RethrowNamed(QStringLiteral("start the shutdown"), QStringLiteral("XANQUTIL SDINIT"));
+        }
         // A shutdown of all sessions shows its message (sent with its delay, in one argument) to
         // logins, unless they showed that message, or another one, before; a shutdown of
         // selected sessions leaves no trace to read.
@@ -389,6 +439,11 @@ void TfrShutdown::Shutdown()
                 logins.set(kMessage, m_loginMessage);
             return sent.verdict(logins);
         });
+        if (held == ReadBack::Unreadable && !refusalAfterLoss().isEmpty()) {
+            m_unsureShutdown = refusalAfterLoss() != message;
+            tellRefused(message, LoginChange::StartedShutdown);
+            return;
+        }
         m_unsureShutdown = held == ReadBack::Unreadable;
         TellLost(held == ReadBack::Found     ? QStringLiteral("The server did not answer, but the shutdown was started: logins "
                                                               "now get its message. Startup calls it off.")

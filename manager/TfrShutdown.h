@@ -1,6 +1,7 @@
 #pragma once
 
 #include "manager/IManagerFrame.h"
+#include "manager/SignOnWords.h"
 
 #include <QString>
 #include <QWidget>
@@ -67,6 +68,12 @@ private:
     // Runs the call, with the selected sessions appended as one more parameter when only
     // they are meant; the reply lines land in the shared list.
     QStringList callForSessions(const QString &procedure, const std::vector<zv::TParamValue> &values, bool selected);
+    // The login message with which the server refused the sign-on after a loss, while the
+    // connection stays gone; empty otherwise.
+    QString refusalAfterLoss() const;
+    // A step whose reply was lost, the sign-on after it refused: what stands, read from the
+    // refusal's message (Sent, the message the step gave logins).
+    void tellRefused(const QString &sent, LoginChange change);
     // Yes or No, No the default: the question before a step that may have been done already.
     bool confirmRepeat(const QString &question);
 

@@ -542,7 +542,7 @@ bool TfrSiteParameters::ApplyParameterValues()
                                  "what is not.")
                 : QStringLiteral(" The page keeps your entries; after the next sign-on it shows again those that are not "
                                  "on file.");
-        TellLost(text, lostTook, this);
+        TellPage(text, lostTook, unknown && !shared.RPCBroker().Connected(), this);
     }
     if (failure)
         std::rethrow_exception(failure);

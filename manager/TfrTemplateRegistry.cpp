@@ -1,5 +1,6 @@
 #include "manager/TfrTemplateRegistry.h"
 
+#include "broker/EBrokerError.h"
 #include "broker/TzvRPCBroker.h"
 #include "common/mstrings/MFunctions.h"
 #include "common/session/LostReply.h"
@@ -19,6 +20,7 @@
 
 #include <QAction>
 #include <QGroupBox>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QPointer>
@@ -37,6 +39,49 @@ const QString kUnableToSave = QStringLiteral("Unable to save template to host.")
 const QString kUnableToDelete = QStringLiteral("Unable to delete template.");
 const QString kUnableToRead = QStringLiteral("Unable to read the template from the host.");
 constexpr int kTemplateFileKind = 1;
+const QString kDefaultParameter = QStringLiteral("XANQM DEFAULT TEMPLATE");
+const QString kAssociations = QStringLiteral("XANQMCFG TMPLPARX");
+
+// One default template setting, from an association line (template^level code^item^IEN).
+struct DefaultSetting
+{
+    QString templateName;
+    QString entity; // as the parameter call takes it: "SYS", "DIV.`12"
+    QString shown;  // "the system", "NORTH CLINIC (Division)"
+};
+
+// Inside a catch block: the server's own words of a refusal, or what was refused when it gave
+// none.
+QString refusalReason(const QString &refused, const QString &procedure)
+{
+    try {
+        throw;
+    } catch (const zv::EBrokerError &e) {
+        if (!e.Error.trimmed().isEmpty())
+            return e.Error.trimmed();
+    } catch (...) {
+    }
+    return RefusalText(refused, procedure).simplified();
+}
+
+QList<DefaultSetting> defaultSettings(const QStringList &lines)
+{
+    QList<DefaultSetting> settings;
+    for (const QString &line : lines) {
+        if (line.isEmpty())
+            continue;
+        const QString code = zv::Piece(line, QLatin1Char('^'), 2);
+        const QString item = zv::Piece(line, QLatin1Char('^'), 3);
+        const QString ien = zv::Piece(line, QLatin1Char('^'), 4);
+        const int level = TfrmTemplateAssoc::LevelIndex(code);
+        DefaultSetting setting{zv::Piece(line, QLatin1Char('^'), 1), ien.isEmpty() ? code : code + QStringLiteral(".`") + ien,
+                               level == 0 ? QStringLiteral("the system")
+                                          : (item.isEmpty() ? ien : item) + QStringLiteral(" (")
+                                                + TfrmTemplateAssoc::LevelNames().at(level) + QLatin1Char(')')};
+        settings << setting;
+    }
+    return settings;
+}
 
 // A name the server can key a template by: not empty, no "^" and no control characters.
 bool isUsableName(const QString &name)
@@ -261,7 +306,10 @@ TfrTemplateRegistry::Deletion TfrTemplateRegistry::deleteTemplate(const QString 
         const ReadBack held = readBackListed(name);
         const QString text =
             PageLostDeleteText(held, QStringLiteral("the template ") + name, m_context.shared.RPCBroker().Connected());
-        TellLost(before.isEmpty() ? text : before + QStringLiteral("\r\n\r\n") + text, held == ReadBack::Missing, this);
+        // Signed on from the box: the list shows what the server holds now.
+        if (TellPage(before.isEmpty() ? text : before + QStringLiteral("\r\n\r\n") + text, held == ReadBack::Missing,
+                     !m_context.shared.RPCBroker().Connected(), this))
+            reloadIfConnected(QString());
         return Deletion::Told;
     }
     // A template that is gone now is deleted, whoever deleted it.
@@ -305,12 +353,23 @@ void TfrTemplateRegistry::copyOrRename(bool rename)
                 saved += QStringLiteral("\r\n\r\n") + zv::StepsNotSentText({QStringLiteral("the delete of the template ") + oldName})
                     + QStringLiteral(" Once the list shows ") + newName + QStringLiteral(", delete ") + oldName
                     + QStringLiteral(" to finish the rename.");
-            TellLost(saved, held == ReadBack::Found, this);
+            if (TellPage(saved, held == ReadBack::Found,
+                         held == ReadBack::Unreadable && !m_context.shared.RPCBroker().Connected(), this))
+                reloadIfConnected(newName);
             return;
         }
     }
     if (rename) {
         m_template.Clear();
+        // The defaults go with the name; one that cannot be moved keeps the old template on
+        // file, so that nothing names a template that is gone.
+        const QString unmoved = moveDefaults(oldName, newName);
+        if (!unmoved.isEmpty()) {
+            const QString text = (saved.isEmpty() ? QString() : saved + QStringLiteral("\r\n\r\n")) + unmoved;
+            TellPage(text, false, !m_context.shared.RPCBroker().Connected(), this);
+            reloadIfConnected(newName);
+            return;
+        }
         Deletion deletion = Deletion::Failed;
         try {
             deletion = deleteTemplate(oldName, saved);
@@ -336,6 +395,79 @@ void TfrTemplateRegistry::copyOrRename(bool rename)
         // The template goes on under its new name: the list shows it selected.
         reloadIfConnected(newName);
     }
+}
+
+QString TfrTemplateRegistry::moveDefaults(const QString &oldName, const QString &newName)
+{
+    zv::TzvRPCBroker &broker = m_context.shared.RPCBroker();
+    const auto naming = [&oldName](const QList<DefaultSetting> &settings) {
+        QList<DefaultSetting> found;
+        for (const DefaultSetting &setting : settings) {
+            if (zv::text::asciiEqualsNoCase(setting.templateName, oldName))
+                found << setting;
+        }
+        return found;
+    };
+    const QString kept = oldName + QStringLiteral(" was kept, so that they name a template that is on file.");
+    QList<DefaultSetting> before;
+    try {
+        QStringList lines;
+        m_context.shared.SharedListCall(kAssociations, {}, lines);
+        before = naming(defaultSettings(lines));
+    } catch (...) {
+        return QStringLiteral("The template is on file as %1, but the default templates could not be read (%2), so it "
+                              "cannot be told which of them name %3. %4 Once Associations... shows them, set those that "
+                              "name %3 to %1 under Defaults..., then delete %3.")
+            .arg(newName, refusalReason(QStringLiteral("read the default templates"), kAssociations), oldName, kept);
+    }
+    // Each move is a store: refused says why; a lost reply is read back below with the rest.
+    QHash<QString, QString> refused; // by entity: the server's reason
+    for (const DefaultSetting &setting : std::as_const(before)) {
+        if (!broker.Connected())
+            break;
+        try {
+            QString reason;
+            if (!m_context.shared.SetParameter(kDefaultParameter, newName, setting.entity, true, &reason))
+                refused.insert(setting.entity, reason);
+        } catch (...) {
+            if (!ReplyLost())
+                refused.insert(setting.entity, refusalReason(QStringLiteral("set ") + newName
+                                                                 + QStringLiteral(" as the default template of ") + setting.shown,
+                                                             QStringLiteral("XANQMRPC SETPAR")));
+        }
+    }
+    if (before.isEmpty())
+        return {};
+    // What the server holds now decides, whatever each call answered.
+    QList<DefaultSetting> still;
+    bool read = false;
+    if (broker.Connected()) {
+        try {
+            QStringList lines;
+            m_context.shared.SharedListCall(kAssociations, {}, lines);
+            still = naming(defaultSettings(lines));
+            read = true;
+        } catch (...) {
+        }
+    }
+    if (read && still.isEmpty())
+        return {};
+    QStringList names;
+    for (const DefaultSetting &setting : read ? still : before) {
+        const QString reason = refused.value(setting.entity).simplified(); // one line in the sentence
+        names << (reason.isEmpty() ? setting.shown : setting.shown + QStringLiteral(" (") + reason + QLatin1Char(')'));
+    }
+    if (!read) {
+        const QString signOn = broker.Connected() ? QStringLiteral("Once Associations... shows them")
+                                                  : QStringLiteral("After you sign on again, Associations... shows them");
+        return QStringLiteral("The template is on file as %1, but it cannot be told now whether these default templates "
+                              "were moved from %2 to it: %3. %4 %5: set those that still name %2 to %1 under Defaults..., "
+                              "then delete %2.")
+            .arg(newName, oldName, zv::JoinNames(names), kept, signOn);
+    }
+    return QStringLiteral("The template is on file as %1, but these default templates still name %2 and could not be "
+                          "moved to it: %3. %4 Set them to %1 under Defaults..., then delete %2.")
+        .arg(newName, oldName, zv::JoinNames(names), kept);
 }
 
 void TfrTemplateRegistry::ExportClicked()
@@ -385,7 +517,8 @@ void TfrTemplateRegistry::ImportTemplate(const QString &fileName)
         if (!ReplyLost())
             RethrowNamed(QStringLiteral("save the template ") + name, kStoreProcedure);
         const ReadBack held = readBackSaved(name);
-        TellPageLostStore(held, QStringLiteral("the template ") + name, m_context.shared.RPCBroker().Connected(), this);
+        TellPageLostStore(held, QStringLiteral("the template ") + name, m_context.shared.RPCBroker().Connected(), this,
+                          [&] { return FoundIf(m_template.ServerHolds(name)); });
     }
 }
 

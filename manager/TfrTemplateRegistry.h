@@ -69,6 +69,10 @@ private:
     ReadBack readBackListed(const QString &name);
     ReadBack readBackSaved(const QString &name);
     void copyOrRename(bool rename);
+    // A rename's defaults: every one naming oldName (the system's, each division's...) set to
+    // newName, then read again. Empty when none names oldName any more; otherwise the words
+    // that say which still do, or cannot be told, with what to do (oldName is then kept).
+    QString moveDefaults(const QString &oldName, const QString &newName);
     void defaultsClicked();
     void assocClicked();
     bool hasName(const QString &name) const;

@@ -6,8 +6,10 @@
 #include "broker/signon/TfrmSignon.h"
 #include "common/dialogs/ModelessDialog.h"
 #include "common/help/HelpSupport.h"
+#include "common/session/SignOnOffer.h"
 #include "common/utility/Utility.h"
 #include "manager/ManagerFrames.h"
+#include "manager/SignOnWords.h"
 #include "manager/TdmodShared.h"
 #include "manager/TfrmDefaultSourcePath.h"
 #include "platform/Error.h"
@@ -31,6 +33,8 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QProcess>
+#include <QScopeGuard>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QStyle>
 #include <QTabBar>
@@ -120,6 +124,8 @@ TfrmMain::TfrmMain(TdmodShared &shared, TfrmDefaultSourcePath &sourcePath, const
 
     // An error a page reports while a lost connection waits to be told is told with it.
     m_previousReporter = zv::ui::setErrorReporter([this](const QString &message) { reportError(message); });
+    // A box that says the connection is gone signs on from its own button, the page kept.
+    zv::SetSignOnAgainHandler([this](QWidget *) { return signOnAgain(); });
 
     connect(pgMain, &QTabWidget::currentChanged, this, zv::ui::guarded(this, &TfrmMain::pageChanged));
     pgMain->tabBar()->installEventFilter(new TabMouseFilter(m_shared, pgMain, [this] { return enterActivePage(); }));
@@ -201,6 +207,7 @@ void TfrmMain::saveWindowPlacement()
 
 TfrmMain::~TfrmMain()
 {
+    zv::SetSignOnAgainHandler(nullptr);
     zv::ui::setErrorReporter(std::move(m_previousReporter));
     zv::TzvRPCBroker &broker = m_shared.RPCBroker();
     broker.OnEvent = nullptr;
@@ -250,8 +257,18 @@ void TfrmMain::tellLoss(const QString &requestDetails, std::optional<zv::CallOut
     QString text = zv::ConnectionLossText(m_shared.RPCBroker().lastLoss(), outcome);
     if (!requestDetails.isEmpty())
         text += QStringLiteral("\r\n\r\nThe request:  ") + requestDetails;
-    text += QStringLiteral("\r\n\r\nWhat the pages showed is put away, and the sign-on opens again; its Cancel "
-                           "closes zvManager.");
+    // The reconnection was refused because logins are disabled: another sign-on would be too.
+    const QString refusal = m_shared.RPCBroker().Connected() ? QString() : m_shared.SignOnRefusal();
+    m_closeAfterLoss = !refusal.isEmpty();
+    if (m_closeAfterLoss && m_shared.isRefusalTold())
+        text += QStringLiteral("\r\n\r\nThe server refused the sign-on after it: logins are disabled, as said before. "
+                               "zvManager closes now.");
+    else if (m_closeAfterLoss)
+        text += QStringLiteral("\r\n\r\n") + LoginsRefusedText(m_shared.loginChange(), refusal)
+            + QStringLiteral("\r\n\r\nzvManager closes now.");
+    else
+        text += QStringLiteral("\r\n\r\nWhat the pages showed is put away, and the sign-on opens again; its Cancel "
+                               "closes zvManager.");
     zv::ui::messageBox(text, m_title, zv::ui::MB_OK | zv::ui::MB_ICONWARNING, this);
     m_lossState = LossState::Told;
 }
@@ -365,6 +382,9 @@ void TfrmMain::attachBroker()
     // connection it gave up is told here, once (tellLoss), not by the broker.
     broker.setOwnerTellsLoss(true);
     broker.OnDisconnect = [self](zv::TzvRPCB *b) {
+        // A loss under the sign-on (or the version check after it) is told by the sign-on.
+        if (self && self->m_signingOn)
+            return;
         if (self && static_cast<zv::TzvRPCBroker *>(b)->lastLoss().reason != zv::TConnectionLoss::None)
             self->m_lossState = LossState::Pending;
         QTimer::singleShot(0, self, zv::ui::guarded([self] {
@@ -453,6 +473,23 @@ bool TfrmMain::connectOnce(const QString &host, const QString &uci, int port)
     const auto askAgain = [this](const QString &text, unsigned icon) {
         return zv::ui::messageBox(text, m_title, zv::ui::MB_RETRYCANCEL | icon, this) == zv::ui::IDRETRY;
     };
+    // Until the server's version is known to suit, a lost connection is this sign-on's: no
+    // reconnection is offered in the middle of it, and its own box offers to start again.
+    const QScopedValueRollback signingOn(m_signingOn, true);
+    const unsigned options = broker.Options;
+    broker.Options |= zv::opNoReconnect;
+    const auto restoreOptions = qScopeGuard([&] { broker.Options = options; });
+    QString doing = QStringLiteral("signing on");
+    const auto lostMeanwhile = [&] {
+        return !broker.Connected() && broker.lastLoss().reason != zv::TConnectionLoss::None;
+    };
+    const auto offerRetry = [&] {
+        broker.SetConnected(false);
+        if (askAgain(SignOnLostText(broker.Server(), broker.Port(), doing), zv::ui::MB_ICONWARNING))
+            return true;
+        endSignOn();
+        return false;
+    };
     try {
         broker.SetConnected(false);
         broker.UserName = m_user;
@@ -467,8 +504,10 @@ bool TfrmMain::connectOnce(const QString &host, const QString &uci, int port)
         if (!broker.Connected())
             return false;
 
+        doing = QStringLiteral("checking the server's version");
         if (!m_shared.CheckServerVersion())
             throw zv::Error(QStringLiteral("Client and server versions are incompatible."));
+        broker.Options = options;
         // Without the path nothing can be retrieved, but the other pages still work.
         zv::ui::guard([this] { m_shared.ReadDefaultSourcePath(); });
 
@@ -478,20 +517,33 @@ bool TfrmMain::connectOnce(const QString &host, const QString &uci, int port)
         setWindowTitle(caption + QLatin1Char(']'));
 
         pgMain->setEnabled(true);
-        activatePage(m_tabIndex);
-        focusActivePage();
+        // Signed on from a box, the page that box belongs to stays where it is.
+        if (!m_lendingSignOn) {
+            activatePage(m_tabIndex);
+            focusActivePage();
+        }
 
         const QString folder = m_shared.ReadTargetFolder();
         if (!folder.isEmpty())
             QDir::setCurrent(folder);
     } catch (const zv::EBrokerError &e) {
+        if (lostMeanwhile())
+            return offerRetry();
         if (e.Code == zv::XWB_BadSignOn && e.Error == zv::ErrorText(zv::XWB_BadSignOn)) {
+            // Logins disabled: said once, with how they are allowed again; asking again for a
+            // sign-on the server refuses helps nobody.
+            if (!m_shared.SignOnRefusal().isEmpty()) {
+                zv::ui::messageBox(LoginsRefusedText(m_shared.loginChange(), m_shared.SignOnRefusal()), m_title,
+                                   zv::ui::MB_OK | zv::ui::MB_ICONWARNING, this);
+                endSignOn();
+                return false;
+            }
             // A sign-on the user cancelled is no error, and one that failed has been shown by
             // the sign-on itself: either ends the program without another word. One left alone
             // until its form closed itself is offered again.
             if (broker.signonEnd() == zv::TSignonEnd::TimedOut && askAgain(zv::TfrmSignon::TimedOutText(), zv::ui::MB_ICONINFORMATION))
                 return true;
-            close();
+            endSignOn();
             return false;
         }
         // A server that cannot be reached may be back in a moment.
@@ -506,12 +558,43 @@ bool TfrmMain::connectOnce(const QString &host, const QString &uci, int port)
         } else {
             zv::ui::reportCurrentException();
         }
-        close();
+        endSignOn();
     } catch (...) {
+        if (lostMeanwhile())
+            return offerRetry();
         zv::ui::reportCurrentException();
-        close();
+        endSignOn();
     }
     return false;
+}
+
+void TfrmMain::endSignOn()
+{
+    if (!m_lendingSignOn)
+        close();
+}
+
+bool TfrmMain::signOnAgain()
+{
+    zv::TzvRPCBroker &broker = m_shared.RPCBroker();
+    if (broker.Connected())
+        return true;
+    // A sign-on under way, or one the server refuses (logins disabled), is not offered.
+    if (m_signingOn || m_lendingSignOn || !m_started || !m_shared.SignOnRefusal().isEmpty())
+        return false;
+    const QStringList events = broker.SubscribedEvents();
+    {
+        const QScopedValueRollback lending(m_lendingSignOn, true);
+        while (connectOnce(m_hostText, m_uci, m_port)) {
+        }
+    }
+    if (!broker.Connected())
+        return false;
+    // The loss is settled: the pages stay as they are and go on with the new session.
+    m_lossState = LossState::None;
+    for (const QString &name : events)
+        zv::ui::guard([&] { broker.SetEventSubscription(name, true); });
+    return true;
 }
 
 void TfrmMain::focusActivePage()
@@ -609,7 +692,8 @@ void TfrmMain::ConnectionReset()
         return;
     QPointer<TfrmMain> self(this);
     // The box of the page whose request met the loss, or this form's own, is answered first.
-    if (m_lossState == LossState::Telling || boxOpen()) {
+    // A sign-on under way (a box's Sign On Again) is waited for too: it may settle the loss.
+    if (m_lossState == LossState::Telling || boxOpen() || m_signingOn || m_lendingSignOn) {
         QTimer::singleShot(50, this, zv::ui::guarded([self] {
             if (self)
                 self->ConnectionReset();
@@ -628,10 +712,19 @@ void TfrmMain::ConnectionReset()
         });
         return;
     }
+    // Signed on again from a page's box meanwhile: nothing is left to reset or tell.
+    if (m_shared.RPCBroker().Connected()) {
+        m_lossState = LossState::None;
+        return;
+    }
     ResetFrames();
     if (m_lossState == LossState::Pending)
         tellLoss(QString(), std::nullopt);
     m_lossState = LossState::None;
+    if (m_closeAfterLoss) {
+        close();
+        return;
+    }
     Login();
 }
 

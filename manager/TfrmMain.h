@@ -86,6 +86,12 @@ private:
     // One connection and sign-on to the server chosen; true when the user asks to try again
     // (the sign-on timed out, or the server could not be reached).
     bool connectOnce(const QString &host, const QString &uci, int port);
+    // The program's sign-on lent to a box that says the connection is gone: the same server
+    // signed on again with what is open kept; true when connected afterwards.
+    bool signOnAgain();
+    // A sign-on that did not go through ends the program, unless a box's Sign On Again ran it
+    // (the form that box belongs to stays, and the loss is told as usual afterwards).
+    void endSignOn();
     // The keyboard goes to the page tabs, shown as after a Tab.
     void focusActivePage();
     // Down on the tabs: the focus goes to the active page's first control; false when it has
@@ -119,6 +125,11 @@ private:
     IManagerFrame *m_currentFrame = nullptr;
     bool m_started = false;
     bool m_loginQueued = false;
+    bool m_signingOn = false;     // a loss meanwhile is the sign-on's own to tell
+    bool m_lendingSignOn = false; // signOnAgain is running
+    // The server refused the sign-on after a loss (logins disabled): the program says so and
+    // ends rather than ask for a sign-on it would refuse.
+    bool m_closeAfterLoss = false;
     enum class LossState { None, Pending, Telling, Told };
     LossState m_lossState = LossState::None;
     zv::ui::ErrorReporter m_previousReporter;

@@ -1,5 +1,6 @@
 #include "manager/TfrmTemplateDefaults.h"
 
+#include "broker/TzvRPCBroker.h"
 #include "common/mstrings/MFunctions.h"
 #include "common/session/SentFields.h"
 #include "common/utility/Utility.h"
@@ -253,16 +254,17 @@ void TfrmTemplateDefaults::ApplyClicked()
         // The setting is the one field sent; a removal is found (still on file) while any is set.
         const QString kSetting = QStringLiteral("the default template");
         const zv::SentFields sent = zv::SentFields().add(kSetting, value);
-        const ReadBack held = ReadBackQuietly([&] {
+        const auto readAgain = [&] {
             const QString now = m_shared.GetParameter(kParameter, entity, true);
             if (value == QLatin1String("@"))
                 return FoundIf(!now.trimmed().isEmpty());
             return sent.verdict(zv::HeldFields().set(kSetting, now));
-        });
+        };
+        const ReadBack held = ReadBackQuietly(readAgain);
         if (value == QLatin1String("@"))
-            TellPageLostDelete(held, what, m_shared.RPCBroker().Connected(), this);
+            TellPageLostDelete(held, what, m_shared.RPCBroker().Connected(), this, readAgain);
         else
-            TellPageLostStore(held, value + QStringLiteral(" as ") + what, m_shared.RPCBroker().Connected(), this);
+            TellPageLostStore(held, value + QStringLiteral(" as ") + what, m_shared.RPCBroker().Connected(), this, readAgain);
         // A connection given up: once this box is answered the main form closes this dialog
         // (what it shows is stale) and tells the loss.
         if (!m_shared.RPCBroker().Connected())

@@ -12,13 +12,16 @@
 #include "manager/TfrmDefaultSourcePath.h"
 #include "manager/TfrmMain.h"
 #include "manager/TfrmTemplateAssoc.h"
+#include "manager/TfrmCopyRename.h"
 #include "manager/TfrmTemplateDefaults.h"
 #include "testkit/ScriptedPrompts.h"
 #include "testkit/WaitFor.h"
+#include "testkit/FakeClock.h"
 #include "testkit/demo/DemoDataSet.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QDir>
 #include <QGroupBox>
 #include <QLabel>
@@ -314,6 +317,145 @@ TEST(DemoServer, TheSessionPagesShowTheDemoWorkstations)
     if (!dir.isEmpty())
         main.grab().save(dir + QStringLiteral("/zvManagerMonitorTrace.png"));
     EXPECT_TRUE(prompts.messages().isEmpty());
+    main.close();
+}
+
+// The demo server's faults met by a new user: the sign-on's first call and the version check
+// each lose their reply once, and Retry signs on.
+TEST(DemoServer, ALostReplyWhileSigningOnIsTriedAgainOnTheDemoServer)
+{
+    zv::testkit::ScriptedPrompts prompts;
+    zv::testkit::DemoDataSet demo;
+    zv::testkit::LoopbackBrokerServer server;
+    demo.install(server);
+    QTemporaryDir folder;
+    const zv::testkit::FakeClock clock; // the broker's pauses pass at once
+    const QString spec = zv::testkit::DemoDataSet::accessCode() + u':' + zv::testkit::DemoDataSet::verifyCode()
+                         + QStringLiteral("@127.0.0.1:") + QString::number(server.port());
+    for (const char *rpc : {"XANNBRPC AUTH", "XANQMRPC VERSION"}) {
+        SCOPED_TRACE(rpc);
+        prompts.clearShown();
+        server.injectFault({'R', QString::fromLatin1(rpc)},
+                           zv::testkit::Fault::dropping(zv::testkit::Fault::Drop::CloseAfterRead));
+        prompts.answer(zv::ui::IDRETRY, QStringLiteral("was lost while zvManager was"));
+        TdmodShared shared;
+        TfrmDefaultSourcePath sourcePath(shared);
+        TfrmMain main(shared, sourcePath,
+                      ManagerStartup{{QStringLiteral("zvManager"), QStringLiteral("-server=") + spec, QStringLiteral("-tab=3")},
+                                     folder.path()});
+        main.show();
+        ASSERT_TRUE(zv::testkit::waitFor([&] { return main.isStarted() || !main.isVisible(); }));
+        EXPECT_TRUE(shared.RPCBroker().Connected());
+        auto *frame = main.findChild<TfrSiteParameters *>();
+        ASSERT_TRUE(frame && frame->isBuilt());
+        EXPECT_EQ(frame->findChild<QLineEdit *>(QStringLiteral("XANQM SITE NAME"))->text(), QStringLiteral("Demo Clinic"));
+        ASSERT_EQ(prompts.messages().size(), 1) << qPrintable(prompts.messages().join(u'|'));
+        EXPECT_FALSE(prompts.messages().first().contains(QLatin1String("incompatible")));
+        main.close();
+    }
+}
+
+// Disable Logins on the demo's Shutdown page, then the connection drops: the demo server
+// refuses the reconnection (it admits nobody while logins are disabled), zvManager says the
+// change took and how it is undone, and ends; the next start is refused with the same words.
+TEST(DemoServer, LoginsDisabledThenTheConnectionDroppedIsToldAsTaken)
+{
+    zv::testkit::ScriptedPrompts prompts;
+    zv::testkit::DemoDataSet demo;
+    zv::testkit::LoopbackBrokerServer server;
+    demo.install(server);
+    server.setPollInterval(1);
+    QTemporaryDir folder;
+    const QString spec = zv::testkit::DemoDataSet::accessCode() + u':' + zv::testkit::DemoDataSet::verifyCode()
+                         + QStringLiteral("@127.0.0.1:") + QString::number(server.port());
+    const ManagerStartup startup{{QStringLiteral("zvManager"), QStringLiteral("-server=") + spec, QStringLiteral("-tab=4")},
+                                 folder.path()};
+    {
+        TdmodShared shared;
+        TfrmDefaultSourcePath sourcePath(shared);
+        TfrmMain main(shared, sourcePath, startup);
+        main.show();
+        ASSERT_TRUE(zv::testkit::waitFor([&] { return main.isStarted() || !main.isVisible(); }));
+        auto *shutdown = main.findChild<TfrShutdown *>();
+        ASSERT_TRUE(shutdown && shutdown->sessionsLoaded());
+        shutdown->chkDisableLogins->click();
+        ASSERT_FALSE(demo.shutdown().loginMessage().isEmpty());
+        prompts.answer(zv::ui::IDYES, QStringLiteral("Do you wish to reconnect"));
+        prompts.answer(zv::ui::IDOK, QStringLiteral("zvManager closes now."));
+        server.closeAllConnections();
+        ASSERT_TRUE(zv::testkit::waitFor([&] {
+            if (zv::TPoll *poller = shared.RPCBroker().Poller())
+                poller->Wake();
+            return !main.isVisible();
+        }, 15000)) << qPrintable(prompts.messages().join(u'|'));
+        const QString told = prompts.messages().last();
+        EXPECT_TRUE(told.contains(QLatin1String("Logins are now disabled: the Disable Logins set on the Shutdown page has taken")))
+            << qPrintable(told);
+        EXPECT_TRUE(told.contains(demo.shutdown().loginMessage()));
+        EXPECT_TRUE(told.contains(QLatin1String("zvDemoServer")));
+        EXPECT_FALSE(told.contains(QLatin1String("the sign-on opens again")));
+    }
+    prompts.clearShown();
+    prompts.answer(zv::ui::IDOK, QStringLiteral("Logins are disabled on this server"));
+    TdmodShared shared;
+    TfrmDefaultSourcePath sourcePath(shared);
+    TfrmMain main(shared, sourcePath, startup);
+    main.show();
+    ASSERT_TRUE(zv::testkit::waitFor([&] { return main.isStarted() || !main.isVisible(); }));
+    EXPECT_FALSE(main.isVisible());
+    EXPECT_EQ(prompts.messages().size(), 1) << qPrintable(prompts.messages().join(u'|'));
+}
+
+// A rename on the demo's Template Registry page: the default template of the system and of
+// NORTH CLINIC both named the template, and both name it under its new name afterwards.
+TEST(DemoServer, ARenameMovesTheDefaultsOfTheSystemAndADivision)
+{
+    zv::testkit::ScriptedPrompts prompts;
+    zv::testkit::DemoDataSet demo;
+    zv::testkit::LoopbackBrokerServer server;
+    demo.install(server);
+    QTemporaryDir folder;
+    const QString kParameter = zv::testkit::TemplateModule::defaultParameter();
+    const QString kOld = QStringLiteral("%CLINIC STANDARD");
+    const QString kNew = QStringLiteral("%CLINIC MAIN");
+    // NORTH CLINIC's default named the same template as the system's.
+    QString north;
+    for (const auto &[entity, value] : demo.site().values(kParameter)) {
+        if (entity != QLatin1String("SYS"))
+            north = entity;
+    }
+    ASSERT_FALSE(north.isEmpty());
+    demo.site().setValue(kParameter, north, kOld);
+
+    TdmodShared shared;
+    TfrmDefaultSourcePath sourcePath(shared);
+    const QString spec = zv::testkit::DemoDataSet::accessCode() + u':' + zv::testkit::DemoDataSet::verifyCode()
+                         + QStringLiteral("@127.0.0.1:") + QString::number(server.port());
+    TfrmMain main(shared, sourcePath,
+                  ManagerStartup{{QStringLiteral("zvManager"), QStringLiteral("-server=") + spec, QStringLiteral("-tab=2")},
+                                 folder.path()});
+    main.show();
+    ASSERT_TRUE(zv::testkit::waitFor([&] { return main.isStarted() || !main.isVisible(); }));
+    auto *templates = main.findChild<TfrTemplateRegistry *>();
+    ASSERT_TRUE(templates && templates->isLoaded());
+    templates->lboxTemplates->setCurrentItem(templates->lboxTemplates->findItems(kOld, Qt::MatchExactly).value(0));
+    prompts.onForm(QStringLiteral("frmCopyRename"), [&](QDialog &form) {
+        auto &dialog = static_cast<TfrmCopyRename &>(form);
+        dialog.edtTemplate->setText(kNew);
+        dialog.btnOK->click();
+    });
+    templates->btnRename->click();
+    EXPECT_EQ(demo.site().value(kParameter, QStringLiteral("SYS")), kNew);
+    EXPECT_EQ(demo.site().value(kParameter, north), kNew);
+    EXPECT_FALSE(demo.templates().templateNames().contains(kOld));
+    EXPECT_TRUE(demo.templates().templateNames().contains(kNew));
+    EXPECT_TRUE(prompts.messages().isEmpty()) << qPrintable(prompts.messages().join(u'|'));
+    // The defaults dialog shows the system's setting under the new name.
+    prompts.onForm(QStringLiteral("frmTemplateDefaults"), [&](QDialog &form) {
+        EXPECT_EQ(static_cast<TfrmTemplateDefaults &>(form).lblTemplate->text(), QStringLiteral("Current Setting:  ") + kNew);
+        form.reject();
+    });
+    templates->btnDefaults->click();
     main.close();
 }
 

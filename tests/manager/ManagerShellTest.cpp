@@ -5,6 +5,7 @@
 #include "common/update/UpdateTrust.h"
 #include "broker/signon/TfrmSignon.h"
 #include "common/dialogs/ModelessDialog.h"
+#include "common/session/SignOnOffer.h"
 #include "manager/TfrObjectRegistry.h"
 #include "manager/TfrShutdown.h"
 #include "manager/TfrTemplateRegistry.h"
@@ -26,6 +27,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <algorithm>
 #include <functional>
 #include <utility>
 
@@ -646,7 +648,12 @@ TEST_F(SessionTest, AStoreWhoseReplyIsLostWhileTheConnectionIsGoneSaysThePageWai
         ASSERT_GE(all.size(), 3) << qPrintable(all.join(u'|'));
         const QStringList told = all.mid(all.size() - 3);
         EXPECT_TRUE(told.at(0).contains(QLatin1String("Do you wish to reconnect"))) << qPrintable(all.join(u'|'));
-        EXPECT_EQ(told.at(1), QString::fromLatin1(row.told));
+        // The box offers the program's sign-on there and then.
+        EXPECT_EQ(told.at(1), QString::fromLatin1(row.told) + QStringLiteral("\r\n\r\n") + zv::SignOnNowLine());
+        const auto shown = prompts.shown();
+        const auto box = std::find_if(shown.begin(), shown.end(), [&](const auto &s) { return s.text == told.at(1); });
+        ASSERT_NE(box, shown.end());
+        EXPECT_EQ(box->buttons, (QStringList{zv::SignOnAgainButton(), QStringLiteral("OK")}));
         EXPECT_FALSE(told.at(2).contains(QLatin1String("was not sent to the server"))) << qPrintable(told.at(2));
         main->close();
     }

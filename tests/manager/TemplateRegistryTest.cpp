@@ -3,6 +3,7 @@
 #include "DropFiles.h"
 #include "LostReplyFixture.h"
 
+#include "common/session/SignOnOffer.h"
 #include "manager/TfrTemplateRegistry.h"
 #include "manager/TfrmCopyRename.h"
 #include "platform/ui/Guard.h"
@@ -22,6 +23,8 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
+
+#include <optional>
 
 namespace zvManager::test {
 namespace {
@@ -244,6 +247,84 @@ TEST_F(TemplateRegistryTest, RenameSavesTheNewAndThenDeletesTheOld)
     EXPECT_TRUE(templates.templateLines(kWard).isEmpty());
 }
 
+// The defaults that named the template (the system's and a division's) go with it; one that
+// cannot be moved keeps the old template on file and is named, whatever the calls answered:
+// what the server holds afterwards decides.
+TEST_F(TemplateRegistryTest, RenameMovesTheDefaultsThatNamedTheTemplate)
+{
+    const QString kParameter = QStringLiteral("XANQM DEFAULT TEMPLATE");
+    const QString kWard3 = QStringLiteral("%WARD 3");
+    const QString north = templates.addItem(QStringLiteral("4"), QStringLiteral("NORTH CLINIC"));
+    const QString division = QStringLiteral("DIV.`") + north;
+    const QString kMoves = QStringLiteral("XANQMRPC SETPAR");
+    const QString kAssociations = QStringLiteral("XANQMCFG TMPLPARX");
+    const struct
+    {
+        const char *name;
+        const QString *rpc; // the call that fails, the nth of it: the division's move is the
+        int nth;            // first SETPAR (entities sort "DIV" first); TMPLPARX 1 reads the
+        std::optional<StepFailure> how; // defaults, 2 reads them back
+        bool systemMoved;
+        bool divisionMoved;
+        const char *told; // a part of the one box; none when both moved
+        const char *named; // what the box names as not known to be moved
+    } rows[] = {
+        {"both moved", &kMoves, 1, std::nullopt, true, true, nullptr, nullptr},
+        {"the division's refused", &kMoves, 1, StepFailure::ErrorReply, true, false, "still name %WARD 2",
+         "NORTH CLINIC (Division) (The test refuses this call.)"},
+        {"the division's refused without a word", &kMoves, 1, StepFailure::WordlessErrorReply, true, false,
+         "still name %WARD 2", "NORTH CLINIC (Division) (The server refused to set %WARD 3 as the default template of "
+                               "NORTH CLINIC (Division) (XANQMRPC SETPAR, error -1) and gave no reason.)"},
+        {"the division's ran, its reply lost", &kMoves, 1, StepFailure::RanReplyLost, true, true, nullptr, nullptr},
+        {"the division's never read", &kMoves, 1, StepFailure::NeverRead, true, false, "still name %WARD 2",
+         "NORTH CLINIC (Division)"},
+        {"the defaults could not be read", &kAssociations, 1, StepFailure::ErrorReply, false, false,
+         "the default templates could not be read", "The test refuses this call."},
+        {"their read-back refused", &kAssociations, 2, StepFailure::ErrorReply, true, true,
+         "cannot be told now whether these default templates were moved", "NORTH CLINIC (Division) and the system"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        templates.removeTemplate(kWard3);
+        templates.setTemplate(kWard, {QStringLiteral("<Template NAME=\"%WARD 2\"/>")});
+        site.setValue(kParameter, QStringLiteral("SYS"), kWard);
+        site.setValue(kParameter, division, kWard);
+        startOnPage();
+        select(kWard);
+        expectNameTyped(QStringLiteral("%ward 3"));
+        const zv::testkit::RpcHandler moves = server.handler(kMoves);
+        const zv::testkit::RpcHandler associations = server.handler(kAssociations);
+        if (row.how)
+            failNthCall(server, prompts, *row.rpc, row.nth, *row.how, [this] { expectSignonDialog(); });
+        if (row.told)
+            prompts.answer(IDOK, QString::fromLatin1(row.told));
+        prompts.clearShown();
+        frame->btnRename->click();
+        EXPECT_EQ(site.value(kParameter, QStringLiteral("SYS")), row.systemMoved ? kWard3 : kWard);
+        EXPECT_EQ(site.value(kParameter, division), row.divisionMoved ? kWard3 : kWard);
+        QStringList held = templates.templateNames();
+        held.sort();
+        EXPECT_EQ(held, row.told ? (QStringList{kClinic, kWard, kWard3}) : (QStringList{kClinic, kWard3}))
+            << "the old template goes only once nothing is known to name it";
+        const QStringList told = prompts.messages().filter(QStringLiteral("default templates"));
+        if (!row.told) {
+            EXPECT_TRUE(told.isEmpty()) << qPrintable(told.join(u'|'));
+        } else {
+            ASSERT_EQ(told.size(), 1) << qPrintable(prompts.messages().join(u'|'));
+            EXPECT_TRUE(told.first().contains(QString::fromLatin1(row.named))) << qPrintable(told.first());
+            EXPECT_TRUE(told.first().contains(QLatin1String("%WARD 2 was kept"))) << qPrintable(told.first());
+            if (row.systemMoved && !row.divisionMoved)
+                EXPECT_FALSE(told.first().contains(QLatin1String("the system"))) << qPrintable(told.first());
+        }
+        // Nothing was sent twice: one move a default, and none again after the reconnection.
+        EXPECT_LE(callCount(server, kMoves), 2);
+        server.clearLog();
+        main->close();
+        server.setHandler(kMoves, moves);
+        server.setHandler(kAssociations, associations);
+    }
+}
+
 TEST_F(TemplateRegistryTest, ARenamedTemplateStaysSelectedUnderItsNewName)
 {
     startOnPage();
@@ -452,7 +533,9 @@ TEST_F(TemplateRegistryTest, ARenameWhoseSaveCannotBeToldNamesTheDeleteNotSent)
         ASSERT_TRUE(zv::testkit::waitFor([&] { return signon.authCount() > auths && signedOn(); }, 15000));
         const QStringList told = prompts.messages().filter(QStringLiteral("The server did not answer"));
         ASSERT_EQ(told.size(), 1) << prompts.messages().join(u'|').toStdString();
-        EXPECT_TRUE(told.first().endsWith(notSent)) << told.first().toStdString();
+        // Without a connection the box offers the sign-on there and then.
+        EXPECT_TRUE(told.first().endsWith(declined ? notSent + QStringLiteral("\r\n\r\n") + zv::SignOnNowLine() : notSent))
+            << told.first().toStdString();
         QStringList held = templates.templateNames();
         held.sort();
         EXPECT_EQ(held, (QStringList{kClinic, kWard, kWard3})) << "the old template stays";
