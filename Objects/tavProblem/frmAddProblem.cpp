@@ -764,32 +764,21 @@ void frmAddProblem::holdPending(const ProblemSetArgs &Args, const modTKC::Findin
     m_bOK = false;
     // A list that could not be read is read again once the form ends, whatever it ends with.
     m_bReadAgain = true;
-    if (modTKC::CanHoldStore(Found)) {
+    const bool held = modTKC::CanHoldStore(Found);
+    if (held || modTKC::CanHoldStoreWhileGone(Found)) {
         // The form keeps the entries as they were sent: the next Save looks for them first.
-        modTKC::TellHeldStore(what, notSent);
+        // While the session is gone the box offers the sign-on, and the read-back runs as soon
+        // as the user is signed on.
+        bool signedOn = false;
+        if (held)
+            modTKC::TellHeldStore(what, notSent);
+        else
+            signedOn = modTKC::TellHeldStoreWhileGone(what, notSent);
         if (m_kept.ownerGone())
             return;
         m_pending = Args;
         lockProblemBoxes(true);
         // The box was a door: another patient's form closes, saying what cannot be told.
-        if (!m_kept.goOnOnce(QStringLiteral("the message was shown"),
-                             QStringLiteral("it cannot be told whether ") + what + QStringLiteral(" was stored")
-                                 + (noteFollows ? QStringLiteral(", and its note was not sent") : QString()))) {
-            m_pending.reset();
-            m_bContextLost = !m_kept.ownerGone();
-            if (isVisible())
-                reject();
-        }
-        return;
-    }
-    if (modTKC::CanHoldStoreWhileGone(Found)) {
-        // Nothing can be read until the next sign-on, offered in the box: the form keeps the
-        // entries as they were sent, and the read-back runs as soon as the user is signed on.
-        const bool signedOn = modTKC::TellHeldStoreWhileGone(what, notSent);
-        if (m_kept.ownerGone())
-            return;
-        m_pending = Args;
-        lockProblemBoxes(true);
         if (!m_kept.goOnOnce(QStringLiteral("the message was shown"),
                              QStringLiteral("it cannot be told whether ") + what + QStringLiteral(" was stored")
                                  + (noteFollows ? QStringLiteral(", and its note was not sent") : QString()))) {

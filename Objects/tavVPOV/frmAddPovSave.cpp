@@ -265,32 +265,21 @@ void frmAddPov::holdPending(const VPovSaveArgs &Args, const Finding &Found)
     m_bOK = false;
     // A list that could not be read is read again once the form ends, whatever it ends with.
     m_bReadAgain = true;
-    if (modTKC::CanHoldStore(Found)) {
+    const bool held = modTKC::CanHoldStore(Found);
+    if (held || modTKC::CanHoldStoreWhileGone(Found)) {
         // The form keeps the entries as they were sent: the next Save looks for them first.
-        modTKC::TellHeldStore(what, later);
+        // While the session is gone the box offers the sign-on, and the read-back runs as soon
+        // as the user is signed on.
+        bool signedOn = false;
+        if (held)
+            modTKC::TellHeldStore(what, later);
+        else
+            signedOn = modTKC::TellHeldStoreWhileGone(what, later);
         if (m_kept.ownerGone())
             return;
         m_pending = Args;
         keepEntries();
         // The box was a door: another patient's form closes, saying what cannot be told.
-        if (!m_kept.goOnOnce(QStringLiteral("the message was shown"),
-                             QStringLiteral("it cannot be told whether ") + what + QStringLiteral(" was stored")
-                                 + (later.isEmpty() ? QString() : QStringLiteral(", and what follows it was not sent")))) {
-            m_pending.reset();
-            m_bToldChange = HostPatient && !m_kept.holds();
-            if (isVisible())
-                reject();
-        }
-        return;
-    }
-    if (modTKC::CanHoldStoreWhileGone(Found)) {
-        // Nothing can be read until the next sign-on, offered in the box: the form keeps the
-        // entries as they were sent, and the read-back runs as soon as the user is signed on.
-        const bool signedOn = modTKC::TellHeldStoreWhileGone(what, later);
-        if (m_kept.ownerGone())
-            return;
-        m_pending = Args;
-        keepEntries();
         if (!m_kept.goOnOnce(QStringLiteral("the message was shown"),
                              QStringLiteral("it cannot be told whether ") + what + QStringLiteral(" was stored")
                                  + (later.isEmpty() ? QString() : QStringLiteral(", and what follows it was not sent")))) {

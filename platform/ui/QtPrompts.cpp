@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QHeaderView>
+#include <QIcon>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPrintDialog>
@@ -139,8 +140,11 @@ int QtPrompts::message(const MessageRequest &request)
     QList<QPushButton *> created;
     for (const ButtonSpec &b : buttons) {
         QPushButton *button = box.addButton(b.button);
-        if (created.size() < request.buttonTexts.size() && !request.buttonTexts.at(created.size()).isEmpty())
+        if (created.size() < request.buttonTexts.size() && !request.buttonTexts.at(created.size()).isEmpty()) {
+            // The standard button's icon belongs to its standard word (Cancel's for an "OK").
             button->setText(request.buttonTexts.at(created.size()));
+            button->setIcon(QIcon());
+        }
         created << button;
     }
     const int defaultIndex = int((request.flags & MB_DEFMASK) >> 8);
