@@ -10,6 +10,7 @@
 #include "Objects/tavVcpt/VCptRecord.h"
 #include "Objects/vaccination/frmVaccination.h"
 #include "common/mstrings/Delimiters.h"
+#include "common/session/SignOnOffer.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -241,10 +242,16 @@ ReadBack frmAddProcedure::readBackSave(const QStringList &Before, const QString 
     if (!m_kept.holds())
         what += HostPatient && HostPatient->DFN() == m_kept.DFN() ? QStringLiteral(" on the visit this form was opened for")
                                                                   : QStringLiteral(" on the visit of ") + m_kept.PatientName();
-    zv::TellLost(back == ReadBack::Unreadable && !unshown.isEmpty()
-                     ? zv::UnshownFieldsText(what, unshown, QStringLiteral("the visit's services"))
-                     : LostStoreText(back, what),
-                 back == ReadBack::Found);
+    const QString told = back == ReadBack::Unreadable && !unshown.isEmpty()
+        ? zv::UnshownFieldsText(what, unshown, QStringLiteral("the visit's services"))
+        : LostStoreText(back, what);
+    if (back == ReadBack::Unreadable && SessionGone()) {
+        // The box offers the sign-on: signed on from it, the visit is read at once and the save
+        // goes on from what it holds, the form as it was.
+        if (zv::TellGone(told) && !m_kept.ownerGone() && m_kept.holds() && !SessionGone())
+            return readBackSave(Before, Changed, Sent, Found);
+    } else
+        zv::TellLost(told, back == ReadBack::Found);
     if (back == ReadBack::Unreadable && !m_kept.ownerGone()) {
         // Another Save could store it twice: the form closes, and the list read again shows it.
         m_bListChanged = true;

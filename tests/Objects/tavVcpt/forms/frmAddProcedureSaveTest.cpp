@@ -6,6 +6,7 @@
 #include "Objects/shared/forms/lookups/frmLookupImm.h"
 #include "Objects/vaccination/frmVaccination.h"
 #include "platform/grid/Grid.h"
+#include "testkit/host/LentSignOn.h"
 #include "testkit/host/ServiceAnswers.h"
 
 #include <string>
@@ -846,6 +847,68 @@ TEST_F(ProcedureServer, ASaveWhoseReplyIsLostIsReadBackAndASecondSaveNeverStores
             visit.on(rpc, store);
         }
     }
+}
+
+// A save whose reply goes with the connection (No to reconnecting): nothing can be read, and
+// the box offers the sign-on. Signed on from it, the visit is read at once and the save goes on
+// from what it holds: found, the form closes as saved; not run, it stays for another Save, which
+// stores the service once. Not signed on, the form closes as before and the list is read again
+// after the sign-on.
+TEST_F(ProcedureServer, ASaveLostWithTheConnectionIsReadBackOnceSignedOnFromItsBox)
+{
+    const struct
+    {
+        const char *name;
+        bool ran;
+        bool signsOn;
+    } rows[] = {
+        {"ran, signed on from the box", true, true},
+        {"never ran, signed on from the box", false, true},
+        {"ran, the box answered OK", true, false},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        visit.clearLog();
+        prompts.clearShown();
+        services = {service("801", "99213")};
+        session().setConnectionState(1);
+        zv::testkit::LentSignOn lent(session());
+        const QString rpc = QStringLiteral("TAVVCPT SET");
+        const auto store = visit.handler(rpc);
+        visit.on(rpc, [&, store, first = true](const FakeCall &call) mutable {
+            if (!std::exchange(first, false))
+                return store(call);
+            if (row.ran)
+                store(call);
+            session().setConnectionState(0); // the user says No to reconnecting
+            return FakeReply::lost();
+        });
+        prompts.answer(row.signsOn ? ui::IDRETRY : ui::IDOK,
+                       QStringLiteral("the connection to it is gone, so it cannot be told now whether Arthrocentesis was stored"),
+                       QStringLiteral("No Reply from the Server"));
+        if (row.signsOn)
+            prompts.answer(ui::IDOK,
+                           row.ran ? QStringLiteral("The server did not answer, but Arthrocentesis is on file.")
+                                   : QStringLiteral("Arthrocentesis is not on file: nothing was stored"),
+                           QStringLiteral("No Reply from the Server"));
+        add([&](Form &form) {
+            fillNew(form, Form::CptCode);
+            form.cmdOK->click();
+            EXPECT_EQ(form.isVisible(), row.signsOn && !row.ran) << "kept only when the visit shows nothing stored";
+            EXPECT_EQ(form.m_bOK, row.signsOn && row.ran);
+            EXPECT_EQ(form.m_bListChanged, !row.signsOn);
+            if (form.isVisible()) {
+                form.cmdOK->click();
+                EXPECT_FALSE(form.isVisible());
+            }
+        });
+        EXPECT_EQ(lent.signs(), row.signsOn ? 1 : 0);
+        EXPECT_EQ(held(QStringLiteral("20610")), row.ran || row.signsOn ? 1 : 0) << "on the visit once at most";
+        EXPECT_EQ(visit.countOf(rpc), row.ran ? 1 : 2);
+        EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+        visit.on(rpc, store);
+    }
+    session().setConnectionState(1);
 }
 
 // A service the visit holds already is added again only when the user says so, No the
