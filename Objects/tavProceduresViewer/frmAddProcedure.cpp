@@ -17,6 +17,7 @@
 #include "Objects/shared/records/VCptSaveArgs.h"
 #include "Objects/tavProceduresViewer/HistoricalServiceRecord.h"
 #include "Objects/tavProceduresViewer/HistoricalTypeIndex.h"
+#include "common/session/SignOnOffer.h"
 #include "platform/com/OleDate.h"
 #include "platform/ui/Guard.h"
 
@@ -531,10 +532,18 @@ void frmAddProcedure::settleLostSave(const KeptContext &Kept, const VCptSaveArgs
         }
         found = zv::BestOf(verdicts);
     }
-    zv::TellLost(found == ReadBack::Unreadable && !unshown.isEmpty()
-                     ? zv::UnshownFieldsText(What, unshown, QStringLiteral("the patient's historical services"))
-                     : LostStoreText(found, What),
-                 found == ReadBack::Found);
+    const QString told = found == ReadBack::Unreadable && !unshown.isEmpty()
+        ? zv::UnshownFieldsText(What, unshown, QStringLiteral("the patient's historical services"))
+        : LostStoreText(found, What);
+    if (found == ReadBack::Unreadable && SessionGone()) {
+        // The box offers the sign-on: signed on from it, the services are read at once and the
+        // save goes on from what they hold, the form as it was.
+        if (zv::TellGone(told) && !Kept.ownerGone() && Kept.holds() && !SessionGone()) {
+            settleLostSave(Kept, Saved, Place, Before, What);
+            return;
+        }
+    } else
+        zv::TellLost(told, found == ReadBack::Found);
     if (Kept.ownerGone())
         return;
     // Not on file: nothing was stored, and the entries stay for another try. Otherwise the form

@@ -6,6 +6,7 @@
 #include "platform/ui/Prompts.h"
 #include "testkit/FakeClock.h"
 #include "testkit/UserInput.h"
+#include "testkit/host/LentSignOn.h"
 #include "testkit/host/ProcedureAnswers.h"
 
 #include <QApplication>
@@ -681,6 +682,68 @@ TEST_F(AddHistoricalService, ASaveWhoseReplyIsLostIsLookedForAndNeverStoredTwice
                   QStringList(row.stays ? 3 : 2, QStringLiteral("42^250^^All")));
         EXPECT_EQ(server.services.count(stored), 1);
     }
+}
+
+// The save's reply goes with the connection (No to reconnecting): nothing can be read, and the
+// box offers the sign-on. Signed on from it, the services are read at once: found, the form
+// closes as saved; not run, it stays for another Save, which stores once. Not signed on, the
+// form closes unsaved, as before.
+TEST_F(AddHistoricalService, ASaveLostWithTheConnectionIsLookedForOnceSignedOnFromItsBox)
+{
+    QString stored;
+    const struct
+    {
+        const char *name;
+        bool stores;
+        bool signsOn;
+        const char *thenTold;
+        bool stays;
+        bool saved;
+    } rows[] = {
+        {"stored, signed on", true, true, "The server did not answer, but the historical service Cbc is on file.", false, true},
+        {"not run, signed on", false, true, "the historical service Cbc is not on file: nothing was stored.", true, true},
+        {"stored, the box answered OK", true, false, "", false, false},
+    };
+    const QStringList start = server.services;
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        server.services = start;
+        visit.clearLog();
+        prompts.clearShown();
+        session().setConnectionState(1);
+        zv::testkit::LentSignOn lent(session());
+        int runs = 0;
+        visit.on(QStringLiteral("TAVVCPT SET"), [&](const FakeCall &call) {
+            stored = storedBy(call);
+            if (row.stores || ++runs > 1)
+                server.services << stored;
+            return FakeReply::text(QStringLiteral("7300"));
+        });
+        session().loseReplies(QStringLiteral("TAVVCPT SET"));
+        session().setConnectionGoesWithLostReply(true);
+        prompts.answer(row.signsOn ? ui::IDRETRY : ui::IDOK,
+                       QStringLiteral("the connection to it is gone, so it cannot be told now whether the historical service Cbc was stored"));
+        if (*row.thenTold)
+            prompts.answer(ui::IDOK, QString::fromLatin1(row.thenTold));
+        bool stayed = false;
+        run([&](frmAddProcedure &form) {
+            visitOf(form);
+            pick(form, "Cbc");
+            form.cmdOK->click();
+            session().setConnectionGoesWithLostReply(false);
+            stayed = form.isVisible();
+            if (stayed)
+                form.cmdOK->click();
+            EXPECT_FALSE(form.isVisible());
+        });
+        EXPECT_EQ(lent.signs(), row.signsOn ? 1 : 0);
+        EXPECT_EQ(stayed, row.stays);
+        EXPECT_EQ(ok, row.saved);
+        EXPECT_EQ(sent().size(), row.stays ? 2 : 1);
+        EXPECT_EQ(server.services.count(stored), 1);
+        EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+    }
+    session().setConnectionState(1);
 }
 
 // After a lost reply, a new service is the save's only when it shows every field sent as sent:
