@@ -19,6 +19,7 @@
 #include "Objects/shared/forms/lookups/LookupBoxFocus.h"
 #include "Objects/shared/forms/lookups/frmLookupEd2.h"
 #include "common/mstrings/Delimiters.h"
+#include "common/session/SignOnOffer.h"
 #include "common/session/SentFields.h"
 #include "platform/ui/Guard.h"
 #include "platform/ui/Prompts.h"
@@ -441,10 +442,14 @@ void frmAddPatEd2::cmdOK_Click()
             // that the patient did not have before. Either holds every field sent, a new one
             // every field the list shows.
             const bool change = !args.vpedIen.isEmpty();
-            const RpcReply read = RunQuietRPCText(QStringLiteral("TAVVPED GET"), zv::com::Variant(dfn));
             ReadBack back = ReadBack::Unreadable;
             QStringList unshown;
-            if (!read.failed && RPCErrorCode(read.text) == 0) {
+            const auto readBack = [&] {
+                back = ReadBack::Unreadable;
+                unshown.clear();
+                const RpcReply read = RunQuietRPCText(QStringLiteral("TAVVPED GET"), zv::com::Variant(dfn));
+                if (read.failed || RPCErrorCode(read.text) != 0)
+                    return;
                 QList<ReadBack> verdicts;
                 for (const VPedRecord &event : VPedRecord::fromReply(read.text)) {
                     if (change ? event.vpedIen != args.vpedIen
@@ -461,12 +466,25 @@ void frmAddPatEd2::cmdOK_Click()
                         unshown = compared.unshown;
                 }
                 back = zv::BestOf(verdicts);
-            }
+            };
+            readBack();
             const QString what = QStringLiteral("the education event ") + txtEd->text();
-            zv::TellLost(back == ReadBack::Unreadable && !unshown.isEmpty()
-                             ? zv::UnshownFieldsText(what, unshown, QStringLiteral("the patient's education events"))
-                             : LostStoreText(back, what),
-                         back == ReadBack::Found);
+            const auto told = [&] {
+                return back == ReadBack::Unreadable && !unshown.isEmpty()
+                    ? zv::UnshownFieldsText(what, unshown, QStringLiteral("the patient's education events"))
+                    : LostStoreText(back, what);
+            };
+            if (back == ReadBack::Unreadable && SessionGone()) {
+                // The box offers the sign-on: signed on from it, the events are read at once and
+                // the save goes on from what they hold, the form as it was.
+                if (zv::TellGone(told()) && !m_kept.ownerGone() && m_kept.holds() && !SessionGone()) {
+                    readBack();
+                    zv::TellLost(told(), back == ReadBack::Found);
+                }
+            } else
+                zv::TellLost(told(), back == ReadBack::Found);
+            if (m_kept.ownerGone())
+                return;
             // Not stored: the entries stay for another try. Unclear: the form closes, for a
             // second OK could store the event twice.
             if (back == ReadBack::Missing)

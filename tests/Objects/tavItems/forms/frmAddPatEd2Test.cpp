@@ -4,6 +4,7 @@
 #include "Objects/shared/forms/lookups/frmLookupEd2.h"
 #include "Objects/tavItems/forms/frmAddPatEd2.h"
 #include "testkit/UserInput.h"
+#include "testkit/host/LentSignOn.h"
 #include "testkit/host/VisitFixture.h"
 
 #include <QComboBox>
@@ -431,6 +432,67 @@ TEST_F(EducationEvent, AnEventWhoseReplyIsLostIsStoredOnce)
         EXPECT_EQ(events.size(), 2) << "stored once";
         EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
     }
+}
+
+// An event whose reply goes with the connection (No to reconnecting): nothing can be read, and
+// the box offers the sign-on. Signed on from it, the events are read at once: stored, it counts
+// as added; not run, the form stays and Add sends it once more. Not signed on, the form closes
+// without counting it, as when the read cannot tell.
+TEST_F(EducationEvent, AnEventLostWithTheConnectionIsReadBackOnceSignedOnFromItsBox)
+{
+    const struct
+    {
+        const char *name;
+        bool ran;
+        bool signsOn;
+        const char *thenTold;
+        bool added;
+    } cases[] = {
+        {"stored, signed on", true, true, "The server did not answer, but the education event DIABETES-DIET is on file.", true},
+        {"not run, signed on", false, true, "the education event DIABETES-DIET is not on file", true},
+        {"stored, the box answered OK", true, false, "", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        visit.clearLog();
+        prompts.clearShown();
+        session().setConnectionState(1);
+        testkit::LentSignOn lent(session());
+        QStringList events{QStringLiteral("DIABETES-DIET^^^^^^^^^^^^^7001^950^301")};
+        bool losing = true;
+        visit.on(QStringLiteral("TAVVPED GET"), [&](const FakeCall &) { return FakeReply::list(events); });
+        visit.on(QStringLiteral("TAVVPED SET"), [&](const FakeCall &call) {
+            const QStringList a = testkit::VisitFixture::argumentText(call.params).split(u'^');
+            const bool lost = std::exchange(losing, false);
+            if (!lost || c.ran)
+                events << eventLine(a, 7002 + int(events.size()));
+            if (!lost)
+                return FakeReply::text(QStringLiteral("7100"));
+            session().setConnectionState(0); // the user says No to reconnecting
+            return FakeReply::lost();
+        });
+        prompts.answer(c.signsOn ? ui::IDRETRY : ui::IDOK,
+                       QStringLiteral("the connection to it is gone, so it cannot be told now whether the education event "
+                                      "DIABETES-DIET was stored"),
+                       QStringLiteral("No Reply from the Server"));
+        if (*c.thenTold)
+            prompts.answer(ui::IDOK, QString::fromLatin1(c.thenTold), QStringLiteral("No Reply from the Server"));
+        frmAddPatEd2 form;
+        associated(form);
+        run(form, [&c](frmAddPatEd2 &f) {
+            f.cmdOK->click();
+            EXPECT_EQ(f.isVisible(), c.signsOn && !c.ran);
+            if (f.isVisible())
+                f.cmdOK->click();
+            EXPECT_FALSE(f.isVisible());
+        });
+        EXPECT_EQ(lent.signs(), c.signsOn ? 1 : 0);
+        EXPECT_EQ(form.m_bAdded, c.added);
+        EXPECT_EQ(visit.countOf(QStringLiteral("TAVVPED SET")), c.ran ? 1 : 2);
+        EXPECT_EQ(events.size(), 2) << "stored once";
+        EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+    }
+    session().setConnectionState(1);
 }
 
 // After a lost reply, a new event of the topic at the visit is the save's only when it shows
