@@ -18,6 +18,7 @@
 #include "Objects/tavItems/forms/frmAddPatEd2.h"
 #include "Objects/vaccination/frmVaccination.h"
 #include "common/mstrings/Delimiters.h"
+#include "common/session/SignOnOffer.h"
 #include "platform/grid/Grid.h"
 #include "platform/ui/Prompts.h"
 
@@ -617,7 +618,13 @@ frmAddAssoc::Stored frmAddAssoc::readBack(int Row, QString *Entry)
         : LostStoreText(back, what);
     if (back == ReadBack::Unreadable && !m_later.isEmpty())
         told += QStringLiteral("\r\n\r\n") + zv::StepsNotSentText(m_later);
-    zv::TellLost(told, back == ReadBack::Found);
+    if (back == ReadBack::Unreadable && SessionGone()) {
+        // The box offers the sign-on: signed on from it, the visit is read at once and the tick
+        // goes on from what it holds.
+        if (zv::TellGone(told) && !m_kept.ownerGone() && m_kept.holds() && !SessionGone())
+            return readBack(Row, Entry);
+    } else
+        zv::TellLost(told, back == ReadBack::Found);
     switch (back) {
     case ReadBack::Found:
         if (Entry)

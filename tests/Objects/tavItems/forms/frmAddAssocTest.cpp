@@ -6,6 +6,7 @@
 #include "Objects/tavItems/forms/frmAddPatEd2.h"
 #include "Objects/vaccination/frmVaccination.h"
 #include "platform/grid/Grid.h"
+#include "testkit/host/LentSignOn.h"
 #include "testkit/host/VisitFixture.h"
 
 #include <QHash>
@@ -539,6 +540,46 @@ TEST_F(AddAssocVisit, AStoreWhoseReplyIsLostIsReadBackAndNeverStoredTwice)
         }
         EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
     }
+}
+
+// A health factor's store whose reply goes with the connection (No to reconnecting): nothing can
+// be read, and the box offers the sign-on. Signed on from it, the visit is read at once and the
+// tick goes on from what it holds: stored, the item's own entry follows; not run, the form opens
+// for a retry, which stores it once.
+TEST_F(AddAssocVisit, AStoreLostWithTheConnectionIsReadBackOnceSignedOnFromItsBox)
+{
+    const QString pov = QStringLiteral("TAVVPOV SET");
+    const QString hf = QStringLiteral("TAVVHF SET");
+    const QString cpt = QStringLiteral("TAVVCPT SET");
+    for (const bool ran : {true, false}) {
+        SCOPED_TRACE(ran ? "stored" : "not run");
+        visit.clearLog();
+        prompts.clearShown();
+        povs.clear();
+        factors.clear();
+        services.clear();
+        associations({item, line("250", QStringLiteral("DIABETES"), 0), line("21", QStringLiteral("SMOKER"), 6)});
+        session().setConnectionState(1);
+        testkit::LentSignOn lent(session());
+        session().setConnectionGoesWithLostReply(true);
+        losing = hf;
+        lostCase = ran ? LostStore{"stored", true, false} : LostStore{"not run", false, false};
+        prompts.answer(ui::IDRETRY, QStringLiteral("the connection to it is gone, so it cannot be told now whether SMOKER (Type 6) was stored"));
+        prompts.answer(ui::IDOK, ran ? QStringLiteral("but SMOKER (Type 6) is on file") : QStringLiteral("SMOKER (Type 6) is not on file"));
+        frmAddAssoc form;
+        qint32 entry = 0;
+        const std::function<void(frmAddAssoc &)> retry = [](frmAddAssoc &f) { f.cmdOK->click(); };
+        const bool result = execute(form, entry, ran ? std::function<void(frmAddAssoc &)>() : retry);
+        session().setConnectionGoesWithLostReply(false);
+        EXPECT_TRUE(result);
+        EXPECT_EQ(lent.signs(), 1);
+        EXPECT_EQ(formShown(), !ran);
+        EXPECT_EQ(stores(), ran ? (QStringList{pov, hf, cpt}) : (QStringList{pov, hf, hf, cpt}));
+        for (const char *record : {"250", "21", "55"})
+            EXPECT_EQ(held(QString::fromLatin1(record)), 1) << record << " on the visit once";
+        EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+    }
+    session().setConnectionState(1);
 }
 
 // The diagnosis's store reached the server and was never run, and meanwhile another user put
