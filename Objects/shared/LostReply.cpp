@@ -43,14 +43,18 @@ bool SessionGone()
     }
 }
 
-QString NotConnectedText(const QString &Request)
+QString HostSignOnWay()
 {
     const QString way = signOnAgain();
+    return way.isEmpty() ? QString() : QStringLiteral(" (") + way + QLatin1Char(')');
+}
+
+QString NotConnectedText(const QString &Request)
+{
     const QString what = Request.isEmpty() ? QStringLiteral("nothing was read or sent")
                                            : QStringLiteral("the request ") + Request + QStringLiteral(" was not sent");
     return QStringLiteral("The connection to the server is gone, so ") + what + QStringLiteral(". Sign on again")
-        + (way.isEmpty() ? QString() : QStringLiteral(" (") + way + QLatin1Char(')'))
-        + QStringLiteral(", then try again; what is open stays as it is.");
+        + HostSignOnWay() + QStringLiteral(", then try again; what is open stays as it is.");
 }
 
 namespace {
@@ -76,11 +80,9 @@ bool TellNotConnected(const QString &Request)
 
 QString UnansweredWhileGoneText()
 {
-    const QString way = signOnAgain();
     return QStringLiteral("The server did not answer, and the connection to it is gone, so what was asked cannot be "
                           "told now. Sign on again")
-        + (way.isEmpty() ? QString() : QStringLiteral(" (") + way + QLatin1Char(')'))
-        + QStringLiteral(", then try again; what is open stays as it is.");
+        + HostSignOnWay() + QStringLiteral(", then try again; what is open stays as it is.");
 }
 
 bool TellUnansweredWhileGone()

@@ -25,6 +25,9 @@ using zv::ReadBack;
 // The host session holds no connection: the user chose not to reconnect, or it could not be
 // had back. Nothing can be sent until the next sign-on.
 bool SessionGone();
+// The host's words for its way back as a bracket (" (Session > Sign On Again...)"); none when it
+// names none.
+QString HostSignOnWay();
 // What a call says while the session is gone: nothing was read or sent, and how to sign on.
 // Request names the call the connection went with before it was sent ("TAVVPED SET").
 QString NotConnectedText(const QString &Request = QString());

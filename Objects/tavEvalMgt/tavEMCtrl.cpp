@@ -101,14 +101,7 @@ void setColWidthForHeader(zv::grid::Grid &grid, int col, int twips)
 // ("Session > Sign On Again...") where it names one.
 QString signOnFirst()
 {
-    QString way;
-    try {
-        const zv::com::Variant named = HostSession ? HostSession->GetProperty(zv::SignOnAgainKey()) : zv::com::Variant();
-        if (!named.isNull() && !named.isEmpty())
-            way = u" ("_s + named.toString() + u')';
-    } catch (const std::exception &) {
-    }
-    return u"Sign on again"_s + way + u": the table then shows the levels the visit holds, and the level can be chosen again."_s;
+    return u"Sign on again"_s + HostSignOnWay() + u": the table then shows the levels the visit holds, and the level can be chosen again."_s;
 }
 
 QLabel *label(QWidget *parent, const char *name, const char *caption)

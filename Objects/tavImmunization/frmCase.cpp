@@ -447,7 +447,7 @@ QString frmCase::unreadWhileGoneText()
 {
     return QStringLiteral("The connection to the server is gone, so the patient's case data could not be read, and nothing "
                           "can be stored over it unseen. This form stays open: after you sign on again")
-        + zvVaccination::SignOnWay() + QStringLiteral(", OK reads it first.");
+        + modShared::HostSignOnWay() + QStringLiteral(", OK reads it first.");
 }
 
 } // namespace KepTavImmunization

@@ -402,7 +402,7 @@ void tavImm::markForRegistry(int Dfn)
                                          + QStringLiteral(" was marked for the immunization registry, and the connection to it "
                                                           "is gone; it may well have been done. It is sent again when the list "
                                                           "loads after you sign on again")
-                                         + zvVaccination::SignOnWay() + QLatin1Char('.'),
+                                         + modShared::HostSignOnWay() + QLatin1Char('.'),
                                      LostReplyTitle());
         return;
     }

@@ -3,34 +3,22 @@
 #include "Objects/shared/SharedState.h"
 #include "common/session/SignOnOffer.h"
 
-#include <exception>
 
 namespace zvVaccination {
 
 using modShared::ReadBack;
 
-QString SignOnWay()
-{
-    try {
-        const zv::com::Variant way =
-            modShared::HostSession ? modShared::HostSession->GetProperty(zv::SignOnAgainKey()) : zv::com::Variant();
-        return way.isNull() || way.isEmpty() ? QString() : QStringLiteral(" (") + way.toString() + QLatin1Char(')');
-    } catch (const std::exception &) {
-        return {};
-    }
-}
-
 QString UnsentWhileGoneText(const QString &What, const QString &Button)
 {
     return QStringLiteral("The connection to the server is gone, so ") + What
         + QStringLiteral(" was not sent: nothing was stored. This form stays open with your entries: after you sign on again")
-        + SignOnWay() + QStringLiteral(", ") + Button + QStringLiteral(" sends it.");
+        + modShared::HostSignOnWay() + QStringLiteral(", ") + Button + QStringLiteral(" sends it.");
 }
 
 QString UnsureWhileGoneText(const QString &What, const QString &Done, const QString &After)
 {
     return QStringLiteral("The connection to the server is gone, so nothing was sent, and it cannot be told whether ") + What
-        + QLatin1Char(' ') + Done + QStringLiteral(": the server did not answer before. After you sign on again") + SignOnWay()
+        + QLatin1Char(' ') + Done + QStringLiteral(": the server did not answer before. After you sign on again") + modShared::HostSignOnWay()
         + QStringLiteral(", ") + After + QLatin1Char('.');
 }
 
@@ -39,7 +27,7 @@ QString LostWhileGoneText(const QString &What, const QString &Button)
     return QStringLiteral("The server did not answer, and the connection to it is gone, so it cannot be told now whether ")
         + What + QStringLiteral(" was stored. Nothing more is sent until that is known: this form stays open with your entries, "
                                 "and after you sign on again")
-        + SignOnWay() + QStringLiteral(", ") + Button
+        + modShared::HostSignOnWay() + QStringLiteral(", ") + Button
         + QStringLiteral(" looks for it on the server first and sends it only if it is not there.");
 }
 

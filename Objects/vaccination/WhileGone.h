@@ -12,9 +12,6 @@
 // cannot be told or done now, and offers the sign-on there and then, the open form kept.
 namespace zvVaccination {
 
-// The host's way to sign on again as a bracket (" (Session > Sign On Again...)"); "" without one.
-QString SignOnWay();
-
 // A form's save of What that stops at once: nothing was sent; Button ("OK") sends it once
 // signed on, the entries kept.
 QString UnsentWhileGoneText(const QString &What, const QString &Button);

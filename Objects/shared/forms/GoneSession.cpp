@@ -4,19 +4,8 @@
 #include "Objects/shared/SharedState.h"
 #include "common/session/SignOnOffer.h"
 
-#include <exception>
 
 namespace modShared {
-
-QString HostSignOnWay()
-{
-    try {
-        const zv::com::Variant way = HostSession ? HostSession->GetProperty(zv::SignOnAgainKey()) : zv::com::Variant();
-        return way.isNull() || way.isEmpty() ? QString() : QStringLiteral(" (") + way.toString() + QLatin1Char(')');
-    } catch (const std::exception &) {
-        return {};
-    }
-}
 
 QString GoneWindowText(const QString &Cannot)
 {

@@ -12,9 +12,6 @@ namespace modShared {
 // window: the box's own sign-on, or (when the program lends none) closing the window first,
 // as the host's menu cannot be reached past it.
 QString GoneWindowText(const QString &Cannot);
-// The host's words for its way back as a bracket (" (Session > Sign On Again...)"); none when it
-// names none.
-QString HostSignOnWay();
 
 // Before a command of an open window reads or sends anything: connected, false. Gone, the box
 // (titled "Not Connected") says Cannot and offers the sign-on; true when the session is still
