@@ -1,5 +1,6 @@
 #include "imaging/webdav/ShareTransfer.h"
 
+#include "platform/ui/Doors.h"
 #include "platform/ui/Prompts.h"
 
 #include <QApplication>
@@ -121,6 +122,9 @@ QList<Under *> g_running; // main thread only
 
 bool ShareTransfer::Run(const QString &What, const std::function<void(const std::atomic<bool> &Stop)> &Work)
 {
+    // The wait runs the event loop under its caller, as a question does: what is let go
+    // meanwhile (a control, a form) is freed only once the caller is off the stack.
+    const zv::ui::DoorScope door;
     Under under;
     g_running << &under;
     const auto leave = qScopeGuard([&under] { g_running.removeOne(&under); });

@@ -1,9 +1,11 @@
 #include "imaging/webdav/ShareTransfer.h"
 
 #include "imaging/webdav/TWebDavClient.h"
+#include "platform/ui/Doors.h"
 #include "testkit/webdav/SilentShare.h"
 #include "tests/imaging/HeldShare.h"
 #include "tests/imaging/ImagingHost.h"
+#include "testkit/WaitFor.h"
 #include "tests/imaging/TransferWindow.h"
 
 #include <QCloseEvent>
@@ -11,6 +13,10 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
+
+#include <atomic>
 
 using namespace zvImaging70;
 using zvImaging70::testing::HeldShare;
@@ -156,4 +162,27 @@ TEST_F(ShareTransfers, ASlowShareIsWaitedForWithOnlyTheWindowTakingInput)
     // Afterwards the other window takes clicks again.
     QTest::mouseClick(button, Qt::LeftButton);
     EXPECT_EQ(clicks, 1);
+}
+
+// The wait is a door: what is let go while the share is waited on (a control deleted, a form
+// closed) is freed only once the caller of the transfer is off the stack.
+TEST_F(ShareTransfers, WhatIsLetGoDuringATransferIsFreedOnlyAfterIt)
+{
+    bool released = false;
+    bool releasedDuring = true;
+    std::atomic<bool> go{false};
+    QTimer::singleShot(0, [&] {
+        zv::ui::afterDoors([&] { released = true; });
+        // A turn of the event loop later, still under the transfer.
+        QTimer::singleShot(0, [&] {
+            releasedDuring = released;
+            go.store(true);
+        });
+    });
+    EXPECT_TRUE(ShareTransfer::Run(QStringLiteral("Sending"), [&](const std::atomic<bool> &Stop) {
+        while (!go.load() && !Stop.load())
+            QThread::yieldCurrentThread();
+    }));
+    EXPECT_FALSE(releasedDuring);
+    EXPECT_TRUE(zv::testkit::waitFor([&] { return released; }));
 }
