@@ -9,7 +9,6 @@
 #include "common/session/zvPrinter.h"
 #include "common/update/UpdateTrust.h"
 #include "manager/LostReply.h"
-#include "manager/SignOnPrompts.h"
 #include "platform/Error.h"
 #include "platform/settings/RegistryStore.h"
 #include "platform/text/AsciiCase.h"
@@ -90,13 +89,23 @@ TdmodShared::TdmodShared(QObject *parent)
     b.SetSignonHandler([this](zv::TzvRPCBroker &broker, bool reconnection) {
         m_signOnRefusal.clear();
         m_refusalTold = false;
-        bool signedOn = false;
-        {
-            const SignOnPrompts held(broker);
-            signedOn = zv::SignOn(broker, reconnection);
-            if (!signedOn)
-                m_signOnRefusal = held.refusal();
-        }
+        // The sign-on's box for a call that met the connection's loss (the bare socket error)
+        // and its box of the server's login refusal are held back: the utility tells both in
+        // its own words (what was being done and what can be done now).
+        QString refusal;
+        const bool signedOn = zv::SignOn(broker, reconnection, [&broker, &refusal](const QString &Text) {
+            if (!broker.Connected() && broker.lastLoss().reason != zv::TConnectionLoss::None)
+                return true;
+            // The sign-on's own reply is in hand only while it runs (the broker's state is put
+            // back afterwards): its refusal is taken here.
+            const QString refused = LoginsRefusedMessage(broker.Results());
+            if (refused.isEmpty() || Text.trimmed() != refused)
+                return false;
+            refusal = refused;
+            return true;
+        });
+        if (!signedOn)
+            m_signOnRefusal = refusal;
         SetRefusedSignOn(m_signOnRefusal);
         return signedOn;
     });

@@ -31,11 +31,12 @@ void UseInstalledCipherTable()
 
 } // namespace
 
-bool SignOn(TzvRPCBroker &broker, bool reconnection)
+bool SignOn(TzvRPCBroker &broker, bool reconnection, const SignOnFailureHook &callerTells)
 {
     broker.setSignonEnd(TSignonEnd::Failed);
     UseInstalledCipherTable();
     TfrmSignon form(broker, reconnection);
+    form.setCallerTells(callerTells);
     const signon::SavedState saved(broker);
 
     // Codes the caller gave take precedence over the server's sign-on mode.

@@ -279,7 +279,7 @@ int TfrmSignon::DoSignOn(int mode)
                     sessionLine = p.join(QLatin1Char('^'));
                 } else {
                     // A refused or abandoned division choice ends the sign-on, and says so.
-                    ShowError(QStringLiteral("Division could not be selected."));
+                    tellFailure(QStringLiteral("Division could not be selected."));
                     state = 5;
                 }
             }
@@ -287,7 +287,7 @@ int TfrmSignon::DoSignOn(int mode)
                 m_broker.SetSessionInfo(sessionLine);
         }
         if (state != 0 && !message.isEmpty())
-            ShowError(message);
+            tellFailure(message);
         if (state == 4) {
             setPane(m_captionServer, spServer, signonPiece(sessionLine, QLatin1Char('^'), 1));
             setPane(m_captionVolume, spVolume, signonPiece(sessionLine, QLatin1Char('^'), 2));
@@ -298,12 +298,18 @@ int TfrmSignon::DoSignOn(int mode)
             SaveCredentials(m_broker, access + QLatin1Char(';') + verify);
     } catch (const Error &e) {
         state = 5;
-        ShowError(e.message());
+        tellFailure(e.message());
     } catch (const std::exception &e) {
         state = 5;
-        ShowError(QString::fromLocal8Bit(e.what()));
+        tellFailure(QString::fromLocal8Bit(e.what()));
     }
     return state;
+}
+
+void TfrmSignon::tellFailure(const QString &Text)
+{
+    if (!m_callerTells || !m_callerTells(Text))
+        ShowError(Text);
 }
 
 void TfrmSignon::setPane(QLabel *caption, QLabel *value, const QString &text)

@@ -5,6 +5,8 @@
 #include <QDialog>
 #include <QString>
 
+#include <functional>
+
 class QCheckBox;
 class QLabel;
 class QPushButton;
@@ -37,6 +39,9 @@ public:
     // How the dialog closed: Cancelled (Cancel, Escape, the close box), TimedOut (its idle
     // time passed), Failed (a refusal it has shown), SignedOn; None while it is open.
     TSignonEnd closedBy() const { return m_end; }
+
+    // Failures offered to the caller before their box shows (SignOn's callerTells).
+    void setCallerTells(std::function<bool(const QString &Text)> CallerTells) { m_callerTells = std::move(CallerTells); }
 
     // What the program asks when the sign-on timed out.
     static QString TimedOutText();
@@ -77,6 +82,9 @@ private:
     bool m_reconnection = false;
     bool m_activated = false;
     TSignonEnd m_end = TSignonEnd::None;
+    std::function<bool(const QString &Text)> m_callerTells;
+    // The failure's box, unless the caller tells it itself.
+    void tellFailure(const QString &Text);
     QString m_accountIdentity;
     QString m_workstation;
     QLabel *m_captionServer = nullptr;
