@@ -19,13 +19,6 @@ QList<OwedSteps> &owed()
     return list;
 }
 
-QString upperFirst(QString Text)
-{
-    if (!Text.isEmpty())
-        Text[0] = Text.at(0).toUpper();
-    return Text;
-}
-
 bool isFor(const OwedSteps &Steps, int Dfn, int Visit)
 {
     return Steps.dfn == Dfn && (Steps.visit == 0 || Steps.visit == Visit);
@@ -106,7 +99,7 @@ bool SettleOwed(QWidget *Owner)
         }
         const bool done = (found.found == ReadBack::Missing) == steps.removal;
         if (!done) {
-            WarningBox(upperFirst(steps.what)
+            WarningBox(zv::SentenceStart(steps.what)
                            + (steps.removal ? QStringLiteral(" is still on file: it was not deleted. Not sent either: ")
                                             : QStringLiteral(" is not on file: nothing was stored. Not sent either: "))
                            + later + QStringLiteral(". ") + steps.reenter,
@@ -115,12 +108,12 @@ bool SettleOwed(QWidget *Owner)
         }
         if (steps.removal) {
             // What follows a removal may ask the user: it is told first.
-            InfoBox(kept.standing(upperFirst(steps.what) + QStringLiteral(" was deleted; now follows: ") + later),
+            InfoBox(kept.standing(zv::SentenceStart(steps.what) + QStringLiteral(" was deleted; now follows: ") + later),
                     LostReplyTitle());
             if (steps.send && kept.holds() && !kept.ownerGone())
                 steps.send(kept, QString());
         } else if (steps.send && steps.send(kept, found.entry) && !kept.ownerGone()) {
-            InfoBox(kept.standing(upperFirst(steps.what) + QStringLiteral(" is on file; sent now: ") + later), LostReplyTitle());
+            InfoBox(kept.standing(zv::SentenceStart(steps.what) + QStringLiteral(" is on file; sent now: ") + later), LostReplyTitle());
         }
     }
     return !due.isEmpty();

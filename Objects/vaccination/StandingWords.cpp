@@ -1,6 +1,7 @@
 #include "Objects/vaccination/StandingWords.h"
 
 #include "Objects/shared/SharedRpc.h"
+#include "common/session/LostReply.h"
 #include "Objects/shared/control/KeptContext.h"
 
 namespace zvVaccination {
@@ -8,13 +9,6 @@ namespace zvVaccination {
 namespace {
 
 using modShared::ReadBack;
-
-QString capitalised(QString Text)
-{
-    if (!Text.isEmpty())
-        Text[0] = Text[0].toUpper();
-    return Text;
-}
 
 // The host holds another patient or visit than Kept's, and the command is still there to say so.
 bool changed(const modShared::KeptContext &Kept)
@@ -27,8 +21,8 @@ bool changed(const modShared::KeptContext &Kept)
 QString StoreStands(ReadBack Found, const QString &What, const QString &Check)
 {
     switch (Found) {
-    case ReadBack::Found: return capitalised(What) + QStringLiteral(" is on file");
-    case ReadBack::Missing: return capitalised(What) + QStringLiteral(" is not on file: nothing was stored");
+    case ReadBack::Found: return zv::SentenceStart(What) + QStringLiteral(" is on file");
+    case ReadBack::Missing: return zv::SentenceStart(What) + QStringLiteral(" is not on file: nothing was stored");
     case ReadBack::Unreadable: break;
     }
     return QStringLiteral("It cannot be told whether ") + What + QStringLiteral(" was stored: check ") + Check;
@@ -37,8 +31,8 @@ QString StoreStands(ReadBack Found, const QString &What, const QString &Check)
 QString DeleteStands(ReadBack Found, const QString &What, const QString &Check)
 {
     switch (Found) {
-    case ReadBack::Found: return capitalised(What) + QStringLiteral(" is still on file: it was not deleted");
-    case ReadBack::Missing: return capitalised(What) + QStringLiteral(" was deleted");
+    case ReadBack::Found: return zv::SentenceStart(What) + QStringLiteral(" is still on file: it was not deleted");
+    case ReadBack::Missing: return zv::SentenceStart(What) + QStringLiteral(" was deleted");
     case ReadBack::Unreadable: break;
     }
     return QStringLiteral("It cannot be told whether ") + What + QStringLiteral(" was deleted: check ") + Check;

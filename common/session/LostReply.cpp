@@ -75,6 +75,13 @@ QString JoinNames(const QStringList &Names)
     return text;
 }
 
+QString SentenceStart(QString Text)
+{
+    if (!Text.isEmpty())
+        Text[0] = Text.at(0).toUpper();
+    return Text;
+}
+
 QString StepsNotSentText(const QStringList &Steps)
 {
     if (Steps.isEmpty())

@@ -67,6 +67,8 @@ ZV_COMMON_EXPORT QString LostStoreText(ReadBack Found, const QString &What, cons
 ZV_COMMON_EXPORT QString LostDeleteText(ReadBack Found, const QString &What, const QString &Shown = QStringLiteral("The list"));
 // "a", "a and b", "a, b and c": the names in a sentence.
 ZV_COMMON_EXPORT QString JoinNames(const QStringList &Names);
+// Text with its first letter upper case, to open a sentence ("the note" -> "The note").
+ZV_COMMON_EXPORT QString SentenceStart(QString Text);
 // The later steps of a command that were not sent because an earlier one's outcome is not
 // known ("the note", "the primary provider"): "Not sent until that is known: the note and the
 // primary provider." Empty when none.
