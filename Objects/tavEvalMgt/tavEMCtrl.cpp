@@ -1162,7 +1162,7 @@ void tavEMCtrl::ApplyCareMinutes(int Row, int Col, const QString &Text, bool *Ca
     // A change whose outcome was not known is finished first: the table is read again, and
     // while it cannot be the minutes stay open as typed.
     if (settleBeforeCommand(u"the minutes were not stored"_s)) {
-        *Cancel = SessionGone();
+        *Cancel = SessionGone() || (self && owedHere());
         return;
     }
     const QString before = cell(Row, ColCode);
@@ -1595,22 +1595,34 @@ bool tavEMCtrl::settleBeforeCommand(const QString &NotDone)
                    QStringLiteral("Level of Service Not Changed"));
         return true;
     }
-    settleOwed(1);
+    const QPointer<tavEMCtrl> self(this);
+    if (!settleOwed(1, NotDone) && self && owedHere())
+        WarningBox(QStringLiteral("%1: nothing was sent, because it is not yet known how %2 came out and the visit's services "
+                                  "could not be read now. Try again in a moment.")
+                       .arg(zv::SentenceStart(NotDone), m_owed->change),
+                   QStringLiteral("Level of Service Not Changed"));
     return true;
 }
 
-void tavEMCtrl::settleOwed(int Running)
+bool tavEMCtrl::settleOwed(int Running, const QString &NotDone)
 {
     if (!owedHere() || m_life.isTerminated() || m_running > Running || SessionGone())
-        return;
-    ++m_running;
-    const auto running = qScopeGuard([this] { --m_running; });
+        return false;
     const QPointer<tavEMCtrl> self(this);
+    ++m_running;
+    const auto running = qScopeGuard([self] {
+        if (self)
+            --self->m_running;
+    });
     const KeptContext kept(this);
     const std::optional<QStringList> lines = readServices(kept);
     // Unread, nothing can be told yet: the change stays owed for the next read.
     if (!self || !lines || !owedHere())
-        return;
+        return false;
+    // The command that asked for the settling was not carried out: the words say so.
+    const QString notDone = NotDone.isEmpty()
+        ? QString()
+        : crlf + crlf + zv::SentenceStart(NotDone) + QStringLiteral(": nothing of it was sent. Do it again if it is still wanted.");
     Owed owed = *std::exchange(m_owed, std::nullopt);
     const QSet<QString> held = entriesOf(*lines);
     // The words name the codes of the change and the levels a level change replaces.
@@ -1640,10 +1652,11 @@ void tavEMCtrl::settleOwed(int Running)
                       .arg(first.code, zv::JoinNames(unshown));
             if (steps.size() > 1)
                 told += u' ' + QStringLiteral("Not sent: ") + zv::JoinNames(stepNames(steps, 1)) + u'.';
-            told += crlf + crlf + heldWords(heldCodes(kept, concerned), true, u"none of these levels"_s);
+            told += crlf + crlf + heldWords(heldCodes(kept, concerned), true, u"none of these levels"_s) + notDone;
             WarningBox(told, QStringLiteral("Level of Service Not Changed"));
-            rebuildSoon();
-            return;
+            if (self)
+                rebuildSoon();
+            return true;
         }
         m_entryCodes.insert(found, first.code);
         onFile << first.code;
@@ -1662,10 +1675,10 @@ void tavEMCtrl::settleOwed(int Running)
                 continue;
             const Outcome removed = removeEntry(step.ien, kept, later);
             if (!self)
-                return;
+                return true;
             if (removed == Outcome::Unclear) {
                 owe(kept, owed.change, steps.mid(i));
-                return;
+                return true;
             }
             if (removed != Outcome::Done) {
                 problem = QStringLiteral("%1 could not be removed").arg(step.code);
@@ -1678,11 +1691,11 @@ void tavEMCtrl::settleOwed(int Running)
         }
         const Step stored = addEntry(kept, step.code, step.ien, step.quantity, step.narrative, step.carry, later, &before);
         if (!self)
-            return;
+            return true;
         if (stored.outcome == Outcome::Unclear) {
             const VCptSaveArgs args = storeArgs(kept, step.code, step.ien, step.quantity, step.narrative, step.carry);
             owe(kept, owed.change, steps.mid(i), sentOf(args), before);
-            return;
+            return true;
         }
         if (!stored.done()) {
             problem = QStringLiteral("%1 could not be stored").arg(step.name());
@@ -1705,12 +1718,14 @@ void tavEMCtrl::settleOwed(int Running)
         + (done.isEmpty() ? u"nothing more was needed"_s : done.join(u"; "_s)) + u'.';
     if (!problem.isEmpty())
         told += u' ' + problem + u'.';
-    told += crlf + crlf + heldWords(heldCodes(kept, concerned), true, u"none of these levels"_s);
+    told += crlf + crlf + heldWords(heldCodes(kept, concerned), true, u"none of these levels"_s) + notDone;
     if (problem.isEmpty())
         InfoBox(told, QStringLiteral("Level of Service Changed"));
     else
         WarningBox(told, QStringLiteral("Level of Service Changed"));
-    rebuildSoon();
+    if (self)
+        rebuildSoon();
+    return true;
 }
 
 void tavEMCtrl::mnuMenu_Click(int Index)

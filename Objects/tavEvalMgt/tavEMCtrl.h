@@ -213,7 +213,7 @@ private:
     // Finds the owed step's outcome in the visit's services and sends only the steps still
     // missing; kept owed while the services cannot be read. Running: the commands running now
     // that let it (the one that asks); with more it waits for the next read.
-    void settleOwed(int Running = 0);
+    bool settleOwed(int Running = 0, const QString &NotDone = {});
     // What the new level for the entries Replaced takes over (from the principal one, or the
     // first that holds anything), into Carry; Dropped the lines telling what it cannot take
     // over, Source the replaced entry it takes from. False when the visit's diagnoses, which

@@ -482,3 +482,49 @@ TEST_F(EMReadBack, AfterAnUnclearStoreThePrincipalFlagStaysWhereTheVisitHoldsIt)
         control.reset();
     }
 }
+
+// A click while a change is owed finishes that change first and is not carried out itself:
+// while the visit cannot be read nothing is sent and the user is told so; once it can, the
+// change is finished from what the visit holds and the words say the click was not done.
+TEST_F(EMReadBack, AClickWhileAChangeIsOwedIsToldAsNotDone)
+{
+    server.services = {service("99213", "601"), service("99203", "602")};
+    visit.nextEntry = 5001;
+    makeControl();
+    bool readsFail = false;
+    bool storeLost = false;
+    fault = [&](const QString &Name, const QString &) -> std::optional<FakeReply> {
+        if (Name == QLatin1String("TAVVCPT GET") && readsFail)
+            return FakeReply::failure(QStringLiteral("The connection was lost."));
+        if (Name != QLatin1String("TAVVCPT SET") || storeLost)
+            return std::nullopt;
+        storeLost = readsFail = true;
+        return FakeReply::lost();
+    };
+    lostRuns = true;
+    prompts.answer(ui::IDOK, QStringLiteral("whether 99214 was stored"), LostReplyTitle());
+    prompts.answer(ui::IDOK, QStringLiteral("Error in remote procedure call: TAVVCPT GET")); // the table's own read
+    space(4);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(control->owesChange());
+    visit.clearLog();
+
+    prompts.answer(ui::IDOK, QStringLiteral("99215 was not stored: nothing was sent, because it is not yet known how the "
+                                            "level change to 99214 came out"));
+    space(5);
+    EXPECT_TRUE(sent().isEmpty());
+    EXPECT_TRUE(control->owesChange());
+    EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+
+    readsFail = false;
+    prompts.answer(ui::IDOK, QStringLiteral("99214 is on file; 99213 and 99203 were removed.\r\n\r\nThat visit holds 99214."
+                                            "\r\n\r\n99215 was not stored: nothing of it was sent. Do it again if it is "
+                                            "still wanted."));
+    space(5);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(control->owesChange());
+    EXPECT_EQ(sent(), (QStringList{QStringLiteral("TAVVCPT DEL 601"), QStringLiteral("TAVVCPT DEL 602")}))
+        << "the click's level is not sent";
+    EXPECT_EQ(visitCodes(), QStringList{QStringLiteral("99214")});
+    EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+}
