@@ -301,40 +301,59 @@ void frmAddCategory::cmdOK_Click()
 {
     try {
         // Signed off nothing goes out; signed on from the box, the save goes on.
-        if ((!m_bSaveUnclear && StoppedWhileGone(QStringLiteral("nothing was stored"), this)) || !settleLookupBoxes(this))
+        if ((!m_unclearSent && StoppedWhileGone(QStringLiteral("nothing was stored"), this)) || !settleLookupBoxes(this))
             return;
+        const auto whatOf = [](const QStringList &Sent) {
+            return (Sent[5].isEmpty() ? QStringLiteral("the category ") : QStringLiteral("the change to the category "))
+                + Sent[0].trimmed();
+        };
+        // What follows the save: the user made its manager, then what the caller does with it.
+        const auto laterOf = [this](const QStringList &Sent) {
+            return QStringList{QStringLiteral("your entry as a manager of ") + Sent[0].trimmed()} + m_laterSteps;
+        };
+        int saved = 0;
+        QPointer<frmAddCategory> self(this);
+        // The last save's reply was lost and could not be read back: what it sent is looked for
+        // first, and the entries as they stand go only once that is known.
+        std::optional<QStringList> lastOnFile;
+        if (m_unclearSent) {
+            const QStringList last = *m_unclearSent;
+            const SentReadBack back = findSaved(last, saved);
+            if (!self)
+                return;
+            if (back.found == ReadBack::Unreadable) {
+                if (tellSaveUnclear(whatOf(last), laterOf(last)) && self)
+                    cmdOK_Click();
+                return;
+            }
+            m_unclearSent.reset();
+            if (back.found == ReadBack::Found) {
+                TellLostStoreWords(back, whatOf(last), nullptr, QStringLiteral("the pick lists"));
+                if (!self)
+                    return;
+                // The category stands: entries changed since go as a change of it.
+                if (saved > 0) {
+                    m_catIen = QString::number(saved);
+                    m_lCat = saved;
+                }
+                lastOnFile = last;
+            }
+        }
         // A name put in by the caller (an import's file name) may carry what typing cannot.
         const QString name = zv::text::asciiUpper(SanitizeArgumentText(txtCat->text()));
         const QString catIen = !m_catIen.isEmpty() ? m_catIen : (m_lCat > 0 ? QString::number(m_lCat) : QString());
         const QString user = pickLists::UserNumber();
         const QStringList sent{name, m_hospLoc->key(), m_clinic->key(), m_provider->key(), user, catIen, QString(),
                                m_discipline->key()};
-        const QString what = (catIen.isEmpty() ? QStringLiteral("the category ") : QStringLiteral("the change to the category "))
-            + name.trimmed();
-        // What follows the save: the user made its manager, then what the caller does with it.
-        const QStringList later = QStringList{QStringLiteral("your entry as a manager of ") + name.trimmed()} + m_laterSteps;
-        int saved = 0;
-        QPointer<frmAddCategory> self(this);
-        bool found = false;
-        // The last save's reply was lost and could not be read back: it is looked for first,
-        // and sent again only when it is known not to be there.
-        if (m_bSaveUnclear) {
-            const SentReadBack last = findSaved(sent, saved);
-            if (!self)
-                return;
-            if (last.found == ReadBack::Unreadable) {
-                if (tellSaveUnclear(what, later) && self)
-                    cmdOK_Click();
-                return;
-            }
-            m_bSaveUnclear = false;
-            found = last.found == ReadBack::Found;
-            if (found) {
-                TellLostStoreWords(last, what, nullptr, QStringLiteral("the pick lists"));
-                if (!self)
-                    return;
-            }
-        }
+        const QString what = whatOf(sent);
+        const QStringList later = laterOf(sent);
+        const auto sameEntries = [](const QStringList &A, const QStringList &B) {
+            for (const int i : {1, 2, 3, 7})
+                if (!SameEntry(A[i], B[i]))
+                    return false;
+            return A[0].trimmed() == B[0].trimmed();
+        };
+        const bool found = lastOnFile && sameEntries(*lastOnFile, sent);
         if (!found) {
             const RpcReply reply = RunStepRPC(m_sRpcRoutine + QStringLiteral(" SETCAT"), sent.join(caret));
             if (!self)
@@ -346,7 +365,7 @@ void frmAddCategory::cmdOK_Click()
                 if (lost.found == ReadBack::Unreadable) {
                     // It cannot be told: a second OK could make the category twice, and the
                     // steps after it wait. The entries stay; OK looks for it first.
-                    m_bSaveUnclear = true;
+                    m_unclearSent = sent;
                     if (tellSaveUnclear(what, later) && self)
                         cmdOK_Click();
                     return;

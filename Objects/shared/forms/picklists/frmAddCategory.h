@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -45,7 +47,7 @@ public:
     void ShowCategoryFieldsOnly();
     // Whether the dialog was left while a save whose reply was lost could not be told stored:
     // its caller's list shows what the server holds.
-    bool isSaveUnclear() const { return m_bSaveUnclear; }
+    bool isSaveUnclear() const { return m_unclearSent.has_value(); }
     // What the caller sends once the category stands ("the 12 items of file 'asthma.csv'"):
     // named, with the form's own manager step, while a lost save cannot be told.
     void setLaterSteps(const QStringList &Steps) { m_laterSteps = Steps; }
@@ -98,7 +100,7 @@ private:
     LookupBox *m_discipline = nullptr;
     QString m_catIen;
     bool m_bActivated = false;
-    bool m_bSaveUnclear = false; // a save's reply was lost and not found out since
+    std::optional<QStringList> m_unclearSent; // what a save sent whose reply was lost and not found out since
     QStringList m_laterSteps;
 };
 

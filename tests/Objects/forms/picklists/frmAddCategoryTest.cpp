@@ -336,6 +336,8 @@ struct CategoryServer
                 if (!categories.isEmpty())
                     return FakeReply::text(QStringLiteral("-1^A pick list named ") + name + QStringLiteral(" exists already."));
                 categories << name + QStringLiteral("^61^^^^^^^ME,MYSELF^") + p.value(4) + QStringLiteral("^^");
+            } else if (!categories.isEmpty()) {
+                categories[0] = p.value(0).trimmed() + categories[0].mid(categories[0].indexOf(u'^'));
             }
             return FakeReply::text(QStringLiteral("61"));
         });
@@ -453,10 +455,14 @@ TEST_F(CategoryDialog, ASaveThatCannotBeToldNamesTheManagerStepAndTheNextOkSends
         bool gone; // the session is gone after the lost reply, else the read-back is lost too
         int ignoredSaves;
         int saves; // SETCAT sent in all
+        const char *retyped = nullptr; // the name typed again before the second OK
     } rows[] = {
         {"two replies lost, it took", false, 0, 1},
         {"two replies lost, it did not", false, 1, 2},
         {"the session gone, it took", true, 0, 1},
+        // What was sent is looked for, and the new name goes as a change of the category found.
+        {"two replies lost, it took, the name typed again", false, 0, 2, "Asthma Adult"},
+        {"two replies lost, it did not, the name typed again", false, 1, 2, "Asthma Adult"},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
@@ -478,7 +484,7 @@ TEST_F(CategoryDialog, ASaveThatCannotBeToldNamesTheManagerStepAndTheNextOkSends
         server.ignoredSaves = row.ignoredSaves;
         prompts.answer(ui::IDOK, QStringLiteral("Not sent until that is known: your entry as a manager of ASTHMA."),
                        modShared::LostReplyTitle());
-        if (row.saves == 1)
+        if (row.ignoredSaves == 0)
             prompts.answer(ui::IDOK, QStringLiteral("The server did not answer, but the category ASTHMA is on file."),
                            modShared::LostReplyTitle());
         frmAddCategory form;
@@ -494,9 +500,14 @@ TEST_F(CategoryDialog, ASaveThatCannotBeToldNamesTheManagerStepAndTheNextOkSends
             EXPECT_EQ(argumentsOf("TAVICDPR SETCAT").size(), 1);
             EXPECT_TRUE(argumentsOf("TAVICDPR SETMGR").isEmpty());
             session().setConnectionState(1);
+            if (row.retyped)
+                form.txtCat->setText(QString::fromLatin1(row.retyped));
             click(dialog, "cmdOK");
         });
         EXPECT_EQ(ui::runModal(form), QDialog::Accepted);
+        if (row.retyped)
+            EXPECT_TRUE(server.categories.value(0).startsWith(QStringLiteral("ASTHMA ADULT^")))
+                << server.categories.join(u'|').toStdString();
         EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
         EXPECT_EQ(form.m_lCat, 61);
         EXPECT_EQ(argumentsOf("TAVICDPR SETCAT").size(), row.saves);
