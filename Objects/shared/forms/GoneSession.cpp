@@ -4,6 +4,9 @@
 #include "Objects/shared/SharedState.h"
 #include "common/session/SignOnOffer.h"
 
+#include <QPointer>
+#include <QWidget>
+
 
 namespace modShared {
 
@@ -20,7 +23,10 @@ bool StoppedWhileGone(const QString &Cannot, QWidget *Parent)
 {
     if (!SessionGone())
         return false;
-    return !zv::TellGone(GoneWindowText(Cannot), QStringLiteral("Not Connected"), true, Parent);
+    // The box is a door: a window let go behind it stops there, whatever the user chose.
+    const QPointer<QWidget> parent(Parent);
+    const bool signedOn = zv::TellGone(GoneWindowText(Cannot), QStringLiteral("Not Connected"), true, Parent);
+    return !signedOn || (Parent && !parent);
 }
 
 } // namespace modShared

@@ -16,7 +16,8 @@ QString GoneWindowText(const QString &Cannot);
 // Before a command of an open window reads or sends anything: connected, false. Gone, the box
 // (titled "Not Connected") says Cannot and offers the sign-on; true when the session is still
 // gone afterwards (the command stops, the window as it was), false when the user signed on
-// from it (nothing was done yet, so the command goes on).
+// from it (nothing was done yet, so the command goes on). True too when Parent was let go
+// behind the box.
 bool StoppedWhileGone(const QString &Cannot = QString(), QWidget *Parent = nullptr);
 
 } // namespace modShared

@@ -622,6 +622,8 @@ void frmAddHF::settleLostStore(const KeptContext &Kept, const SentReadBack &Foun
         case LostWhileGone::Connected:
             break;
         case LostWhileGone::KeptOpen:
+            if (Kept.ownerGone())
+                return;
             m_lostReadBack = ReadAgain;
             m_lostWhat = What;
             m_lostCheck = Check;
