@@ -112,8 +112,13 @@ bool SettleOwed(QWidget *Owner)
                     LostReplyTitle());
             if (steps.send && kept.holds() && !kept.ownerGone())
                 steps.send(kept, QString());
-        } else if (steps.send && steps.send(kept, found.entry) && !kept.ownerGone()) {
-            InfoBox(kept.standing(zv::SentenceStart(steps.what) + QStringLiteral(" is on file; sent now: ") + later), LostReplyTitle());
+        } else if (steps.send) {
+            const std::optional<QStringList> sentNow = steps.send(kept, found.entry);
+            if (sentNow && !kept.ownerGone())
+                InfoBox(kept.standing(zv::SentenceStart(steps.what)
+                                      + (sentNow->isEmpty() ? QStringLiteral(" is on file; nothing more was sent.")
+                                                            : QStringLiteral(" is on file; sent now: ") + zv::JoinNames(*sentNow))),
+                        LostReplyTitle());
         }
     }
     return !due.isEmpty();

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 namespace modShared {
 class KeptContext;
@@ -26,9 +27,10 @@ struct OwedSteps
     QStringList steps;    // the later steps not sent ("its note")
     QString reenter;      // what the user enters again when the first step is not on file
     std::function<Finding()> readBack;
-    // Sends the later steps for the record found (Entry), for the patient and visit of Kept;
-    // true when each went (a failure has told what stands in its own box).
-    std::function<bool(modShared::KeptContext &Kept, const QString &Entry)> send;
+    // Sends the later steps for the record found (Entry), for the patient and visit of Kept:
+    // the steps it sent (one the user declined is not among them), nullopt when one failed
+    // (its own box has told what stands).
+    std::function<std::optional<QStringList>(modShared::KeptContext &Kept, const QString &Entry)> send;
     // The first step removed the record: the later steps go once it is found gone (Entry
     // empty), and are told before they go (they may ask the user).
     bool removal = false;

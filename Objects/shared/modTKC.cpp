@@ -165,7 +165,12 @@ const QString providerStep = QStringLiteral("the change of the visit's primary p
 
 } // namespace
 
-bool MakeUserPrimary(KeptContext &Kept)
+QString PrimaryProviderStep()
+{
+    return providerStep;
+}
+
+bool MakeUserPrimary(KeptContext &Kept, bool *Declined)
 {
     using namespace modShared;
     const QString stands = QStringLiteral("The diagnosis is stored, but the visit's primary provider was not changed.");
@@ -177,8 +182,11 @@ bool MakeUserPrimary(KeptContext &Kept)
         const QString question = GetPiece(provider, caret, 2) + QStringLiteral("\r\n")
             + QStringLiteral("Are you the primary provider for this visit?");
         // No keeps the provider.
-        if (!ConfirmBox(question, QStringLiteral("Change Primary Provider?")))
+        if (!ConfirmBox(question, QStringLiteral("Change Primary Provider?"))) {
+            if (Declined)
+                *Declined = true;
             return true;
+        }
         if (!Kept.goOnOnce(QStringLiteral("the question was open"),
                            QStringLiteral("the diagnosis is stored, but the visit's primary provider was not changed")))
             return false;
@@ -251,7 +259,12 @@ QString AddVisitPOV(KeptContext &Kept, const QString &IcdIEN, const QString &Nar
                     Owe({Kept.DFN(), visit, what, {providerStep},
                          QStringLiteral("Add the diagnosis to the visit again."),
                          [visit, sent, held] { return FindNewDiagnosis(visit, sent, held); },
-                         [](KeptContext &Later, const QString &) { return MakeUserPrimary(Later); }});
+                         [](KeptContext &Later, const QString &) -> std::optional<QStringList> {
+                             bool declined = false;
+                             if (!MakeUserPrimary(Later, &declined))
+                                 return std::nullopt;
+                             return declined ? QStringList() : QStringList{providerStep};
+                         }});
                 return failedReply;
             }
             // The box was a door: the provider step goes only for the visit the diagnosis went to.

@@ -25,8 +25,11 @@ QString SetVisitProvider(const modShared::KeptContext &Kept, int ProviderIEN, bo
 
 // Makes the user the primary provider of the visit of Kept, whose diagnosis is stored: asks
 // first when the visit has another (error 1098), and says what stands when a call fails or is
-// refused. True when the user is its primary provider, or chose to keep the one it has.
-bool MakeUserPrimary(modShared::KeptContext &Kept);
+// refused. True when the user is its primary provider, or chose to keep the one it has
+// (*Declined then true).
+bool MakeUserPrimary(modShared::KeptContext &Kept, bool *Declined = nullptr);
+// The name of MakeUserPrimary's step in the words of a command.
+QString PrimaryProviderStep();
 
 // What AddVisitPOV does with a diagnosis whose code the visit holds already: add it, or ask
 // first ("... is already a diagnosis of this visit. Add it again?", No the default).

@@ -64,9 +64,9 @@ Took DeletePOV(KeptContext &Kept, const QString &VisitIEN, const QString &POVIEN
                 OwedSteps owed{Kept.DFN(), visit, what, offer,
                                QStringLiteral("Delete its education events from the visit's education list."),
                                [visit, pov] { return FindDiagnosis(visit, pov); },
-                               [VisitIEN, icd](KeptContext &Later, const QString &) {
+                               [VisitIEN, icd, offer](KeptContext &Later, const QString &) -> std::optional<QStringList> {
                                    DeletePatientEd(Later, VisitIEN, icd);
-                                   return true;
+                                   return offer;
                                }};
                 owed.removal = true;
                 Owe(std::move(owed));

@@ -817,8 +817,10 @@ void frmAddProblem::oweNote(const ProblemSetArgs &Args, const QString &Note)
     modTKC::Owe({dfn, 0, storeName(Args), {noteStep},
                  QStringLiteral("Add the problem again with its note: ") + Note + QLatin1Char('.'),
                  [dfn, sent, held] { return modTKC::FindNewProblem(dfn, sent, held); },
-                 [facility, Note](KeptContext &Later, const QString &Entry) {
-                     return storeFirstNote(Later, Entry, facility, Note) == modTKC::Took::Yes;
+                 [facility, Note](KeptContext &Later, const QString &Entry) -> std::optional<QStringList> {
+                     if (storeFirstNote(Later, Entry, facility, Note) != modTKC::Took::Yes)
+                         return std::nullopt;
+                     return QStringList{noteStep};
                  }});
 }
 

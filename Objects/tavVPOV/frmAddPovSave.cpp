@@ -251,7 +251,7 @@ QStringList frmAddPov::laterSteps(bool IsNew) const
                 steps << QStringLiteral("its code ") + codes.value(i);
         }
     }
-    steps << QStringLiteral("the change of the visit's primary provider");
+    steps << modTKC::PrimaryProviderStep();
     if (chkPL->isChecked())
         steps << QStringLiteral("its entry on the problem list");
     return steps;
@@ -332,8 +332,10 @@ bool frmAddPov::oweLaterSteps(const VPovSaveArgs &Args, const Finding &Found)
                  [visit, sent, held, entry] {
                      return entry.isEmpty() ? FindNewDiagnosis(visit, sent, held) : FindDiagnosis(visit, entry, sent);
                  },
-                 [problem, icdIen, narrative, onset](KeptContext &Later, const QString &) {
-                     bool all = modTKC::MakeUserPrimary(Later);
+                 [problem, icdIen, narrative, onset, owedSteps](KeptContext &Later,
+                                                                const QString &) -> std::optional<QStringList> {
+                     bool declined = false;
+                     bool all = modTKC::MakeUserPrimary(Later, &declined);
                      if (problem && Later.holds()) {
                          modTKC::Took stored = modTKC::Took::No;
                          const QString reply = modTKC::AddProblem(Later, icdIen, narrative, onset, &stored);
@@ -341,7 +343,12 @@ bool frmAddPov::oweLaterSteps(const VPovSaveArgs &Args, const Finding &Found)
                              CheckRPCError(reply, QString(), QStringLiteral("The problem"));
                          all = all && stored == modTKC::Took::Yes;
                      }
-                     return all;
+                     if (!all)
+                         return std::nullopt;
+                     QStringList sentNow = owedSteps;
+                     if (declined)
+                         sentNow.removeAll(modTKC::PrimaryProviderStep());
+                     return sentNow;
                  }});
     return true;
 }

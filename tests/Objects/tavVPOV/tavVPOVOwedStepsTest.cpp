@@ -105,6 +105,43 @@ TEST_F(VisitDiagnosisOwedSteps, TheStepsAfterADiagnosisLostWhileSignedOffGoOnceI
     EXPECT_EQ(visit.countOf(QStringLiteral("TAVVPRV SETVPRV")), 1) << "settled once";
 }
 
+// Settled after signing on, the provider step asks first when the visit has another primary
+// provider: No keeps that one, and the words name only what was sent.
+TEST_F(VisitDiagnosisOwedSteps, AProviderStepTheUserDeclinesIsNotToldAsSent)
+{
+    const QString lost = QStringLiteral("No Reply from the Server");
+    session().loseReplies(QStringLiteral("TAVVPOV SET"));
+    prompts.answer(ui::IDOK, QStringLiteral("Your entries are kept: once you are signed on again, Save looks for it first"),
+                   lost);
+    prompts.answer(ui::IDOK, QStringLiteral("Not sent until that is known: the change of the visit's primary provider and "
+                                            "its entry on the problem list."),
+                   lost);
+    prompts.onForm(QStringLiteral("frmAddPov"), [&](QDialog &dialog) {
+        auto &form = static_cast<KepTavVPOV::frmAddPov &>(dialog);
+        form.txtNarrative->setPlainText(QStringLiteral("Asthma"));
+        form.setIcd(QStringLiteral("Asthma"), QStringLiteral("45"));
+        form.chkPL->setChecked(true);
+        session().setConnectionGoesWithLostReply(true);
+        form.cmdOK->click();
+        if (form.isVisible())
+            form.cmdCancel->click();
+    });
+    control->mnuCmd_Click(tavVPOV::CmdAdd);
+    ASSERT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+
+    session().setConnectionGoesWithLostReply(false);
+    session().setConnectionState(1);
+    visit.on(QStringLiteral("TAVVPRV SETVPRV"),
+             [](const FakeCall &) { return FakeReply::text(QStringLiteral("-1098^DR OTHER is the primary provider")); });
+    prompts.answer(ui::IDNO, QStringLiteral("Are you the primary provider for this visit?"),
+                   QStringLiteral("Change Primary Provider?"));
+    prompts.answer(ui::IDOK, QStringLiteral("The diagnosis Asthma is on file; sent now: its entry on the problem list."), lost);
+    control->EventCallback(QStringLiteral("REFRESH"), QString());
+    EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVVPRV SETVPRV")).size(), 1) << "No sends no forced change";
+    EXPECT_EQ(visit.countOf(QStringLiteral("TAVPROB SET")), 1);
+    EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+}
+
 // The same, the user signing on from the box: the form, kept open, reads the visit's diagnoses
 // at once and carries on from what it finds: on file, only what follows it goes; not on file,
 // this Save stores it then. The diagnosis is never stored twice.
