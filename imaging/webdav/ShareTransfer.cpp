@@ -38,6 +38,8 @@ public:
         auto *bar = new QProgressBar(this);
         bar->setObjectName(QStringLiteral("pbTransfer"));
         bar->setRange(0, 0);
+        // A busy bar has no value to read: its name says what it waits on.
+        bar->setAccessibleName(What);
         btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
         btnCancel->setObjectName(QStringLiteral("btnCancel"));
         auto *layout = new QVBoxLayout(this);
