@@ -184,6 +184,7 @@ protected:
         QStringList unshown; // the fields sent that the patient's list cannot show
         bool gone = false;   // the session is gone: nothing can be read until the next sign-on
         bool stopped = false; // the user stopped the upload (the transfer window's Cancel)
+        bool takenBack = true; // stopped: the record the upload was for was deleted again
         const KeptPatient *kept = nullptr; // the patient the save began with
     };
     // The box of a single image's failed save: Failure.error by default.

@@ -1069,6 +1069,7 @@ void TfraParamsBase::SaveItems(const KeptPatient &Kept)
                 failure.unshown = m_unshown;
                 failure.gone = SessionGone();
                 failure.stopped = !unsentNames.isEmpty();
+                failure.takenBack = m_stoppedTakenBack;
                 failure.kept = &Kept;
                 if (tellFailed(SaveFailedText(failure) + stayingText()))
                     SaveItems(Kept);

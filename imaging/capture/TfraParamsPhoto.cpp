@@ -442,7 +442,12 @@ QString TfraParamsPhoto::SaveFailedText(const SaveFailure &Failure) const
     case SaveStep::Uploading:
         break;
     }
-    // The user stopped the upload: its record was taken back, or is named after this.
+    // The user stopped the upload: its record was taken back, or stays and is named after this.
+    if (Failure.stopped && !Failure.takenBack)
+        return QStringLiteral("The upload of ") + what
+               + QStringLiteral(" was stopped, and its record could not be deleted again: the patient's photo shows it, without "
+                                "its picture, until it is deleted.")
+               + (replacing ? QStringLiteral(" The stored photo was not deleted.") : QString());
     if (Failure.stopped)
         return QStringLiteral("The upload of ") + what + QStringLiteral(" was stopped")
                + (replacing ? QStringLiteral("; the stored photo was kept.") : QStringLiteral("; nothing was saved."));

@@ -400,6 +400,9 @@ TEST_F(ParamsPhoto, EachFailedStepOfAnUpdateKeepsAPhotoAndTheRetrySendsTheRest)
     share.putFile(QStringLiteral("/share/abs/QUN5100.ABS/keep"), "a folder where the abstract goes");
     zv::testkit::SilentShare silent({QStringLiteral("MKCOL")});
     ASSERT_TRUE(silent.isRunning());
+    // The same, taking deletes: what a stopped upload left goes at the retry without a wait.
+    zv::testkit::SilentShare silentButDeletes({QStringLiteral("MKCOL"), QStringLiteral("DELETE")});
+    ASSERT_TRUE(silentButDeletes.isRunning());
     const QString first = recordReply(QStringLiteral("5100"), QStringLiteral("QUN5100.JPG"));
     const struct
     {
@@ -439,6 +442,17 @@ TEST_F(ParamsPhoto, EachFailedStepOfAnUpdateKeepsAPhotoAndTheRetrySendsTheRest)
              + silent.url(QStringLiteral("/share/2024/QUN5100.JPG"))
              + QStringLiteral(" may stay on the image share: the transfer to it was stopped."),
          false, {"5100"}, {"77"}},
+        {"the user stops the upload, and its record cannot be deleted",
+         [&] {
+             imaging.addImageReplies = {QStringLiteral("5100^") + silentButDeletes.url(QStringLiteral("/share/2024/"))
+                                        + QStringLiteral("^QUN5100.JPG")};
+             imaging.deleteReply = QStringLiteral("0^Record in use");
+             zvImaging70::testing::cancelWhenTransferShows();
+         },
+         QStringLiteral("The upload of the new photo was stopped, and its record could not be deleted again: the patient's "
+                        "photo shows it, without its picture, until it is deleted. The stored photo was not deleted."),
+         QStringLiteral("could not be deleted (Record in use) and stays on the server until these images are saved."), false,
+         {"5100"}, {"77", "5100"}},
         {"the new record cannot be deleted either",
          [&] {
              imaging.addImageReplies = {recordReply(QStringLiteral("5100"), QStringLiteral("QUN5100.JPG"), QStringLiteral("/readonly/"))};
