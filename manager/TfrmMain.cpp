@@ -535,6 +535,10 @@ bool TfrmMain::connectOnce(const QString &host, const QString &uci, int port)
             if (!m_shared.SignOnRefusal().isEmpty()) {
                 zv::ui::messageBox(LoginsRefusedText(m_shared.loginChange(), m_shared.SignOnRefusal()), m_title,
                                    zv::ui::MB_OK | zv::ui::MB_ICONWARNING, this);
+                // Refused from a page's box, the loss that follows says it once more at most
+                // and closes, as no other sign-on would be let in.
+                m_shared.setRefusalTold(true);
+                m_closeAfterLoss = true;
                 endSignOn();
                 return false;
             }

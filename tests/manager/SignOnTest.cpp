@@ -266,5 +266,32 @@ TEST_F(SessionTest, SignOnAgainFromTheShutdownPageReadsTheLoginSwitchAgain)
     main->close();
 }
 
+// The same, the server admitting nobody once logins are disabled: the Sign On Again from the
+// page's box is refused and said once, and zvManager closes without asking for codes again.
+TEST_F(SessionTest, SignOnAgainRefusedFromAPageBoxIsSaidOnceAndClosesTheProgram)
+{
+    shutdownModule.setMessageBlocksSignOn(true);
+    startOn(QStringLiteral("Shutdown"));
+    auto *frame = main->findChild<TfrShutdown *>();
+    ASSERT_TRUE(frame && !frame->chkDisableLogins->isChecked());
+    const zv::testkit::FakeClock clock;
+    prompts.clearShown();
+    server.injectFault({'R', QStringLiteral("XANQUTIL MSGLOGIN")}, zv::testkit::Fault::dropping(Drop::CloseAfterRead));
+    prompts.answer(IDNO, QStringLiteral("Do you wish to reconnect"));
+    prompts.answer(IDRETRY, QStringLiteral("cannot be told whether logins are disabled"), kLostTitle);
+    const QString refused = QStringLiteral("cannot sign on to this server until logins are allowed again");
+    prompts.answer(IDOK, refused);
+    prompts.answer(IDOK, QStringLiteral("logins are disabled, as said before. zvManager closes now."));
+    const int auths = signon.authCount();
+    frame->chkDisableLogins->click();
+    EXPECT_TRUE(zv::testkit::waitFor([&] { return !main->isVisible(); })) << "closed: no other sign-on is let in";
+    EXPECT_FALSE(signedOn());
+    EXPECT_EQ(signon.authCount(), auths + 1) << "the refused sign-on only";
+    int refusals = 0;
+    for (const QString &text : prompts.messages())
+        refusals += text.contains(refused) ? 1 : 0;
+    EXPECT_EQ(refusals, 1) << qPrintable(prompts.messages().join(u'|'));
+}
+
 } // namespace
 } // namespace zvManager::test
