@@ -89,12 +89,13 @@ bool SettleOwed(QWidget *Owner)
         const Finding found = steps.readBack();
         const QString later = zv::JoinNames(steps.steps);
         if (found.found == ReadBack::Unreadable) {
-            owed().append(steps);
+            // Kept again once its box is closed, so a settling behind the box does not ask twice.
             WarningBox(QStringLiteral("It still cannot be told whether ") + steps.what
                            + (steps.removal ? QStringLiteral(" was deleted: check the list before you delete anything again. ")
                                             : QStringLiteral(" was stored: check the list before you add anything again. "))
                            + OwedText(steps.what, steps.steps, steps.removal),
                        LostReplyTitle());
+            owed().append(steps);
             continue;
         }
         const bool done = (found.found == ReadBack::Missing) == steps.removal;
