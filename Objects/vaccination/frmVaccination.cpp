@@ -1092,7 +1092,7 @@ void frmVaccination::closeSaved()
     accept();
 }
 
-void frmVaccination::endLostSave(const EntryFound &Found, const QString &What, bool Again, const SentEntry &Sent)
+void frmVaccination::endLostSave(const EntryFound &Found, const QString &What, const SentEntry &Sent)
 {
     const QString standing = stands(Found.found, What);
     if (Found.found == ReadBack::Found) {
@@ -1121,7 +1121,7 @@ void frmVaccination::endLostSave(const EntryFound &Found, const QString &What, b
                 const EntryFound again = ReadBackEntry(m_kept.DFN(), Sent);
                 if (again.found == ReadBack::Found)
                     Q_EMIT entriesMayHaveChanged();
-                endLostSave(again, What, true, Sent);
+                endLostSave(again, What, Sent);
             }
             return;
         }
@@ -1199,7 +1199,7 @@ void frmVaccination::saveEntry(int Type, bool EditFrame)
         if (found.found != ReadBack::Missing) {
             if (found.found == ReadBack::Found)
                 Q_EMIT entriesMayHaveChanged();
-            endLostSave(found, what, true, sent);
+            endLostSave(found, what, sent);
             return;
         }
         m_saveUnsure = false;
@@ -1210,7 +1210,7 @@ void frmVaccination::saveEntry(int Type, bool EditFrame)
         // The server may have stored it: what it holds decides, and nothing is sent twice.
         const EntryFound found = ReadBackEntry(m_kept.DFN(), sent);
         Q_EMIT entriesMayHaveChanged();
-        endLostSave(found, what, false, sent);
+        endLostSave(found, what, sent);
         return;
     }
     // A call that never reached the server saved nothing: the form stays for another try.

@@ -176,11 +176,11 @@ private:
     void markStored(const QString &Key, const QString &Reaction);
     modShared::ReadBack readBackContraindication(int Reason, const QString &Key) const;
     void closeSaved();
-    // The one place a save whose reply was lost ends, from what the read-back found (Again:
-    // found by the next OK): the words for the patient the form was opened for, and whether
+    // The one place a save whose reply was lost ends, from what the read-back found (by the
+    // save or by the next OK): the words for the patient the form was opened for, and whether
     // the form closes as saved, stays for OK, or closes because the host holds another patient.
     // With the session gone its box offers the sign-on, and signed on it reads Sent back again.
-    void endLostSave(const EntryFound &Found, const QString &What, bool Again, const SentEntry &Sent);
+    void endLostSave(const EntryFound &Found, const QString &What, const SentEntry &Sent);
     // The words: the entry ("the MMR vaccination"), a contraindication, what stands after a
     // failure, and what the user is told when the host took another patient.
     QString entryName() const;
