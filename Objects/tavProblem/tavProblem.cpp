@@ -400,16 +400,22 @@ void tavProblem::LoadProblems(bool ForceSync)
         const modShared::ShownRows::Load load = m_shownRows.before(dfn);
         if (load == modShared::ShownRows::Keep)
             return;
-        fgData->setRows(1);
-        m_shownRows.shownFor(0);
         AbortAsync();
+        // The patient's rows stay until the reply replaces them: a read the connection goes
+        // with leaves the list as it was, not empty as if the patient had no problems.
+        if (!m_shownRows.shows(dfn) || load == modShared::ShownRows::Drop) {
+            fgData->setRows(1);
+            m_shownRows.shownFor(0);
+            UpdateControls();
+        }
         if (dfn == 0 || load == modShared::ShownRows::Drop)
             return;
         const QString loading = QStringLiteral("Loading Problem List Data");
         SetStatus(loading);
         if (ForceSync || !m_bRunAsync) {
-            const QString reply = RunRPCText(getRpc, dfn);
-            LoadGrid(reply);
+            const RpcReply reply = RunRPCTextReply(getRpc, dfn);
+            if (!reply.failed)
+                LoadGrid(reply.text);
         } else {
             m_lHandle = HostSession->RPCAsync(getRpc, dfn, m_sessionSink, true);
         }

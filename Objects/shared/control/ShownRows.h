@@ -17,6 +17,8 @@ public:
     Load before(int Dfn);
     // The rows now shown are those of Dfn (0 when they went).
     void shownFor(int Dfn) { m_dfn = Dfn; }
+    // The rows shown are Dfn's (none read: false).
+    bool shows(int Dfn) const { return Dfn != 0 && Dfn == m_dfn; }
     // A load was skipped while the session was gone, and it is back: the host's REFRESH after a
     // sign-on reads it, and so does the control's next command when that comes first.
     bool owesLoad() const;

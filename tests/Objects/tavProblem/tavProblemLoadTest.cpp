@@ -306,3 +306,31 @@ TEST_F(ProblemLoad, TheIcdNameShowsWholeWhereThereIsRoom)
         right += grid().isColumnHidden(c) ? 0 : grid().columnWidth(c);
     EXPECT_LE(right, grid().viewport()->width());
 }
+
+TEST_F(ProblemLoad, AFailedReadOrOneTheConnectionGoesWithKeepsTheRowsShown)
+{
+    create();
+    const QStringList shown{"B-4", "B-9", "B-10"};
+    ASSERT_EQ(column(colID), shown);
+    session().reply(QStringLiteral("TAVPROB GET"), 7, FakeReply::failure(QStringLiteral("TCP Read")));
+
+    // The REFRESH reads at once: its failure has its box, and the rows stay.
+    prompts.answer(zv::ui::IDOK, QStringLiteral("TCP Read"), QStringLiteral("System Error"));
+    ctl->EventCallback(QStringLiteral("REFRESH"), QString());
+    EXPECT_EQ(column(colID), shown) << "not emptied as if the patient had no problems";
+
+    // Read in the background, the rows stay while the reply is awaited and once the connection
+    // went with it.
+    control->SetRunAsync(true);
+    session().setHoldAsyncReplies(true);
+    host.patient()->fireCommitted();
+    ASSERT_NE(ctl->pendingHandle(), 0);
+    EXPECT_EQ(column(colID), shown);
+    session().setConnectionState(0);
+    prompts.answer(zv::ui::IDOK, QStringLiteral("connection to it is gone"), QStringLiteral("Not Connected"));
+    session().releaseAsyncReplies();
+    ASSERT_TRUE(waitFor([&] { return ctl->pendingHandle() == 0; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(column(colID), shown);
+    session().setConnectionState(1);
+}
