@@ -15,6 +15,8 @@
 #include "common/components/_tavZvDat.h"
 #include "platform/ui/Clock.h"
 #include "platform/ui/Guard.h"
+#include "common/session/SignOnOffer.h"
+#include "Objects/shared/forms/entry/EntrySave.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -259,7 +261,7 @@ void frmCase::load()
         if (SessionGone()) {
             m_loadSkipped = true;
             const QPointer<frmCase> self(this);
-            const bool signedOn = zvVaccination::TellWhileGone(unreadWhileGoneText());
+            const bool signedOn = zv::TellGone(unreadWhileGoneText(), QStringLiteral("Not Connected"));
             // The sign-on is a door: another patient, and nothing of this form can be stored.
             if (!self)
                 return;
@@ -350,7 +352,7 @@ void frmCase::endLostStore(const zv::SentFields::Comparison &Found, const zv::Se
         // next OK reads back first.
         m_unsure = true;
         const QPointer<frmCase> self(this);
-        if (zvVaccination::TellWhileGone(zvVaccination::LostWhileGoneText(what, QStringLiteral("OK")), LostReplyTitle()) && self
+        if (zv::TellGone(modShared::LostWhileGoneText(what, QStringLiteral("OK")), LostReplyTitle()) && self
             && m_kept.goOn(QStringLiteral("this form was open"),
                            QStringLiteral("it cannot be told whether the patient's case data was stored")))
             endLostStore(readBack(Sent), Sent);
@@ -394,9 +396,9 @@ void frmCase::cmdOk_Click()
             const QString text = m_loadSkipped ? unreadWhileGoneText()
                 : m_unsure ? zvVaccination::UnsureWhileGoneText(what, QStringLiteral("was stored"),
                                                                 QStringLiteral("OK looks for it on the server first"))
-                           : zvVaccination::UnsentWhileGoneText(what, QStringLiteral("OK"));
+                           : modShared::UnsentWhileGoneText(what, QStringLiteral("OK"));
             const QPointer<frmCase> self(this);
-            const bool signedOn = zvVaccination::TellWhileGone(text);
+            const bool signedOn = zv::TellGone(text, QStringLiteral("Not Connected"));
             if (!self || !signedOn || !(m_loadSkipped || m_unsure))
                 return;
             if (!m_kept.goOn()) {

@@ -16,6 +16,7 @@
 #include "platform/grid/Grid.h"
 #include "platform/ui/Guard.h"
 #include "platform/ui/Timer.h"
+#include "common/session/SignOnOffer.h"
 
 #include <QAction>
 #include <QApplication>
@@ -398,7 +399,7 @@ void tavImm::markForRegistry(int Dfn)
     if (reply.unknown() && SessionGone()) {
         // Owed, it goes with the list's first load once signed on again.
         m_registryOwed = Dfn;
-        zvVaccination::TellWhileGone(QStringLiteral("The server did not answer when ") + whom
+        zv::TellGone(QStringLiteral("The server did not answer when ") + whom
                                          + QStringLiteral(" was marked for the immunization registry, and the connection to it "
                                                           "is gone; it may well have been done. It is sent again when the list "
                                                           "loads after you sign on again")

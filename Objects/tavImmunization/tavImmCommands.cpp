@@ -21,6 +21,8 @@
 #include "common/mstrings/Delimiters.h"
 #include "platform/com/OleDate.h"
 #include "platform/grid/Grid.h"
+#include "common/session/SignOnOffer.h"
+#include "Objects/shared/forms/entry/EntrySave.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -230,8 +232,8 @@ void tavImm::deleteWhileGone(const QString &Key, const QString &What, const QStr
     }
     // The earlier delete may well have gone: nothing is asked or sent before the server tells.
     const KeptContext kept(this);
-    if (zvVaccination::TellWhileGone(
-            zvVaccination::UnsureWhileGoneText(What, QStringLiteral("was deleted"), QStringLiteral("the list shows whether it is still on file")))
+    if (zv::TellGone(
+            zvVaccination::UnsureWhileGoneText(What, QStringLiteral("was deleted"), QStringLiteral("the list shows whether it is still on file")), QStringLiteral("Not Connected"))
         && !kept.ownerGone())
         endLostDelete(kept, Key, What, Check, Read);
 }
@@ -332,8 +334,8 @@ bool tavImm::StoreContraindication(KeptContext &Kept, frmContra &Form, std::opti
         // Nothing is read or sent; signed on from the box, Add goes on only to look for it.
         const QString text = unsure ? zvVaccination::UnsureWhileGoneText(what, QStringLiteral("was stored"),
                                                                          QStringLiteral("Add looks for it on the server first"))
-                                    : zvVaccination::UnsentWhileGoneText(what, QStringLiteral("Add"));
-        if (!zvVaccination::TellWhileGone(text) || !unsure)
+                                    : modShared::UnsentWhileGoneText(what, QStringLiteral("Add"));
+        if (!zv::TellGone(text, QStringLiteral("Not Connected")) || !unsure)
             return false;
         if (!Kept.goOn())
             return true;
@@ -389,7 +391,7 @@ bool tavImm::StoreContraindication(KeptContext &Kept, frmContra &Form, std::opti
         // With the session gone it cannot be read: the box offers the sign-on, the form stays,
         // and its next Add looks first.
         const std::optional<ReadBack> found = zvVaccination::ReadAgainOnceSignedOn(
-            first, zvVaccination::LostWhileGoneText(what, QStringLiteral("Add")), [&] { return readBack(before); });
+            first, modShared::LostWhileGoneText(what, QStringLiteral("Add")), [&] { return readBack(before); });
         if (!found) {
             Lost = LostContraindication{vaccineName, reasonName, before};
             return false;

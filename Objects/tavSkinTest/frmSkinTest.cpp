@@ -23,6 +23,8 @@
 #include "platform/ui/Clock.h"
 #include "platform/ui/Guard.h"
 #include "platform/ui/Prompts.h"
+#include "common/session/SignOnOffer.h"
+#include "Objects/shared/forms/entry/EntrySave.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -768,8 +770,8 @@ void frmSkinTest::cmdAdd_Click()
         if (SessionGone()) {
             const QString text = m_saveUnsure
                 ? zvVaccination::UnsureWhileGoneText(what, QStringLiteral("was stored"), QStringLiteral("Save looks for it on the server first"))
-                : zvVaccination::UnsentWhileGoneText(what, QStringLiteral("Save"));
-            if (!zvVaccination::TellWhileGone(text) || !m_saveUnsure || !keepsContext())
+                : modShared::UnsentWhileGoneText(what, QStringLiteral("Save"));
+            if (!zv::TellGone(text, QStringLiteral("Not Connected")) || !m_saveUnsure || !keepsContext())
                 return;
         }
         // The last save's reply was lost and the server could not be read: it is looked for
@@ -791,7 +793,7 @@ void frmSkinTest::cmdAdd_Click()
         // A failed call saved nothing, as an error reply did: the entries stay for another try.
         const QString command = type == Refusal ? QStringLiteral("Saving ") + what : QStringLiteral("T") + what.mid(1);
         if (reply.failed && SessionGone()) {
-            zvVaccination::TellWhileGone(zvVaccination::UnsentWhileGoneText(what, QStringLiteral("Save")));
+            zv::TellGone(modShared::UnsentWhileGoneText(what, QStringLiteral("Save")), QStringLiteral("Not Connected"));
             return;
         }
         if (reply.failed || CheckRPCError(reply.text, QStringLiteral("Cannot Save Record"), command))
@@ -810,7 +812,7 @@ void frmSkinTest::endLostSave(const zvVaccination::EntryFound &Found, const QStr
         if (Found.unshown.isEmpty() && SessionGone()) {
             // Signed on from the box, it is looked for again; otherwise the form stays, and its
             // next Save looks first.
-            if (zvVaccination::TellWhileGone(zvVaccination::LostWhileGoneText(What, QStringLiteral("Save")), LostReplyTitle())
+            if (zv::TellGone(modShared::LostWhileGoneText(What, QStringLiteral("Save")), LostReplyTitle())
                 && keepsContext())
                 endLostSave(ReadBackSkinTest(m_kept.DFN(), Sent), What, Sent);
             return;

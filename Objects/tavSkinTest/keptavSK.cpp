@@ -21,6 +21,7 @@
 #include "platform/grid/Grid.h"
 #include "platform/text/AsciiCase.h"
 #include "platform/ui/Guard.h"
+#include "common/session/SignOnOffer.h"
 
 #include <QAction>
 #include <QHeaderView>
@@ -381,8 +382,8 @@ void keptavSK::Delete()
     if (SessionGone() && m_deletesUnsure.contains(key)) {
         // The earlier delete may well have gone: nothing is asked or sent before the server tells.
         const KeptContext kept(this);
-        if (!zvVaccination::TellWhileGone(zvVaccination::UnsureWhileGoneText(
-                what, QStringLiteral("was deleted"), QStringLiteral("the list shows whether it is still on file"))))
+        if (!zv::TellGone(zvVaccination::UnsureWhileGoneText(
+                what, QStringLiteral("was deleted"), QStringLiteral("the list shows whether it is still on file")), QStringLiteral("Not Connected")))
             return;
         if (kept.ownerGone())
             return;

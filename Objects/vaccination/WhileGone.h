@@ -12,21 +12,10 @@
 // cannot be told or done now, and offers the sign-on there and then, the open form kept.
 namespace zvVaccination {
 
-// A form's save of What that stops at once: nothing was sent; Button ("OK") sends it once
-// signed on, the entries kept.
-QString UnsentWhileGoneText(const QString &What, const QString &Button);
 // A command on What whose earlier step's outcome (Done: "was stored", "was deleted") the server
 // never told: nothing more was sent, and it cannot be told until the next sign-on. After says
 // what then tells it ("OK looks for it on the server first", "the list shows it").
 QString UnsureWhileGoneText(const QString &What, const QString &Done, const QString &After);
-// A form's store of What whose reply was lost with the connection: it cannot be told now
-// whether it was stored; the form stays open, and Button looks for it first once signed on.
-QString LostWhileGoneText(const QString &What, const QString &Button);
-
-// Shows Text (which says the connection is gone) with the sign-on offered; true when the user
-// signed on from it.
-bool TellWhileGone(const QString &Text, const QString &Caption = QStringLiteral("Not Connected"));
-
 // A read-back that gave Found: Unreadable while the session is gone, Text's box (under the
 // lost-reply caption) offers the sign-on, and once signed on Read runs again and its verdict
 // counts. Nothing when the user did not sign on (Text was the word); otherwise Found as it

@@ -31,6 +31,8 @@
 #include "platform/com/OleDate.h"
 #include "platform/ui/Guard.h"
 #include "platform/ui/Prompts.h"
+#include "common/session/SignOnOffer.h"
+#include "Objects/shared/forms/entry/EntrySave.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -924,13 +926,13 @@ bool frmVaccination::tell(const QString &Text, bool Done, const QString &Stands)
 
 bool frmVaccination::tellWhileGone(const QString &What, const QString &More)
 {
-    QString text = LostWhileGoneText(What, QStringLiteral("OK")) + More;
+    QString text = modShared::LostWhileGoneText(What, QStringLiteral("OK")) + More;
     if (!m_storedReactions.isEmpty()) {
         QString stored = storedReactionsText();
         stored[0] = stored[0].toUpper();
         text += QStringLiteral("\r\n\r\n") + stored + QLatin1Char('.');
     }
-    return TellWhileGone(text, LostReplyTitle()) && keepsContext();
+    return zv::TellGone(text, LostReplyTitle()) && keepsContext();
 }
 
 bool frmVaccination::goOnWhileGone()
@@ -940,7 +942,7 @@ bool frmVaccination::goOnWhileGone()
                                                                              : QStringLiteral("a contraindication of ") + m_sImmName;
     QString text = unsure ? UnsureWhileGoneText(what, QStringLiteral("was stored"),
                                                 QStringLiteral("OK looks for it on the server first and sends only what is missing"))
-                          : UnsentWhileGoneText(entryName(), QStringLiteral("OK"));
+                          : modShared::UnsentWhileGoneText(entryName(), QStringLiteral("OK"));
     if (!m_storedReactions.isEmpty()) {
         QString stored = storedReactionsText();
         stored[0] = stored[0].toUpper();
@@ -948,7 +950,7 @@ bool frmVaccination::goOnWhileGone()
     }
     // Signed on, OK goes on only to look for what it could not tell: anything else is the user's
     // to send with OK again, as the box said.
-    return TellWhileGone(text) && unsure && keepsContext();
+    return zv::TellGone(text, QStringLiteral("Not Connected")) && unsure && keepsContext();
 }
 
 bool frmVaccination::reactionChanged() const

@@ -307,7 +307,7 @@ TEST_F(ImmunizationReadBackScenario, NoToReconnectKeepsTheFormAndSigningOnFromIt
     EXPECT_TRUE(host->broker().Connected());
     const QStringList shown = prompts.messages();
     ASSERT_EQ(shown.size(), 2) << qPrintable(shown.join(u'|'));
-    EXPECT_TRUE(shown[1].contains(QStringLiteral("this form stays open with your entries"))) << qPrintable(shown[1]);
+    EXPECT_TRUE(shown[1].contains(QStringLiteral("The form stays open with your entries"))) << qPrintable(shown[1]);
     EXPECT_EQ(calls(QStringLiteral("TAVVIMM SETCONT")), 1);
     EXPECT_EQ(calls(QStringLiteral("TAVVIMM SET")), 1);
     EXPECT_EQ(feverContraindications(ReadBackInfluenza), 1);

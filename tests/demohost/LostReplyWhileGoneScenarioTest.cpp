@@ -97,9 +97,8 @@ protected:
     static QString formKept(const QString &what, const QString &button)
     {
         return QStringLiteral("cannot be told now whether ") + what
-            + QStringLiteral(" was stored. Nothing more is sent until that is known: this form stays open with your entries, "
-                             "and after you sign on again (Session > Sign On Again...), ")
-            + button + QStringLiteral(" looks for it on the server first");
+            + QStringLiteral(" was stored. The form stays open with your entries: once you have signed on again, ") + button
+            + QStringLiteral(" looks for it on the server first");
     }
 
     static QString whileGone(const QString &what)

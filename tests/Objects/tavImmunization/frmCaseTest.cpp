@@ -270,8 +270,8 @@ TEST_F(CaseDataForm, AStoreWhoseReplyIsLostIsReadBackAndNeverSentBlindly)
 TEST_F(CaseDataForm, AStoreLostWithTheConnectionKeepsTheFormAndReadsBackOnceSignedOn)
 {
     const QString lost = QStringLiteral("the connection to it is gone, so it cannot be told now whether the patient's case data "
-                                        "was stored. Nothing more is sent until that is known: this form stays open with your "
-                                        "entries, and after you sign on again, OK looks for it on the server first");
+                                        "was stored. The form stays open with your entries: once you have signed on again, OK "
+                                        "looks for it on the server first");
     const QString unsure = QStringLiteral("The connection to the server is gone, so nothing was sent, and it cannot be told "
                                           "whether the patient's case data was stored");
     const struct

@@ -972,7 +972,7 @@ TEST_F(ImmunizationCommands, AContraindicationLostWithTheConnectionIsLookedForBe
         tavImm &c = makeControl();
         visit.clearLog();
         prompts.clearShown();
-        prompts.answer(ui::IDOK, QStringLiteral("this form stays open with your entries, and after you sign on again, Add looks for it"),
+        prompts.answer(ui::IDOK, QStringLiteral("Cancel this form, sign on again, then check the list before you add anything again."),
                        modShared::LostReplyTitle());
         prompts.answer(ui::IDOK, QStringLiteral("it cannot be told whether the contraindication of FLU for Fever was stored"),
                        QStringLiteral("Not Connected"));

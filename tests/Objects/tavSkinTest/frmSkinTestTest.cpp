@@ -396,8 +396,8 @@ TEST_F(SkinTestForm, ASaveNotSentWhileSignedOffSaysSoOnceAndKeepsTheForm)
 {
     session().SetProperty(zv::SignOnAgainKey(), QStringLiteral("Session > Sign On Again..."));
     const QString told = QStringLiteral("The connection to the server is gone, so the PPD skin test was not sent: nothing was "
-                                        "stored. This form stays open with your entries: after you sign on again (Session > "
-                                        "Sign On Again...), Save sends it.");
+                                        "stored. Cancel this form, sign on again (Session > Sign On Again...), then add it "
+                                        "again.");
     const struct
     {
         const char *name;

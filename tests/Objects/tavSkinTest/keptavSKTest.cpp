@@ -635,9 +635,8 @@ TEST_F(SkinTestControl, ASaveLostWhileSignedOffIsToldOnceTheFormKeptAndTheListKe
         prompts.onForm(QStringLiteral("frmLookup"), pickFirst);
         prompts.answer(ui::IDOK,
                        QStringLiteral("the connection to it is gone, so it cannot be told now whether ") + QString::fromLatin1(row.what)
-                           + QStringLiteral(" was stored. Nothing more is sent until that is known: this form stays open with "
-                                            "your entries, and after you sign on again (Session > Sign On Again...), Save looks "
-                                            "for it on the server first"),
+                           + QStringLiteral(" was stored. Cancel this form, sign on again (Session > Sign On Again...), then "
+                                            "check the list before you add anything again."),
                        modShared::LostReplyTitle());
         prompts.onForm(QStringLiteral("frmSkinTest"), [&](QDialog &d) {
             auto &form = static_cast<KepTavSkinTest::frmSkinTest &>(d);
