@@ -4,6 +4,7 @@
 #include "Objects/shared/SharedRpc.h"
 #include "Objects/shared/SharedState.h"
 #include "Objects/shared/control/KeptContext.h"
+#include "common/session/SignOnOffer.h"
 
 #include <QList>
 
@@ -37,8 +38,10 @@ QString OwedText(const QString &What, const QStringList &Steps, bool Removal)
 }
 
 bool TellLostStoreOwing(const Finding &Found, const QString &What, const QString &Check, const QStringList &Steps,
-                        const QStringList &ReEnter)
+                        const QStringList &ReEnter, bool *SignedOn)
 {
+    if (SignedOn)
+        *SignedOn = false;
     if (Found.found != ReadBack::Unreadable || !Found.unshown.isEmpty() || Steps.isEmpty()) {
         TellLostStore(Found, What, Check, ReEnter + Steps);
         return false;
@@ -46,7 +49,13 @@ bool TellLostStoreOwing(const Finding &Found, const QString &What, const QString
     QString text = LostStoreText(Found, What, Check) + QLatin1Char(' ') + OwedText(What, Steps);
     if (!ReEnter.isEmpty())
         text += QStringLiteral(" Not kept, to be added again once that is known: ") + zv::JoinNames(ReEnter) + QLatin1Char('.');
-    zv::TellLost(text, false);
+    if (modShared::SessionGone()) {
+        const bool signedOn = zv::TellGone(text);
+        if (SignedOn)
+            *SignedOn = signedOn;
+    } else {
+        zv::TellLost(text, false);
+    }
     return true;
 }
 

@@ -44,8 +44,10 @@ QString OwedText(const QString &What, const QStringList &Steps, bool Removal = f
 // (the list shows every field sent), the steps are owed and the box says when they go (true:
 // the caller owes them); else the box names them for the user to enter again. ReEnter names
 // the later steps that cannot wait (a code the form looked up): the user adds them again.
+// While the session is gone the box offers the sign-on; *SignedOn says the user took it, so
+// the caller settles what it owes at once (SettleOwed) rather than at the next command.
 bool TellLostStoreOwing(const Finding &Found, const QString &What, const QString &Check, const QStringList &Steps,
-                        const QStringList &ReEnter = {});
+                        const QStringList &ReEnter = {}, bool *SignedOn = nullptr);
 
 // Kept until settled; for the patient and visit of Steps, after those owed before.
 void Owe(OwedSteps Steps);

@@ -249,7 +249,9 @@ QString AddVisitPOV(KeptContext &Kept, const QString &IcdIEN, const QString &Nar
             const Finding found = FindNewDiagnosis(visit, sent, held);
             const QString what = QStringLiteral("the diagnosis ") + SanitizeArgumentText(Narrative).trimmed();
             const bool unclear = found.found == ReadBack::Unreadable;
-            const bool owing = TellLostStoreOwing(found, what, QStringLiteral("the visit's diagnoses"), {providerStep});
+            bool signedOn = false;
+            const bool owing =
+                TellLostStoreOwing(found, what, QStringLiteral("the visit's diagnoses"), {providerStep}, {}, &signedOn);
             if (found.found != ReadBack::Found) {
                 setTook(Stored, unclear ? Took::Unclear : Took::No);
                 setFailed(failed, true);
@@ -265,6 +267,9 @@ QString AddVisitPOV(KeptContext &Kept, const QString &IcdIEN, const QString &Nar
                                  return std::nullopt;
                              return declined ? QStringList() : QStringList{providerStep};
                          }});
+                // Signed on from the box: the diagnosis is read again now, and the step goes.
+                if (owing && signedOn)
+                    SettleOwed(nullptr);
                 return failedReply;
             }
             // The box was a door: the provider step goes only for the visit the diagnosis went to.

@@ -14,6 +14,7 @@
 #include "Objects/shared/OwedSteps.h"
 #include "Objects/shared/modTKCReadBack.h"
 #include "common/mstrings/Delimiters.h"
+#include "common/session/SignOnOffer.h"
 #include "platform/com/OleDate.h"
 
 #include <QDateTime>
@@ -58,7 +59,6 @@ Took DeletePOV(KeptContext &Kept, const QString &VisitIEN, const QString &POVIEN
             const QString what = QStringLiteral("the diagnosis");
             const QStringList offer{QStringLiteral("the offer to delete its education events")};
             if (found == ReadBack::Unreadable) {
-                zv::TellLost(modShared::LostDeleteText(found, what) + QLatin1Char(' ') + OwedText(what, offer, true), false);
                 const QString pov = POVIEN;
                 const QString icd = IcdIEN;
                 OwedSteps owed{Kept.DFN(), visit, what, offer,
@@ -70,6 +70,12 @@ Took DeletePOV(KeptContext &Kept, const QString &VisitIEN, const QString &POVIEN
                                }};
                 owed.removal = true;
                 Owe(std::move(owed));
+                // Owed before the box: signed on from it, the diagnosis is read again at once.
+                const QString text = modShared::LostDeleteText(found, what) + QLatin1Char(' ') + OwedText(what, offer, true);
+                if (!modShared::SessionGone())
+                    zv::TellLost(text, false);
+                else if (zv::TellGone(text))
+                    SettleOwed(nullptr);
                 return Took::Unclear;
             }
             modTKC::TellLostDelete(found, what, {});

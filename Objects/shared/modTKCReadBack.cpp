@@ -161,7 +161,12 @@ QString LostStoreText(const Finding &Found, const QString &What, const QString &
 
 void TellLostStore(const Finding &Found, const QString &What, const QString &Check, const QStringList &NotSent)
 {
-    zv::TellLost(LostStoreText(Found, What, Check, NotSent), Found.found == ReadBack::Found);
+    // Untold because the connection is gone: the box offers the sign-on, whose REFRESH shows
+    // the list as the server holds it.
+    if (Found.found == ReadBack::Unreadable && modShared::SessionGone())
+        zv::TellGone(LostStoreText(Found, What, Check, NotSent));
+    else
+        zv::TellLost(LostStoreText(Found, What, Check, NotSent), Found.found == ReadBack::Found);
 }
 
 bool CanHoldStore(const Finding &Found)

@@ -210,7 +210,8 @@ void tavExams::Delete()
         return;
     if (reply.unknown()) {
         // The server may have deleted it: the patient's list tells, and is shown again.
-        TellLostDeleteWords(ReadBackExamKey(kept.DFN(), key), what, &kept);
+        const auto readAgain = [dfn = kept.DFN(), key] { return ReadBackExamKey(dfn, key); };
+        TellLostDeleteWords(readAgain(), what, &kept, QStringLiteral("The list"), readAgain);
         if (!kept.ownerGone())
             RefreshGrid();
         return;

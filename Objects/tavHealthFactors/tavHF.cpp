@@ -137,7 +137,8 @@ void tavHF::Delete()
         return;
     if (reply.unknown()) {
         // The list says what stands; the server's event may never come.
-        TellLostDeleteWords(readBackHealthFactorEntry(kept.DFN(), entry), what, &kept);
+        const auto readAgain = [dfn = kept.DFN(), entry] { return readBackHealthFactorEntry(dfn, entry); };
+        TellLostDeleteWords(readAgain(), what, &kept, QStringLiteral("The list"), readAgain);
         if (!kept.ownerGone())
             RefreshGrid();
         return;

@@ -796,19 +796,20 @@ void frmAddProblem::holdPending(const ProblemSetArgs &Args, const modTKC::Findin
     // form closes. (A list that cannot show a field sent never tells: the box names the note
     // for the user to add.)
     bool owing = false;
+    bool signedOn = false;
     if (SessionGone())
-        owing = modTKC::TellLostStoreOwing(Found, what, QStringLiteral("the problem list"), notSent);
+        owing = modTKC::TellLostStoreOwing(Found, what, QStringLiteral("the problem list"), notSent, {}, &signedOn);
     else
         modTKC::TellLostStore(Found, what, QStringLiteral("the problem list"), notSent);
     if (m_kept.ownerGone())
         return;
     if (owing)
-        oweNote(Args, note);
+        oweNote(Args, note, signedOn);
     if (isVisible())
         reject();
 }
 
-void frmAddProblem::oweNote(const ProblemSetArgs &Args, const QString &Note)
+void frmAddProblem::oweNote(const ProblemSetArgs &Args, const QString &Note, bool SettleNow)
 {
     const int dfn = m_kept.DFN();
     const zv::SentFields sent = Args.sentFields();
@@ -822,6 +823,9 @@ void frmAddProblem::oweNote(const ProblemSetArgs &Args, const QString &Note)
                          return std::nullopt;
                      return QStringList{noteStep};
                  }});
+    // Signed on from the box: the problem is read again now, and its note goes.
+    if (SettleNow)
+        modTKC::SettleOwed(this);
 }
 
 bool frmAddProblem::settlePending()
@@ -920,8 +924,11 @@ void frmAddProblem::reject()
         const QString note = SanitizeArgumentText(txtNotes->toPlainText()).trimmed();
         const bool noteFollows = args.problemIen.isEmpty() && !txtNotes->isHidden() && !note.isEmpty();
         modTKC::Finding unread;
-        if (noteFollows && modTKC::TellLostStoreOwing(unread, storeName(args), QStringLiteral("the problem list"), {noteStep}))
-            oweNote(args, note);
+        bool signedOn = false;
+        if (noteFollows
+            && modTKC::TellLostStoreOwing(unread, storeName(args), QStringLiteral("the problem list"), {noteStep}, {}, &signedOn)
+            && !m_kept.ownerGone())
+            oweNote(args, note, signedOn);
     }
     QDialog::reject();
 }

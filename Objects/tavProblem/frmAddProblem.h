@@ -143,8 +143,9 @@ private:
     // form (the next Save looks for the problem first) or, the session gone, with the control,
     // the form closing.
     void holdPending(const modShared::ProblemSetArgs &Args, const modTKC::Finding &Found);
-    // The note of a new problem whose store cannot be told now waits with the control.
-    void oweNote(const modShared::ProblemSetArgs &Args, const QString &Note);
+    // The note of a new problem whose store cannot be told now waits with the control; once
+    // the user signed on from the box (SettleNow) the problem is read again at once.
+    void oweNote(const modShared::ProblemSetArgs &Args, const QString &Note, bool SettleNow = false);
     // The next Save's look for that problem; true to go on with the Save.
     bool settlePending();
     // The problem's boxes locked while what they sent is stored, or may be.

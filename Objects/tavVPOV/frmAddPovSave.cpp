@@ -312,8 +312,9 @@ bool frmAddPov::oweLaterSteps(const VPovSaveArgs &Args, const Finding &Found)
     for (const QString &step : later)
         (step.startsWith(QLatin1String("its code ")) ? codes : owedSteps) << step;
     bool owing = false;
+    bool signedOn = false;
     if (SessionGone())
-        owing = modTKC::TellLostStoreOwing(Found, what, QStringLiteral("the visit's diagnoses"), owedSteps, codes);
+        owing = modTKC::TellLostStoreOwing(Found, what, QStringLiteral("the visit's diagnoses"), owedSteps, codes, &signedOn);
     else
         modTKC::TellLostStore(Found, what, QStringLiteral("the visit's diagnoses"), later);
     if (m_kept.ownerGone() || !owing)
@@ -350,6 +351,9 @@ bool frmAddPov::oweLaterSteps(const VPovSaveArgs &Args, const Finding &Found)
                          sentNow.removeAll(modTKC::PrimaryProviderStep());
                      return sentNow;
                  }});
+    // Signed on from the box: the diagnosis is read again now, and what follows it goes.
+    if (signedOn && !m_kept.ownerGone())
+        modTKC::SettleOwed(this);
     return true;
 }
 

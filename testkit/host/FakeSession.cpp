@@ -255,14 +255,20 @@ RpcHandle FakeSession::RPCAsync(const QString &Name, const com::Variant &Params,
     checkFailure(QStringLiteral("RPCAsync"));
     const RpcHandle handle = ++m_lastHandle;
     m_calls.append(FakeCall{QStringLiteral("RPCAsync"), Name, Params, handle, Flag});
-    if (take(m_neverRun, Name))
+    if (take(m_neverRun, Name)) {
+        if (m_goesWithLoss)
+            m_connectionState = 0;
         throw com::ComError(FakeReply::lostReplyText(), com::hresult::Fail, CallOutcome::Unknown);
+    }
     // The reply is taken now, from the table as it stands at the call.
     Pending pending{handle, Sink, answer(QStringLiteral("RPCAsync"), Name, Params)};
     // The server started it, and the handle never came back: nothing reaches the sink.
-    if (pending.reply.isLost() || takeLoss(Name))
+    if (pending.reply.isLost() || takeLoss(Name)) {
+        if (m_goesWithLoss)
+            m_connectionState = 0;
         throw com::ComError(pending.reply.isLost() ? pending.reply.errorText() : FakeReply::lostReplyText(),
                             com::hresult::Fail, CallOutcome::Unknown);
+    }
     if (m_holdAsync)
         m_held.append(std::move(pending));
     else

@@ -80,22 +80,34 @@ QString LostDeleteWords(ReadBack Found, const QString &What, const KeptContext *
     return ForKeptPatient(LostDeleteText(Found, What, Shown), Kept);
 }
 
-void TellLostStoreWords(const SentReadBack &Found, const QString &What, const KeptContext *Kept, const QString &Check,
-                        const QString &Shown, const QString &Verb)
+SentReadBack TellLostStoreWords(const SentReadBack &Found, const QString &What, const KeptContext *Kept,
+                                const QString &Check, const QString &Shown, const QString &Verb,
+                                const std::function<SentReadBack()> &ReadAgain)
 {
-    // Untold because the connection is gone: the box offers the sign-on there and then.
-    if (Found.found == ReadBack::Unreadable && SessionGone())
-        zv::TellGone(LostStoreWords(Found, What, Kept, Check, Shown, Verb));
-    else
-        zv::TellLost(LostStoreWords(Found, What, Kept, Check, Shown, Verb), Found.found == ReadBack::Found);
+    SentReadBack found = Found;
+    // Untold because the connection is gone: the box offers the sign-on there and then, and
+    // once signed on the read runs again, so the words say what the server holds.
+    while (found.found == ReadBack::Unreadable && SessionGone()) {
+        if (!zv::TellGone(LostStoreWords(found, What, Kept, Check, Shown, Verb)) || !ReadAgain
+            || (Kept && Kept->ownerGone()))
+            return found;
+        found = ReadAgain();
+    }
+    zv::TellLost(LostStoreWords(found, What, Kept, Check, Shown, Verb), found.found == ReadBack::Found);
+    return found;
 }
 
-void TellLostDeleteWords(ReadBack Found, const QString &What, const KeptContext *Kept, const QString &Shown)
+ReadBack TellLostDeleteWords(ReadBack Found, const QString &What, const KeptContext *Kept, const QString &Shown,
+                             const std::function<ReadBack()> &ReadAgain)
 {
-    if (Found == ReadBack::Unreadable && SessionGone())
-        zv::TellGone(LostDeleteWords(Found, What, Kept, Shown));
-    else
-        zv::TellLost(LostDeleteWords(Found, What, Kept, Shown), Found == ReadBack::Missing);
+    ReadBack found = Found;
+    while (found == ReadBack::Unreadable && SessionGone()) {
+        if (!zv::TellGone(LostDeleteWords(found, What, Kept, Shown)) || !ReadAgain || (Kept && Kept->ownerGone()))
+            return found;
+        found = ReadAgain();
+    }
+    zv::TellLost(LostDeleteWords(found, What, Kept, Shown), found == ReadBack::Missing);
+    return found;
 }
 
 bool SameEntry(const QString &Sent, const QString &Held)

@@ -48,12 +48,16 @@ QString LostDeleteWords(ReadBack Found, const QString &What, const KeptContext *
 // Words that close a command for the patient Kept began with: as they are while the host holds
 // that patient and visit, else followed by whose they were.
 QString ForKeptPatient(const QString &Words, const KeptContext *Kept);
-// The box of each (information when it took, a warning otherwise).
-void TellLostStoreWords(const SentReadBack &Found, const QString &What, const KeptContext *Kept,
-                        const QString &Check = QStringLiteral("the list"), const QString &Shown = QStringLiteral("The list"),
-                        const QString &Verb = QStringLiteral("add"));
-void TellLostDeleteWords(ReadBack Found, const QString &What, const KeptContext *Kept,
-                         const QString &Shown = QStringLiteral("The list"));
+// The box of each (information when it took, a warning otherwise). When it says the outcome
+// cannot be told because the connection is gone, the box offers the sign-on; once the user
+// signed on from it, ReadAgain (when given) reads again and what it finds is told instead.
+// Returns what stands at the end, for the caller to act on.
+SentReadBack TellLostStoreWords(const SentReadBack &Found, const QString &What, const KeptContext *Kept,
+                                const QString &Check = QStringLiteral("the list"),
+                                const QString &Shown = QStringLiteral("The list"), const QString &Verb = QStringLiteral("add"),
+                                const std::function<SentReadBack()> &ReadAgain = {});
+ReadBack TellLostDeleteWords(ReadBack Found, const QString &What, const KeptContext *Kept,
+                             const QString &Shown = QStringLiteral("The list"), const std::function<ReadBack()> &ReadAgain = {});
 
 // Field rules the forms share: two FileMan entry numbers the same ("0012" and "12"), and a
 // text sent as "@" (delete it) held as none.

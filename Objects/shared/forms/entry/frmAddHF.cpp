@@ -702,8 +702,9 @@ void frmAddHF::cmdDelete_Click()
         if (kept.ownerGone())
             return;
         if (reply.unknown()) {
-            const ReadBack found = readBackHealthFactorEntry(kept.DFN(), m_sVHFien);
-            TellLostDeleteWords(found, QStringLiteral("the health factor"), &kept);
+            const auto readAgain = [dfn = kept.DFN(), ien = m_sVHFien] { return readBackHealthFactorEntry(dfn, ien); };
+            const ReadBack found =
+                TellLostDeleteWords(readAgain(), QStringLiteral("the health factor"), &kept, QStringLiteral("The list"), readAgain);
             // Still on file, the form stays for another try; otherwise it closes and its caller
             // reads its list again.
             if (!kept.ownerGone() && found != ReadBack::Found)

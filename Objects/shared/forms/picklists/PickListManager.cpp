@@ -519,47 +519,56 @@ zv::HeldFields PickListManager::heldFields(const QString &) const
 bool PickListManager::settleLostAdd(int Cat, const QString &Argument, const QString &What, const QString &RecordIen, bool Again,
                                     const std::optional<QList<ItemKey>> &Before)
 {
-    const std::optional<QString> after = readItems(Cat);
-    SentReadBack found;
-    QString made;
-    if (after) {
-        QSet<QString> held;
-        if (Before) {
-            for (const ItemKey &key : *Before)
-                held << key.item;
+    QPointer<PickListManager> self(this);
+    const auto readBack = [this, self, Cat, &Argument, &RecordIen, &Before]() -> SentReadBack {
+        if (!self)
+            return {};
+        const std::optional<QString> after = readItems(Cat);
+        SentReadBack found;
+        QString made;
+        if (after) {
+            QSet<QString> held;
+            if (Before) {
+                for (const ItemKey &key : *Before)
+                    held << key.item;
+            }
+            const zv::SentFields sent = addedFields(Argument);
+            bool ofRecord = false;
+            QList<zv::HeldFields> candidates;
+            for (const QString &record : ReplyRecords(*after)) {
+                const QStringList cells = itemRow(record);
+                const ItemKey key{cells.value(m_parts.recordCol).trimmed(), cells.value(m_parts.itemCol).trimmed()};
+                if (!RecordIen.isEmpty() && key.record != RecordIen)
+                    continue;
+                ofRecord = true;
+                if (!Before || held.contains(key.item))
+                    continue;
+                // A new item of the record: it is the one added when it holds every field sent.
+                const zv::HeldFields shows = heldFields(record);
+                candidates << shows;
+                if (made.isEmpty() && sent.verdict(shows) == ReadBack::Found)
+                    made = key.item;
+            }
+            // Without what the list held before, only a list without the record tells.
+            if (Before)
+                found = CompareSent(sent, candidates);
+            else if (!ofRecord)
+                found = SentReadBack{ReadBack::Missing, {}, true};
         }
-        const zv::SentFields sent = addedFields(Argument);
-        bool ofRecord = false;
-        QList<zv::HeldFields> candidates;
-        for (const QString &record : ReplyRecords(*after)) {
-            const QStringList cells = itemRow(record);
-            const ItemKey key{cells.value(m_parts.recordCol).trimmed(), cells.value(m_parts.itemCol).trimmed()};
-            if (!RecordIen.isEmpty() && key.record != RecordIen)
-                continue;
-            ofRecord = true;
-            if (!Before || held.contains(key.item))
-                continue;
-            // A new item of the record: it is the one added when it holds every field sent.
-            const zv::HeldFields shows = heldFields(record);
-            candidates << shows;
-            if (made.isEmpty() && sent.verdict(shows) == ReadBack::Found)
-                made = key.item;
-        }
-        // Without what the list held before, only a list without the record tells.
-        if (Before)
-            found = CompareSent(sent, candidates);
-        else if (!ofRecord)
-            found = SentReadBack{ReadBack::Missing, {}, true};
-    }
-    const QString unsureKey = QString::number(Cat) + QLatin1Char('^') + RecordIen;
-    if (found.found == ReadBack::Unreadable)
-        m_unsureAdds.insert(unsureKey);
-    else
-        m_unsureAdds.remove(unsureKey);
-    showItemsRead(Cat, after);
-    if (found.found == ReadBack::Found)
-        selectItem(made);
-    TellLostStoreWords(found, Again ? QStringLiteral("another entry of ") + What : What, nullptr, QStringLiteral("the pick list"));
+        const QString unsureKey = QString::number(Cat) + QLatin1Char('^') + RecordIen;
+        if (found.found == ReadBack::Unreadable)
+            m_unsureAdds.insert(unsureKey);
+        else
+            m_unsureAdds.remove(unsureKey);
+        showItemsRead(Cat, after);
+        if (found.found == ReadBack::Found)
+            selectItem(made);
+        return found;
+    };
+    // Signed on from the gone box, the items are read again and their words told instead.
+    const SentReadBack found = TellLostStoreWords(readBack(), Again ? QStringLiteral("another entry of ") + What : What, nullptr,
+                                                  QStringLiteral("the pick list"), QStringLiteral("The list"),
+                                                  QStringLiteral("add"), readBack);
     return found.found == ReadBack::Found;
 }
 

@@ -365,9 +365,10 @@ void frmSaveLink::cmdSave_Click()
         const RpcReply reply = RunStepRPC(QStringLiteral("TAVWEB SET"), pieces.join(caret));
         if (reply.unknown()) {
             // The item's links say whether the server stored it.
-            const SentReadBack found = findLink(pieces);
             QPointer<frmSaveLink> self(this);
-            TellLostStoreWords(found, what, nullptr, QStringLiteral("the item's links"));
+            const SentReadBack found = TellLostStoreWords(findLink(pieces), what, nullptr, QStringLiteral("the item's links"),
+                                                          QStringLiteral("The list"), QStringLiteral("add"),
+                                                          [this, pieces] { return findLink(pieces); });
             if (!self)
                 return;
             // Not stored: the form stays for another Save. Stored, or it cannot be told: no

@@ -3,6 +3,7 @@
 #include "Objects/shared/LostReply.h"
 #include "Objects/shared/forms/web/frmSaveLink.h"
 #include "testkit/UserInput.h"
+#include "testkit/host/LentSignOn.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -349,6 +350,66 @@ TEST_F(BuildLink, EachWayTheSaveFailsStoresTheLinkOnceAndSaysWhatStands)
         EXPECT_EQ(server->links.size(), 1);
         EXPECT_EQ(argumentsOf("TAVWEB SET").size(), c.stays ? 2 : 1);
     }
+}
+
+// A save whose reply went with the connection cannot be read back at once: its box offers the
+// sign-on, and once signed on from it the item's links are read and say what stands, so the
+// words are what the server holds and the link goes at most once.
+TEST_F(BuildLink, ASaveLostWithTheConnectionIsReadBackOnceSignedOnFromTheBox)
+{
+    session().setConnectionGoesWithLostReply(true);
+    const struct
+    {
+        const char *name;
+        bool signOn;
+        bool ran; // the server stored it before the reply was lost
+        QString told;
+        bool stays;
+        bool added;
+    } cases[] = {
+        {"stored, signed on", true, true, QStringLiteral("The server did not answer, but the link My link is on file."), false, true},
+        {"not stored, signed on", true, false, QStringLiteral("the link My link is not on file: nothing was stored."), true, false},
+        {"left signed off", false, true, QStringLiteral("it cannot be told now whether the link My link was stored"), false, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const testkit::LentSignOn lent(session());
+        session().setConnectionState(1);
+        session().clearCalls();
+        auto links = std::make_shared<QStringList>();
+        serve("TAVWEB SET", [links, ran = c.ran](const testkit::FakeCall &call) {
+            if (ran) {
+                const QStringList p = call.params.toString().split(QLatin1Char('^'));
+                *links << p.value(2) + QLatin1Char('^') + p.value(3) + QStringLiteral("{50");
+            }
+            return FakeReply::lost();
+        });
+        reply("TAVWEB GETCATS", QStringLiteral("9"), {});
+        serve("TAVWEB GET", [links](const testkit::FakeCall &) { return FakeReply::list(*links); });
+        prompts.answer(c.signOn ? ui::IDRETRY : ui::IDOK, QStringLiteral("it cannot be told now whether the link My link was stored"),
+                       modShared::LostReplyTitle());
+        if (c.signOn)
+            prompts.answer(ui::IDOK, c.told, modShared::LostReplyTitle());
+        frmSaveLink form;
+        fill(form, 4, QStringLiteral("Diet"), QStringLiteral("12"));
+        prompts.onForm(QStringLiteral("frmSaveLink"), [&](QDialog &dialog) {
+            form.txtRef->setText(QStringLiteral("My link"));
+            click(dialog, "cmdSave");
+            EXPECT_EQ(dialog.isVisible(), c.stays);
+            if (dialog.isVisible()) {
+                // Known not to be stored: the entries wait for the next Save.
+                EXPECT_EQ(form.txtRef->text(), QStringLiteral("My link"));
+                click(dialog, "cmdCancel");
+            }
+        });
+        form.Execute();
+        EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(form.m_bAdded, c.added);
+        EXPECT_EQ(lent.signs(), c.signOn ? 1 : 0);
+        EXPECT_EQ(argumentsOf("TAVWEB SET").size(), 1);
+        EXPECT_EQ(session().callsOf(QStringLiteral("TAVWEB GET")).size(), c.signOn ? 1 : 0) << "nothing read while signed off";
+    }
+    session().setConnectionState(1);
 }
 
 // The existing links' Remove failing each way: refused or never sent, the list stays; run with
