@@ -592,7 +592,8 @@ bool tavImm::isForecastRetryPending() const
 void tavImm::LoadForecast()
 {
     AbortForecast();
-    if (!HostSession || m_life.isTerminated())
+    // Nothing is asked while the session is gone: the sign-on's REFRESH loads the forecast again.
+    if (!HostSession || m_life.isTerminated() || SessionGone())
         return;
     m_forecastHandle = HostSession->RPCAsync(QStringLiteral("TAVVIMM GET"), QString::number(dfn()) + QStringLiteral("^F"),
                                              m_sessionSink, true);

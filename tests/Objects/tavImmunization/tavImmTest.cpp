@@ -262,6 +262,20 @@ TEST_F(ImmunizationControl, AbortForecastStopsTheRetryToo)
     EXPECT_EQ(asyncCalls(), before);
 }
 
+TEST_F(ImmunizationControl, TheForecastRetryAsksNothingWhileTheSessionIsGone)
+{
+    imm.records << QStringLiteral("F^#212^");
+    imm.forecast = {QStringLiteral("F^#212^")};
+    tavImm &c = makeControl();
+    ASSERT_TRUE(testkit::waitFor([&] { return c.isForecastRetryPending(); }));
+    const int before = asyncCalls();
+    session().setConnectionState(0);
+    clock.advance(tavImm::ForecastRetryMs);
+    EXPECT_EQ(asyncCalls(), before) << "no request, and no error box, while signed off";
+    EXPECT_EQ(texts(c.lstForecast).back(), QStringLiteral("Retrieving..."));
+    session().setConnectionState(1);
+}
+
 TEST_F(ImmunizationControl, ServerEventsReloadByTheirNamesKeepingSortAndSelection)
 {
     tavImm &c = makeControl();
