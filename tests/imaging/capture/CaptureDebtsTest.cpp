@@ -9,7 +9,6 @@
 #include "testkit/UserInput.h"
 #include "tests/imaging/CaptureHost.h"
 #include "tests/imaging/HeldShare.h"
-#include "tests/imaging/TransferWindow.h"
 
 #include <QDialog>
 #include <QFile>
@@ -19,6 +18,7 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <sys/stat.h>
 
@@ -571,13 +571,18 @@ TEST_F(CaptureDebts, ALostFilingGoneOnWithStaysOwedUntilItsPictureIsSent)
 
     answers.restore();
     int owedWhileSent = -1;
-    zvImaging70::testing::whenTransferShows([&](QWidget &) {
+    // Looked at once the picture's PUT waits on the share, from the loop the upload waits in.
+    QTimer sent;
+    sent.setInterval(5);
+    QObject::connect(&sent, &QTimer::timeout, [&] {
         if (held.waiting() == 0)
             return;
+        sent.stop();
         owedWhileSent = entries().isEmpty() ? 0
                                             : int(entries().at(0).toObject().value(QStringLiteral("unsettled")).toArray().size());
         held.release();
     });
+    sent.start();
     prompts.onForm(QStringLiteral("frmCaptureComplete"), [](QDialog &dialog) { dialog.accept(); });
     QTest::mouseClick(window().ParamsFrame->btnCommit, Qt::LeftButton);
     EXPECT_EQ(owedWhileSent, 1);
