@@ -15,10 +15,12 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QCoreApplication>
 #include <QRegularExpression>
 
 #include <map>
 #include <memory>
+#include <set>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -40,6 +42,9 @@ struct Debts
     QString server; // the site's domain; empty: nothing is written or read
     int user = 0;
     std::map<int, PatientDebts> patients;
+    // Patients whose debts changed since the state file last took them (its folder could not
+    // be written): written again at the next chance, and before the program ends.
+    std::set<int> unwritten;
     QStringList problems;
 };
 
@@ -239,13 +244,13 @@ QJsonArray readEntries()
     return root.value(QStringLiteral("entries")).toArray();
 }
 
-void writeEntries(const QJsonArray &Entries)
+bool writeEntries(const QJsonArray &Entries)
 {
     const QString folder = CaptureStateFolder();
     if (!QDir().mkpath(folder)) {
         tellProblem(QStringLiteral("What the capture window still owes could not be kept: the folder ") + folder
                     + QStringLiteral(" cannot be made. It is kept until this program ends."));
-        return;
+        return false;
     }
     ::chmod(QFile::encodeName(folder).constData(), S_IRWXU);
     const QJsonObject root{{QStringLiteral("format"), formatName},
@@ -258,7 +263,52 @@ void writeEntries(const QJsonArray &Entries)
         tellProblem(QStringLiteral("What the capture window still owes could not be kept in ") + CaptureDebtsFile()
                     + QStringLiteral(": ") + QString::fromLocal8Bit(e.what())
                     + QStringLiteral(". It is kept until this program ends."));
+        return false;
     }
+    return true;
+}
+
+// Writes the patient's entry of All's owner to the state file, the other entries as it holds them.
+void keep(Debts &All, int Patient)
+{
+    if (All.server.isEmpty() || Patient <= 0)
+        return;
+    const auto found = All.patients.find(Patient);
+    const PatientDebts none;
+    const PatientDebts &patient = found != All.patients.end() ? found->second : none;
+    QJsonArray entries;
+    for (const QJsonValue &entry : readEntries()) {
+        if (!sameOwner(entry.toObject(), All.server, All.user, Patient))
+            entries.append(entry);
+    }
+    if (!patient.empty()) {
+        QJsonObject entry = toJson(patient);
+        entry.insert(QStringLiteral("server"), All.server);
+        entry.insert(QStringLiteral("user"), All.user);
+        entry.insert(QStringLiteral("patient"), Patient);
+        entries.append(entry);
+    }
+    if (entries.isEmpty() && !QFileInfo::exists(CaptureDebtsFile())) {
+        All.unwritten.erase(Patient);
+        return;
+    }
+    if (writeEntries(entries))
+        All.unwritten.erase(Patient);
+    else
+        All.unwritten.insert(Patient);
+}
+
+// What could not be written when it changed, tried again for the owner it arose for.
+void flush(Debts &All)
+{
+    const std::set<int> patients = All.unwritten;
+    for (const int patient : patients)
+        keep(All, patient);
+}
+
+void flushAtExit()
+{
+    flush(debts());
 }
 
 } // namespace
@@ -288,7 +338,10 @@ PatientDebts &CaptureDebtsOf(int Patient)
     // Another session (signed on anew, perhaps to another server or as another user) starts
     // from the state file, read for its own server and user.
     if (session != all.session.lock()) {
+        // What the last session could not write yet is its owner's: written before it goes.
+        flush(all);
         all.patients.clear();
+        all.unwritten.clear();
         all.session = session;
         takeOwner(all);
     }
@@ -310,25 +363,19 @@ PatientDebts &CaptureDebtsOf(int Patient)
 
 void KeepCaptureDebts(int Patient)
 {
-    Debts &all = debts();
-    const PatientDebts &patient = CaptureDebtsOf(Patient);
-    if (all.server.isEmpty() || Patient <= 0)
-        return;
-    QJsonArray entries;
-    for (const QJsonValue &entry : readEntries()) {
-        if (!sameOwner(entry.toObject(), all.server, all.user, Patient))
-            entries.append(entry);
+    CaptureDebtsOf(Patient);
+    static bool atExit = false;
+    if (!atExit && QCoreApplication::instance()) {
+        // Whatever is owed when the program ends is in the file before it does.
+        qAddPostRoutine(&flushAtExit);
+        atExit = true;
     }
-    if (!patient.empty()) {
-        QJsonObject entry = toJson(patient);
-        entry.insert(QStringLiteral("server"), all.server);
-        entry.insert(QStringLiteral("user"), all.user);
-        entry.insert(QStringLiteral("patient"), Patient);
-        entries.append(entry);
-    }
-    if (entries.isEmpty() && !QFileInfo::exists(CaptureDebtsFile()))
-        return;
-    writeEntries(entries);
+    keep(debts(), Patient);
+}
+
+void FlushCaptureDebts()
+{
+    flush(debts());
 }
 
 QString TakeCaptureDebtsProblem()

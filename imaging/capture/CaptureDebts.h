@@ -30,6 +30,7 @@ struct UnsettledFiling
     FieldValues fields; // what it sent
     QString replacing;  // a photo's filing: the stored photo's record, deleted only once the new one stands
     QStringList steps;  // the later steps not sent until it is known ("the picture's upload")
+    friend bool operator==(const UnsettledFiling &, const UnsettledFiling &) = default;
 };
 
 // A stored photo a replacing save could not delete: it is deleted later, and only it.
@@ -62,6 +63,10 @@ ZV_IMAGING_EXPORT PatientDebts &CaptureDebtsOf(int Patient);
 // other patients' and servers' entries as the file holds them. Nothing is written while the
 // session names no server (its site has no domain): the debts then last for the session.
 ZV_IMAGING_EXPORT void KeepCaptureDebts(int Patient);
+// Writes again what could not be written when it changed (the state folder could not be
+// made or written then). Runs when the capture window goes, when the session changes, and as
+// the program ends.
+ZV_IMAGING_EXPORT void FlushCaptureDebts();
 // What reading or writing the state file met since it was last asked (a corrupt file, one
 // that is not the user's own, a folder that cannot be written), for the user; then empty.
 ZV_IMAGING_EXPORT QString TakeCaptureDebtsProblem();

@@ -103,6 +103,10 @@ public:
     void SettleEarlierSaves();
     // The viewer changed the picture (a rotation): the set is modified.
     void DataChanged();
+    // The page waits on a download from the image share (the stored photo); the window closing
+    // stops it with StopFetching, quietly.
+    virtual bool Fetching() const { return false; }
+    virtual void StopFetching() {}
 
     bool Modified() const { return m_modified; }
     void SetModified(bool Modified);
@@ -184,6 +188,7 @@ protected:
         QStringList unshown; // the fields sent that the patient's list cannot show
         bool gone = false;   // the session is gone: nothing can be read until the next sign-on
         bool stopped = false; // the user stopped the upload (the transfer window's Cancel)
+        bool lookStopped = false; // FilingUnclear: the user stopped the look for its picture on the share
         bool takenBack = true; // stopped: the record the upload was for was deleted again
         const KeptPatient *kept = nullptr; // the patient the save began with
     };
@@ -200,7 +205,8 @@ protected:
     // Deletes the stored photos earlier saves for Patient could not, each the record it was owed
     // for (checked to be it when the debt is another run's); a retry still refused is named in
     // Told; what was settled (deleted, or found to be another record now) in Settled.
-    void settleOwedDeletes(int Patient, QStringList &Told, QStringList *Settled = nullptr);
+    // Except, when given, is left as it is owed (its caller deletes it).
+    void settleOwedDeletes(int Patient, QStringList &Told, QStringList *Settled = nullptr, const QString &Except = QString());
     // The item's picture cannot be read (damaged, or too large): it leaves the set and the
     // user is told why. Called from the event loop, never behind a command's question.
     virtual void ItemUnreadable(TImageItem &Item);
@@ -246,8 +252,9 @@ private:
     // the group's): one this frame does not know, captured since Since, and, for an image,
     // without its picture on the share (a record with one is another save's, whole).
     // Unshown receives the fields sent that a record which may be it cannot show (Unreadable).
+    // LookStopped is set when it cannot tell because the user stopped the look for a picture.
     zv::ReadBack findFiled(const QString &Group, const FieldValues &Fields, bool GroupRecord, double Since, QString &Record,
-                           QStringList *Unshown = nullptr);
+                           QStringList *Unshown = nullptr, bool *LookStopped = nullptr);
     void fileSpecialtyPointers(const QString &ImageIEN, TImageItem &Item);
     // Whether a lost filing into Group (empty: the patient's list) can be looked for.
     bool traceable(const QString &Group) const;
@@ -275,19 +282,49 @@ private:
     // Deletes the files from the share; those that stay are named in the save's box. Nothing
     // is sent to a share that has stopped answering.
     void takeBackFiles(const QStringList &Files);
+    // The items of a stopped save that were filed whole leave the set (they are on file); the
+    // change is announced.
+    void keepFiledOnly(const std::vector<TImageItem *> &Filed);
+    // Announces the images stored (ImagesChanged); the host's refusal is logged, never a failure.
+    void announceStored();
     // Deletes the local files of the saved items that are still the files added; says which stay.
     void deleteSources(const std::vector<TImageItem *> &Items);
     // What stands after a failed save, for its box: what it made and could not take back.
     QString stayingText() const;
     QStringList knownRecords() const;
+    // A settling pass (the debts settled at a save or as the window opens) reads each list it
+    // needs (the patient's, a group's) once; a record it deletes leaves what it read.
+    struct PassLists;
+    class SettlingPass;
+    // Group's records (empty: the patient's list) as the pass under way read them, or read now
+    // outside one; false when the list could not be read.
+    bool listedRecords(int Patient, const QString &Group, QStringList &Records);
+    zv::ReadBack listedOnFile(int Patient, const QString &Group, const QString &Ien);
+    // Image Ien (a group: its images with it) was deleted: the pass's lists no longer hold it.
+    void listedGone(const QString &Ien);
 
     std::vector<std::unique_ptr<TImageItem>> m_items; // by row of lvThumbs
     QStringList m_known;        // records on file that are whole: filed, uploaded, or shown
-    std::vector<std::pair<TImageItem *, QString>> m_resumed; // the save under way: items and the records it goes on with
+    // The save under way: the items it goes on with the record of an earlier lost filing for,
+    // that record, and the filing, owed until the item's picture is sent.
+    struct Resumed
+    {
+        TImageItem *item = nullptr;
+        QString record;
+        UnsettledFiling filing;
+        bool used = false; // its record took the item's filing
+    };
+    // The item's upload ended: the lost filing its record came from is settled (its record
+    // holds the picture now, or was taken back, or is owed a delete of its own).
+    void resumedSent(const TImageItem &Item);
+
+    std::vector<Resumed> m_resumed;
+    std::shared_ptr<PassLists> m_pass; // the settling pass under way
     FieldValues m_itemFields;   // the save under way: what the last image's filing sent
     FieldValues m_groupFields;  // the save under way: what its group's filing sent
     QStringList m_unsent;       // the save under way: the steps a filing not known left unsent
     QStringList m_unshown;      // the save under way: the fields sent its list cannot show
+    bool m_lookStopped = false; // the save under way: the user stopped the look for a lost filing's picture
     QStringList m_filed;        // the save under way: the records it filed, once all stand
     const KeptPatient *m_kept = nullptr; // the save under way: the patient it began with
     QStringList m_staying;      // the save under way: lines naming what it made and left

@@ -19,9 +19,13 @@
 #include <QCheckBox>
 #include <QDebug>
 #include <QFile>
+#include <QHash>
+#include <QListWidget>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QScopeGuard>
+
+#include <optional>
 
 // The base frame's import protocol: the save's questions, the image records made on the
 // server, the files uploaded to the image share, the change announced.
@@ -42,12 +46,17 @@ QString signOnWay()
 }
 
 // A filing whose reply was lost and whose record could not be looked for, or shows only some
-// of what was sent (Unshown): the next save looks; Unsent names what waits for it.
+// of what was sent (Unshown), or whose picture the user stopped the look for on the share
+// (LookStopped): the next save looks; Unsent names what waits for it.
 QString lostFilingUnclear(const QString &what, const QStringList &unshown = {}, bool gone = false,
-                          const QStringList &unsent = {})
+                          const QStringList &unsent = {}, bool lookStopped = false)
 {
     QString text;
-    if (gone)
+    if (lookStopped)
+        text = QStringLiteral("The server did not answer, and it cannot be told whether ") + what
+               + QStringLiteral(" was filed: the look for its picture on the image share was stopped. The next save looks "
+                                "for it first, and files no second record.");
+    else if (gone)
         text = QStringLiteral("The server did not answer, and the connection to it is gone, so it cannot be told now "
                               "whether ")
                + what + QStringLiteral(" was filed. After you sign on again") + signOnWay()
@@ -80,6 +89,17 @@ QString lostFilingUntraceable(const QString &what, const QString &shown)
            + QStringLiteral(" was filed: the server's time could not be read, so its record cannot be looked for. If "
                             "\"Patient Images...\" shows ")
            + shown + QStringLiteral(", delete it there before you save again.");
+}
+
+// A lost filing is settled: it leaves the patient's debts, and the state file.
+void forgetFiling(int Patient, const UnsettledFiling &Filing)
+{
+    std::vector<UnsettledFiling> &unsettled = CaptureDebtsOf(Patient).unsettled;
+    const auto found = std::find(unsettled.begin(), unsettled.end(), Filing);
+    if (found == unsettled.end())
+        return;
+    unsettled.erase(found);
+    KeepCaptureDebts(Patient);
 }
 
 // What the window shows while a save runs.
@@ -139,6 +159,74 @@ struct SaveSteps
 };
 
 } // namespace
+
+struct TfraParamsBase::PassLists
+{
+    int patient = 0;
+    QHash<QString, std::optional<QStringList>> lists; // by group, "" the patient's; none: not readable
+};
+
+// The pass lasts as long as this: a pass under way already (the window's settling the left
+// records it found) is the one it joins.
+class TfraParamsBase::SettlingPass
+{
+public:
+    SettlingPass(TfraParamsBase &Frame, int Patient)
+        : m_frame(&Frame)
+    {
+        if (Frame.m_pass)
+            return;
+        Frame.m_pass = std::make_shared<PassLists>();
+        Frame.m_pass->patient = Patient;
+        m_owner = true;
+    }
+    ~SettlingPass()
+    {
+        if (m_owner && m_frame)
+            m_frame->m_pass.reset();
+    }
+    SettlingPass(const SettlingPass &) = delete;
+    SettlingPass &operator=(const SettlingPass &) = delete;
+
+private:
+    QPointer<TfraParamsBase> m_frame;
+    bool m_owner = false;
+};
+
+bool TfraParamsBase::listedRecords(int Patient, const QString &Group, QStringList &Records)
+{
+    const QString key = Group == QLatin1String("0") ? QString() : Group;
+    if (!m_pass || m_pass->patient != Patient)
+        return ReadImageRecords(Patient, key, Records);
+    const auto found = m_pass->lists.constFind(key);
+    if (found != m_pass->lists.constEnd()) {
+        Records = found->value_or(QStringList());
+        return found->has_value();
+    }
+    const bool read = ReadImageRecords(Patient, key, Records);
+    // A list that could not be read is not asked for again in the pass: each try would wait
+    // as long on a server that does not answer.
+    m_pass->lists.insert(key, read ? std::optional<QStringList>(Records) : std::nullopt);
+    return read;
+}
+
+ReadBack TfraParamsBase::listedOnFile(int Patient, const QString &Group, const QString &Ien)
+{
+    QStringList records;
+    const bool read = listedRecords(Patient, Group, records);
+    return ImageListed(read, records, Ien);
+}
+
+void TfraParamsBase::listedGone(const QString &Ien)
+{
+    if (!m_pass)
+        return;
+    m_pass->lists.remove(Ien);
+    for (auto it = m_pass->lists.begin(); it != m_pass->lists.end(); ++it) {
+        if (it->has_value())
+            (*it)->removeIf([&Ien](const QString &record) { return zv::Piece(record, u'^', 2) == Ien; });
+    }
+}
 
 bool TfraParamsBase::ImportResult(bool Ok, const QString &Reply, const QString &FailureText, QString &ImageIEN,
                                   QString &Path, QString &FileName, QString &ErrorText)
@@ -281,7 +369,7 @@ bool TfraParamsBase::owedRecordStands(int Patient, const QString &ImageIEN, cons
 {
     Why.clear();
     QStringList records;
-    if (!ReadImageRecords(Patient, Group, records))
+    if (!listedRecords(Patient, Group, records))
         return true; // the delete is tried, and its outcome read as any delete's
     for (const QString &record : std::as_const(records)) {
         if (zv::Piece(record, u'^', 2) != ImageIEN)
@@ -301,37 +389,51 @@ bool TfraParamsBase::owedRecordStands(int Patient, const QString &ImageIEN, cons
 
 void TfraParamsBase::settleLeftRecords(int Patient, QStringList &Told, QStringList *Settled)
 {
-    PatientDebts &debts = CaptureDebtsOf(Patient);
-    if (debts.left.empty())
+    if (CaptureDebtsOf(Patient).left.empty())
         return;
-    const bool earlier = debts.earlier;
-    std::vector<LeftRecord> left = std::move(debts.left);
-    debts.left.clear();
-    KeepCaptureDebts(Patient);
-    for (LeftRecord &record : left) {
+    const SettlingPass pass(*this, Patient);
+    const bool earlier = CaptureDebtsOf(Patient).earlier;
+    // Each debt leaves the state file once it is settled, not before: a program that ends (or
+    // dies) part-way still owes the rest. Each step may be a door, so the debts are looked up
+    // again after it.
+    const auto settle = [Patient](const LeftRecord &record) {
+        std::erase_if(CaptureDebtsOf(Patient).left, [&record](const LeftRecord &owed) {
+            return owed.ien == record.ien && owed.group == record.group;
+        });
+        KeepCaptureDebts(Patient);
+    };
+    const std::vector<LeftRecord> owed = CaptureDebtsOf(Patient).left;
+    for (const LeftRecord &record : owed) {
         QString why;
         if (earlier && !owedRecordStands(Patient, record.ien, record.group, record.fields, QString(), why)) {
             if (!why.isEmpty() && Settled)
                 *Settled << QStringLiteral("Image record ") + record.ien
                                 + QStringLiteral(" on file now is another record than the one an earlier save left: it was "
                                                  "left alone, and nothing is owed for it.");
+            settle(record);
             continue;
         }
         const DeleteResult result = DeleteImageRecord(record.ien, Patient, record.group);
         if (result.deleted()) {
+            listedGone(record.ien);
             takeBackFiles(record.files);
+            settle(record);
             if (Settled)
                 *Settled << QStringLiteral("Image record ") + record.ien
                                 + QStringLiteral(", which an earlier save made and could not take back, was deleted.");
             continue;
         }
+        QString reason = record.reason;
         if (result.lost())
-            record.reason = QStringLiteral("the server did not answer");
+            reason = QStringLiteral("the server did not answer");
         else if (!result.error.isEmpty())
-            record.reason = result.error;
-        Told << QStringLiteral("Image record ") + record.ien + QStringLiteral(": ") + record.reason;
-        CaptureDebtsOf(Patient).left.push_back(std::move(record));
+            reason = result.error;
+        for (LeftRecord &kept : CaptureDebtsOf(Patient).left) {
+            if (kept.ien == record.ien && kept.group == record.group)
+                kept.reason = reason;
+        }
         KeepCaptureDebts(Patient);
+        Told << QStringLiteral("Image record ") + record.ien + QStringLiteral(": ") + reason;
     }
 }
 
@@ -381,6 +483,7 @@ bool TfraParamsBase::takeBack(const QString &ImageIEN, const QString &Group, con
 {
     const DeleteResult result = DeleteImageRecord(ImageIEN, m_savePatient, Group);
     if (result.deleted()) {
+        listedGone(ImageIEN);
         takeBackFiles(Files);
         return true;
     }
@@ -438,6 +541,7 @@ bool TfraParamsBase::fileImage(const QString &Group, TImageItem &Item, QString &
     Step = SaveStep::Filing;
     m_unsent.clear();
     m_unshown.clear();
+    m_lookStopped = false;
     const QString failed = QStringLiteral("An error occurred while filing ") + Item.Description + QStringLiteral("\r\n\r\n");
     const auto useRecord = [&](const QString &record) {
         ImageIEN = zv::Piece(record, u'^', 2);
@@ -450,11 +554,11 @@ bool TfraParamsBase::fileImage(const QString &Group, TImageItem &Item, QString &
     };
     // An earlier filing of this very image was found whole at the save's start: its record
     // takes the picture now, and no second one is filed.
-    for (auto it = m_resumed.begin(); it != m_resumed.end(); ++it) {
-        if (it->first != &Item)
+    for (Resumed &resumed : m_resumed) {
+        if (resumed.item != &Item || resumed.used)
             continue;
-        useRecord(it->second);
-        m_resumed.erase(it);
+        useRecord(resumed.record);
+        resumed.used = true;
         m_itemFields = plannedFields(Group, Item);
         return true;
     }
@@ -480,7 +584,7 @@ bool TfraParamsBase::fileImage(const QString &Group, TImageItem &Item, QString &
     const QString what = quoted(Item.Description);
     const bool changed = m_kept && !m_kept->holds();
     const auto standing = [&](const QString &text) { return m_kept ? m_kept->standingIn(text, what) : text; };
-    const ReadBack found = findFiled(Group, m_itemFields, false, m_saveSince, record, &m_unshown);
+    const ReadBack found = findFiled(Group, m_itemFields, false, m_saveSince, record, &m_unshown, &m_lookStopped);
     if (found == ReadBack::Found && !changed) {
         useRecord(record);
         return true;
@@ -517,7 +621,7 @@ bool TfraParamsBase::fileImage(const QString &Group, TImageItem &Item, QString &
     UnsettledFiling filing{Item.Description, false, Group, m_saveSince, m_itemFields, ReplacedRecord(), m_unsent};
     CaptureDebtsOf(m_savePatient).unsettled.push_back(std::move(filing));
     keepDebts();
-    ErrorText = failed + standing(lostFilingUnclear(what, m_unshown, SessionGone(), m_unsent));
+    ErrorText = failed + standing(lostFilingUnclear(what, m_unshown, SessionGone(), m_unsent, m_lookStopped));
     return false;
 }
 
@@ -591,16 +695,20 @@ bool TfraParamsBase::traceable(const QString &Group) const
 }
 
 ReadBack TfraParamsBase::findFiled(const QString &Group, const FieldValues &Fields, bool GroupRecord, double Since,
-                                   QString &Record, QStringList *Unshown)
+                                   QString &Record, QStringList *Unshown, bool *LookStopped)
 {
+    if (LookStopped)
+        *LookStopped = false;
     // Without the time the save began, a record of the patient's list cannot be told from an
     // older one of another save (one without its picture, say): nothing is taken.
     const bool inGroup = !Group.isEmpty() && Group != QLatin1String("0");
     if (!inGroup && Since <= 0)
         return ReadBack::Unreadable;
-    QList<FiledCandidate> candidates;
-    if (!FiledRecords(m_savePatient, Group, FilingSent(Fields), inGroup ? 0 : Since, knownRecords(), candidates))
+    QStringList listed;
+    if (!listedRecords(m_savePatient, Group, listed))
         return ReadBack::Unreadable;
+    QList<FiledCandidate> candidates;
+    FiledRecordsIn(listed, m_savePatient, Group, FilingSent(Fields), inGroup ? 0 : Since, knownRecords(), candidates);
     for (const FiledCandidate &candidate : std::as_const(candidates)) {
         QString full = zv::Piece(candidate.record, u'^', 3);
         ResourceState picture = ResourceState::Absent;
@@ -623,8 +731,12 @@ ReadBack TfraParamsBase::findFiled(const QString &Group, const FieldValues &Fiel
         }
         if (picture == ResourceState::Present)
             continue;
-        if (picture == ResourceState::Unknown)
-            return ReadBack::Unreadable; // whose it is cannot be told: it is neither used nor deleted
+        if (picture == ResourceState::Unknown) {
+            // Whose it is cannot be told: it is neither used nor deleted.
+            if (LookStopped)
+                *LookStopped = m_shareStopped && !m_shareSilent;
+            return ReadBack::Unreadable;
+        }
         Record = candidate.record;
         // A record that may be it, but does not show every field sent, is not gone on with.
         if (candidate.comparison.verdict == ReadBack::Unreadable) {
@@ -640,31 +752,37 @@ ReadBack TfraParamsBase::findFiled(const QString &Group, const FieldValues &Fiel
 bool TfraParamsBase::settleFilings(const std::vector<TImageItem *> &Items)
 {
     m_resumed.clear();
-    std::vector<UnsettledFiling> &unsettled = CaptureDebtsOf(m_savePatient).unsettled;
+    if (CaptureDebtsOf(m_savePatient).unsettled.empty())
+        return true;
+    const SettlingPass pass(*this, m_savePatient);
     const bool earlier = CaptureDebtsOf(m_savePatient).earlier;
-    while (!unsettled.empty()) {
-        const UnsettledFiling filing = unsettled.front();
+    // Each filing leaves the state file once what it made is settled (a record gone on with:
+    // once the item's picture is sent); each step may be a door.
+    const std::vector<UnsettledFiling> filings = CaptureDebtsOf(m_savePatient).unsettled;
+    for (const UnsettledFiling &filing : filings) {
         QString record;
         QStringList unshown;
+        bool lookStopped = false;
         // A group taken back took the images filed in it.
-        ReadBack found = filing.inGroup.isEmpty() ? ReadBack::Found : ImageOnFile(m_savePatient, QString(), filing.inGroup);
+        ReadBack found = filing.inGroup.isEmpty() ? ReadBack::Found : listedOnFile(m_savePatient, QString(), filing.inGroup);
         if (found == ReadBack::Found)
             found = findFiled(filing.inGroup, filing.fields.isEmpty()
                                                   ? FieldValues{{QStringLiteral("the short description"), filing.description}}
                                                   : filing.fields,
-                              filing.group, filing.since, record, &unshown);
+                              filing.group, filing.since, record, &unshown, &lookStopped);
         // A record that shows some of the fields sent and lacks its picture is taken back.
         if (found == ReadBack::Unreadable && record.isEmpty()) {
-            zv::ShowError(QStringLiteral("The patient's images could not be checked: the server or the image share did not "
-                                         "answer. An earlier save of ")
-                          + quoted(filing.description)
+            zv::ShowError(QStringLiteral("The patient's images could not be checked: ")
+                          + (lookStopped ? QStringLiteral("the look for a picture on the image share was stopped")
+                                         : QStringLiteral("the server or the image share did not answer"))
+                          + QStringLiteral(". An earlier save of ") + quoted(filing.description)
                           + QStringLiteral(" may have left a record on file without its picture; nothing was filed, so "
-                                           "that no second record is made.\r\n\r\nSave again once they answer."));
+                                           "that no second record is made.\r\n\r\nSave again ")
+                          + (lookStopped ? QStringLiteral("to look once more.") : QStringLiteral("once they answer.")));
             return false;
         }
-        unsettled.erase(unsettled.begin());
-        keepDebts();
         if (record.isEmpty()) {
+            forgetFiling(m_savePatient, filing);
             EarlierFilingSettled(filing, QString(), false);
             continue;
         }
@@ -678,15 +796,28 @@ bool TfraParamsBase::settleFilings(const std::vector<TImageItem *> &Items)
                 held.set(name, value);
             if (!planned.isEmpty() && planned.size() == filing.fields.size()
                 && FilingSent(planned).verdict(held) == ReadBack::Found) {
-                m_resumed.push_back({item, record});
+                m_resumed.push_back({item, record, filing});
                 EarlierFilingSettled(filing, zv::Piece(record, u'^', 2), true);
                 continue;
             }
         }
         takeBack(zv::Piece(record, u'^', 2), filing.inGroup, {}, filing.fields);
+        forgetFiling(m_savePatient, filing);
         EarlierFilingSettled(filing, zv::Piece(record, u'^', 2), false);
     }
     return true;
+}
+
+void TfraParamsBase::resumedSent(const TImageItem &Item)
+{
+    for (auto it = m_resumed.begin(); it != m_resumed.end(); ++it) {
+        if (it->item != &Item || !it->used)
+            continue;
+        const UnsettledFiling filing = it->filing;
+        m_resumed.erase(it);
+        forgetFiling(m_savePatient, filing);
+        return;
+    }
 }
 
 zv::ReadBack TfraParamsBase::SpecialtyLinkOnFile(const QString &, TImageItem &)
@@ -750,37 +881,49 @@ void TfraParamsBase::deleteSources(const std::vector<TImageItem *> &Items)
                         + kept.join(QStringLiteral("\r\n")));
 }
 
-void TfraParamsBase::settleOwedDeletes(int Patient, QStringList &Told, QStringList *Settled)
+void TfraParamsBase::settleOwedDeletes(int Patient, QStringList &Told, QStringList *Settled, const QString &Except)
 {
-    PatientDebts &debts = CaptureDebtsOf(Patient);
-    if (debts.owedPhotos.empty())
+    if (CaptureDebtsOf(Patient).owedPhotos.empty())
         return;
-    const bool earlier = debts.earlier;
-    std::vector<OwedDelete> owed = std::move(debts.owedPhotos);
-    debts.owedPhotos.clear();
-    KeepCaptureDebts(Patient);
-    for (OwedDelete &photo : owed) {
+    const SettlingPass pass(*this, Patient);
+    const bool earlier = CaptureDebtsOf(Patient).earlier;
+    // As the left records: each leaves the state file once settled.
+    const auto settle = [Patient](const OwedDelete &photo) {
+        std::erase_if(CaptureDebtsOf(Patient).owedPhotos, [&photo](const OwedDelete &owed) { return owed.ien == photo.ien; });
+        KeepCaptureDebts(Patient);
+    };
+    const std::vector<OwedDelete> owed = CaptureDebtsOf(Patient).owedPhotos;
+    for (const OwedDelete &photo : owed) {
+        if (photo.ien == Except)
+            continue;
         QString why;
         if (earlier && !owedRecordStands(Patient, photo.ien, QString(), {}, photo.record, why)) {
             if (!why.isEmpty() && Settled)
                 *Settled << QStringLiteral("Image ") + photo.ien
                                 + QStringLiteral(" on file now is another record than the photo owed a delete: it was left "
                                                  "alone, and nothing is owed for it.");
+            settle(photo);
             continue;
         }
         const DeleteResult result = DeleteImageRecord(photo.ien, Patient);
         if (result.deleted()) {
+            listedGone(photo.ien);
+            settle(photo);
             if (Settled)
                 *Settled << QStringLiteral("The previous photo (image ") + photo.ien
                                 + QStringLiteral("), which a photo update replaced and could not delete then, was deleted.");
             continue;
         }
+        QString reason = photo.reason;
         if (!result.error.isEmpty() && !result.lost())
-            photo.reason = result.error;
-        Told << QStringLiteral("Image ") + photo.ien + QStringLiteral(": ")
-                    + (result.lost() ? QStringLiteral("the server did not answer") : ReasonClause(photo.reason));
-        CaptureDebtsOf(Patient).owedPhotos.push_back(std::move(photo));
+            reason = result.error;
+        for (OwedDelete &kept : CaptureDebtsOf(Patient).owedPhotos) {
+            if (kept.ien == photo.ien)
+                kept.reason = reason;
+        }
         KeepCaptureDebts(Patient);
+        Told << QStringLiteral("Image ") + photo.ien + QStringLiteral(": ")
+                    + (result.lost() ? QStringLiteral("the server did not answer") : ReasonClause(reason));
     }
 }
 
@@ -840,40 +983,44 @@ void TfraParamsBase::SettleEarlierSaves()
     });
     QStringList settled;
     QStringList standing;
+    const SettlingPass pass(*this, patient);
     // A filing whose reply was lost: its record, made without its picture, is taken back (no
-    // image of this window is filed as it yet).
-    std::vector<UnsettledFiling> filings = std::move(CaptureDebtsOf(patient).unsettled);
-    CaptureDebtsOf(patient).unsettled.clear();
-    KeepCaptureDebts(patient);
+    // image of this window is filed as it yet). Each leaves the state file once settled.
+    const std::vector<UnsettledFiling> filings = CaptureDebtsOf(patient).unsettled;
     for (const UnsettledFiling &filing : filings) {
         const QString what = quoted(filing.description);
         QString record;
-        ReadBack found = filing.inGroup.isEmpty() ? ReadBack::Found : ImageOnFile(patient, QString(), filing.inGroup);
+        bool lookStopped = false;
+        ReadBack found = filing.inGroup.isEmpty() ? ReadBack::Found : listedOnFile(patient, QString(), filing.inGroup);
         if (found == ReadBack::Found)
             found = findFiled(filing.inGroup,
                               filing.fields.isEmpty() ? FieldValues{{QStringLiteral("the short description"), filing.description}}
                                                       : filing.fields,
-                              filing.group, filing.since, record);
+                              filing.group, filing.since, record, nullptr, &lookStopped);
         if (found == ReadBack::Unreadable && record.isEmpty()) {
-            CaptureDebtsOf(patient).unsettled.push_back(filing);
-            KeepCaptureDebts(patient);
             standing << QStringLiteral("Whether ") + what
-                            + QStringLiteral(" was filed (its reply was lost) cannot be told yet: the patient's images or the "
-                                             "image share did not answer.");
+                            + QStringLiteral(" was filed (its reply was lost) cannot be told yet: ")
+                            + (lookStopped
+                                   ? QStringLiteral("the look for its picture on the image share was stopped.")
+                                   : QStringLiteral("the patient's images or the image share did not answer."));
             continue;
         }
         if (record.isEmpty()) {
             settled << what + QStringLiteral(", whose reply was lost, was not filed: nothing of it is on the server.");
+            forgetFiling(patient, filing);
             EarlierFilingSettled(filing, QString(), false);
             continue;
         }
         const QString ien = zv::Piece(record, u'^', 2);
-        if (takeBack(ien, filing.inGroup, {}, filing.fields))
+        const bool gone = takeBack(ien, filing.inGroup, {}, filing.fields);
+        // Settled either way: the record is deleted, or owed a delete of its own.
+        forgetFiling(patient, filing);
+        if (!self)
+            return;
+        if (gone)
             settled << what + QStringLiteral(" was filed without its picture (its reply was lost); its record (") + ien
                            + QStringLiteral(") was deleted again.");
         EarlierFilingSettled(filing, ien, false);
-        if (!self)
-            return;
     }
     QStringList left;
     settleLeftRecords(patient, left, &settled);
@@ -901,6 +1048,32 @@ void TfraParamsBase::SettleEarlierSaves()
         zv::ShowInfo(text);
     else
         zv::ShowWarning(text);
+}
+
+void TfraParamsBase::keepFiledOnly(const std::vector<TImageItem *> &Filed)
+{
+    for (const TImageItem *item : Filed) {
+        const int row = rowOf(item);
+        if (row >= 0)
+            deleteRow(row);
+    }
+    lvThumbs->clearSelection();
+    SelectRow(-1);
+    ResyncItems();
+    UpdateActions();
+    announceStored();
+}
+
+void TfraParamsBase::announceStored()
+{
+    // What is stored stays stored: a notification the host cannot take is no failed save (a
+    // retry would file every image again).
+    try {
+        ImagesChanged(SpecialtyName);
+    } catch (const std::exception &) {
+        qWarning().noquote() << "imaging: the change of" << SpecialtyName
+                             << "could not be announced:" << zv::ui::currentExceptionText();
+    }
 }
 
 void TfraParamsBase::SaveItems(const KeptPatient &Kept)
@@ -1011,6 +1184,7 @@ void TfraParamsBase::SaveItems(const KeptPatient &Kept)
         const TImageItem *failedItem = nullptr;
         QStringList filed;
         QStringList filedNames;
+        std::vector<TImageItem *> filedItems;
         for (TImageItem *item : items) {
             progress.update(steps.creating(*item), position, maximum);
             QString ien, path, fileName;
@@ -1026,19 +1200,19 @@ void TfraParamsBase::SaveItems(const KeptPatient &Kept)
                 fileSpecialtyPointers(ien, *item);
             }
             progress.update(steps.uploading(*item), position + steps.uploadAt, maximum);
-            if (!UploadImage(*item, ien, path, fileName, error)) {
-                // The transfer's window let events through: the frame may have gone behind it.
-                if (!self)
-                    return;
+            const bool uploaded = UploadImage(*item, ien, path, fileName, error);
+            if (!self)
+                return;
+            resumedSent(*item);
+            if (!uploaded) {
                 failedStep = SaveStep::Uploading;
                 failed = true;
                 failedItem = item;
                 break;
             }
-            if (!self)
-                return;
             filed << ien;
             filedNames << quoted(item->Description);
+            filedItems.push_back(item);
             if (steps.grouped)
                 m_groupFiles << path + fileName << path + AbstractFileName(fileName);
             position += steps.perImage;
@@ -1067,6 +1241,7 @@ void TfraParamsBase::SaveItems(const KeptPatient &Kept)
                 failure.error = error;
                 failure.unsent = m_unsent;
                 failure.unshown = m_unshown;
+                failure.lookStopped = m_lookStopped;
                 failure.gone = SessionGone();
                 failure.stopped = !unsentNames.isEmpty();
                 failure.takenBack = m_stoppedTakenBack;
@@ -1075,20 +1250,32 @@ void TfraParamsBase::SaveItems(const KeptPatient &Kept)
                     SaveItems(Kept);
                 return;
             }
+            if (!unsentNames.isEmpty() && !filedNames.isEmpty()) {
+                // Stopped by the user: what was filed whole stays on file in its group, and
+                // leaves the set, so that the next save sends only the rest.
+                m_known << filed << group;
+                keepFiledOnly(filedItems);
+                const bool one = filedNames.size() == 1;
+                const bool oneLeft = unsentNames.size() == 1;
+                const QString text = QStringLiteral("The upload was stopped: ") + zv::JoinNames(filedNames)
+                                     + (one ? QStringLiteral(" was filed with its picture in the image group and stays on "
+                                                             "file; ")
+                                            : QStringLiteral(" were filed with their pictures in the image group and stay on "
+                                                             "file; "))
+                                     + zv::JoinNames(unsentNames)
+                                     + (oneLeft ? QStringLiteral(" was not sent, and stays here to be saved.")
+                                                : QStringLiteral(" were not sent, and stay here to be saved."));
+                zv::ShowError(QStringLiteral("Save Image Group Stopped - ") + text + stayingText());
+                return;
+            }
             // The group goes, the server takes the images filed in it with it, and their files
             // go from the share.
             const bool groupGone = takeBack(group, QString(), m_groupFiles, m_groupFields);
             if (!unsentNames.isEmpty()) {
-                QString text = QStringLiteral("The upload was stopped: ");
-                if (!filedNames.isEmpty())
-                    text += zv::JoinNames(filedNames)
-                            + (filedNames.size() == 1 ? QStringLiteral(" was") : QStringLiteral(" were"))
-                            + QStringLiteral(" filed with ") + (filedNames.size() == 1 ? QStringLiteral("its picture; ")
-                                                                                       : QStringLiteral("their pictures; "));
-                text += zv::JoinNames(unsentNames)
-                        + (unsentNames.size() == 1 ? QStringLiteral(" was not sent.") : QStringLiteral(" were not sent."));
-                text += groupGone ? QStringLiteral(" The image group was deleted again with everything filed in it: nothing "
-                                                   "was stored. You can save the images again.")
+                QString text = QStringLiteral("The upload was stopped: ") + zv::JoinNames(unsentNames)
+                               + (unsentNames.size() == 1 ? QStringLiteral(" was not sent.") : QStringLiteral(" were not sent."));
+                text += groupGone ? QStringLiteral(" The image group was deleted again: nothing was stored. You can save the "
+                                                   "images again.")
                                   : QStringLiteral(" The image group could not be deleted again.");
                 zv::ShowError(QStringLiteral("Save Image Group Stopped - ") + text + stayingText());
                 return;
@@ -1124,14 +1311,7 @@ void TfraParamsBase::SaveItems(const KeptPatient &Kept)
                 return;
         }
         progress.update(QStringLiteral("Done!"), maximum, maximum);
-        // What is stored stays stored: a notification the host cannot take is no failed save
-        // (a retry would file every image again).
-        try {
-            ImagesChanged(SpecialtyName);
-        } catch (const std::exception &) {
-            qWarning().noquote() << "imaging: the change of" << SpecialtyName
-                                 << "could not be announced:" << zv::ui::currentExceptionText();
-        }
+        announceStored();
         more = TfrmCaptureComplete::Execute(steps.saved);
         if (!self)
             return;

@@ -15,7 +15,7 @@
 #include "imaging/server/ImageReadBack.h"
 #include "imaging/server/KeptPatient.h"
 #include "imaging/server/zvrImaging.h"
-#include "imaging/webdav/TWebDavThread.h"
+#include "imaging/webdav/TWebDavClient.h"
 #include "platform/text/AsciiCase.h"
 #include "platform/ui/Guard.h"
 
@@ -162,14 +162,28 @@ void TfraParamsPhoto::LoadPhoto()
     item->FMDate = Piece(m_photoDetails, u'^', 6);
     item->FromServer = true;
     KnowRecord(Piece(m_photoDetails, u'^', 2));
-    m_download = new TWebDavThread(m_photoDetails, false, [this](TWebDavThread *Sender) {
-        zv::ui::guard([&] { DownloadComplete(Sender); });
-    });
-    const QString refused = m_download->Refused();
-    if (!refused.isEmpty()) {
-        // Without the share's credentials the photo cannot come: the crossed silhouette stands
-        // in (it is never filed), and the page opened again asks the server again.
-        AbortRequest();
+    // The caches of the server calls belong to the main thread: the share's credentials are
+    // had here. Without them the photo cannot come: the crossed silhouette stands in (it is
+    // never filed), and the page opened again asks the server again.
+    ShareLogin login;
+    QString refused;
+    try {
+        login = ShareLoginOf(Piece(m_photoDetails, u'^', 26));
+    } catch (const std::exception &) {
+        refused = QStringLiteral("The server did not give the image share's credentials: ") + zv::ui::currentExceptionText();
+    }
+    if (refused.isEmpty()) {
+        // Once the page is drawn with its silhouette, from the event loop: a wait on the share is
+        // a door, never one of the caller's.
+        m_fetchWaiting = true;
+        const int ticket = ++m_fetchTicket;
+        QMetaObject::invokeMethod(
+            this,
+            [this, ticket, address = Piece(m_photoDetails, u'^', 3), login] {
+                zv::ui::guard([&] { fetchPhoto(ticket, address, login); });
+            },
+            Qt::QueuedConnection);
+    } else {
         showStandIn(*item);
     }
     SelectRow(ItemCount() - 1);
@@ -181,20 +195,48 @@ void TfraParamsPhoto::LoadPhoto()
     }
 }
 
-void TfraParamsPhoto::DownloadComplete(TWebDavThread *Sender)
+void TfraParamsPhoto::fetchPhoto(int Ticket, const QString &Address, const ShareLogin &Login)
 {
-    if (Sender != m_download)
+    if (Ticket != m_fetchTicket || !m_fetchWaiting || m_closing || Destroying())
         return;
-    const bool success = Sender->Success();
-    const QByteArray bytes = success ? Sender->GetBuffer() : QByteArray();
-    m_download = nullptr;
-    if (ItemCount() == 0)
+    m_fetchWaiting = false;
+    const QPointer<TfraParamsPhoto> self(this);
+    // The window waits on the fetch as on a save: a close or another page asked for meanwhile
+    // waits until it ends (a close stops it).
+    const CaptureCommands::Scope busy(Commands());
+    std::function<void()> stop;
+    m_stopFetch = &stop;
+    m_fetching = true;
+    UpdateActions();
+    // What the page shows while it waits is drawn now, not after the wait.
+    window()->repaint();
+    QByteArray bytes;
+    FetchOutcome outcome;
+    const bool fetched = FetchResource(QStringLiteral("Fetching the patient's stored photo from the image share..."), Address,
+                                       Login, bytes, outcome, &stop);
+    if (!self)
         return;
+    m_stopFetch = nullptr;
+    m_fetching = false;
+    // Stopped for the page's own sake (cleared, a picture added, the window going): quietly.
+    if (Ticket != m_fetchTicket || ItemCount() == 0) {
+        UpdateActions();
+        return;
+    }
+    showFetched(fetched, bytes);
+    window()->repaint();
+    if (outcome.stopped)
+        zv::ShowInfo(QStringLiteral("The stored photo was not fetched: its transfer from the image share was stopped. The "
+                                    "page shows it crossed out, and it cannot be saved so; open the page again to fetch it."));
+}
+
+void TfraParamsPhoto::showFetched(bool Fetched, const QByteArray &Bytes)
+{
     auto *item = static_cast<TPhotoImageItem *>(Item(0));
     bool shown = false;
-    if (success) {
+    if (Fetched) {
         QBuffer stream;
-        stream.setData(bytes);
+        stream.setData(Bytes);
         stream.open(QIODevice::ReadOnly);
         try {
             item->CreateGraphic(item->FileName, stream);
@@ -231,10 +273,10 @@ void TfraParamsPhoto::ItemUnreadable(TImageItem &Item)
 
 void TfraParamsPhoto::AbortRequest()
 {
-    if (!m_download)
-        return;
-    m_download->Abort();
-    m_download = nullptr;
+    ++m_fetchTicket;
+    m_fetchWaiting = false;
+    if (m_stopFetch && *m_stopFetch)
+        (*m_stopFetch)();
 }
 
 void TfraParamsPhoto::edtDateExit()
@@ -263,7 +305,7 @@ void TfraParamsPhoto::edtDateExit()
 
 bool TfraParamsPhoto::actCommitUpdate() const
 {
-    if (m_download)
+    if (Downloading())
         return false;
     for (int i = 0; i < ItemCount(); ++i) {
         if (static_cast<const TPhotoImageItem *>(Item(i))->StandIn)
@@ -327,18 +369,32 @@ void TfraParamsPhoto::ImportDone(const KeptPatient &Kept)
             return;
         }
         const QPointer<TfraParamsPhoto> self(this);
-        // Owed already or not, the replaced photo is deleted below.
-        std::erase_if(CaptureDebtsOf(Kept.DFN()).owedPhotos,
-                      [&replaced](const OwedDelete &owed) { return owed.ien == replaced; });
-        KeepCaptureDebts(Kept.DFN());
-        settleOwedPhotos(Kept.DFN());
+        const int patient = Kept.DFN();
+        // Owed already or not, the replaced photo is deleted below, and owed (for that record
+        // alone: never the photo then stored) until it is: a program that ends meanwhile
+        // deletes it at the next chance.
+        const auto owedHere = [patient, &replaced]() -> OwedDelete * {
+            for (OwedDelete &owed : CaptureDebtsOf(patient).owedPhotos) {
+                if (owed.ien == replaced)
+                    return &owed;
+            }
+            return nullptr;
+        };
+        if (!owedHere()) {
+            CaptureDebtsOf(patient).owedPhotos.push_back({replaced, QString(), shown});
+            KeepCaptureDebts(patient);
+        }
+        settleOwedPhotos(patient, replaced);
         if (!self)
             return;
-        const DeleteResult result = DeleteImageRecord(replaced, Kept.DFN());
-        if (!result.deleted()) {
-            // Owed for that record alone: the next save deletes it, never the photo then stored.
-            CaptureDebtsOf(Kept.DFN()).owedPhotos.push_back({replaced, result.error, shown});
-            KeepCaptureDebts(Kept.DFN());
+        const DeleteResult result = DeleteImageRecord(replaced, patient);
+        if (result.deleted()) {
+            std::erase_if(CaptureDebtsOf(patient).owedPhotos, [&replaced](const OwedDelete &owed) { return owed.ien == replaced; });
+            KeepCaptureDebts(patient);
+        } else {
+            if (OwedDelete *owed = owedHere())
+                *owed = {replaced, result.error, shown};
+            KeepCaptureDebts(patient);
             const QString later = QStringLiteral(" The previous photo (image ") + replaced
                                   + QStringLiteral(") is deleted at the next save of the patient's photo.");
             QString told;
@@ -364,10 +420,10 @@ void TfraParamsPhoto::ImportDone(const KeptPatient &Kept)
     TfraParamsBase::ImportDone(Kept);
 }
 
-void TfraParamsPhoto::settleOwedPhotos(int Patient)
+void TfraParamsPhoto::settleOwedPhotos(int Patient, const QString &Except)
 {
     QStringList told;
-    settleOwedDeletes(Patient, told);
+    settleOwedDeletes(Patient, told, nullptr, Except);
     if (!told.isEmpty())
         zv::ShowWarning(QStringLiteral("An earlier photo of the patient, which a save replaced, still could not be deleted "
                                        "and stays on file; the next save of the patient's photo tries again:\r\n\r\n")
@@ -410,7 +466,10 @@ QString TfraParamsPhoto::SaveFailedText(const SaveFailure &Failure) const
         return standing(zv::LostReplyNotStored(what)) + kept;
     case SaveStep::FilingUnclear: {
         QString head;
-        if (Failure.gone)
+        if (Failure.lookStopped)
+            head = QStringLiteral("The server did not answer, and it cannot be told whether ") + what
+                   + QStringLiteral(" was filed: the look for its picture on the image share was stopped.");
+        else if (Failure.gone)
             head = QStringLiteral("The server did not answer, and the connection to it is gone, so it cannot be told now "
                                   "whether ")
                    + what + QStringLiteral(" was filed.");
@@ -502,9 +561,37 @@ bool TfraParamsPhoto::removeStored(const QString &Details, const KeptPatient &Ke
             || !self || SessionGone() || !Kept.goOn(QStringLiteral("the sign-on was open"), QStringLiteral("nothing was removed")))
             return false;
     }
-    const DeleteResult result = DeleteImageRecord(Piece(Details, u'^', 2), Kept.DFN());
+    DeleteResult result = DeleteImageRecord(Piece(Details, u'^', 2), Kept.DFN());
     // The words name what the server holds for the patient the removal began with.
     const auto tell = [&](const QString &text, bool took) { zv::TellLost(Kept.standingIn(text, what), took); };
+    // The page shows what the server holds now, unless it holds a picture not yet saved, or
+    // the host holds another patient now (whose photo is not this command's); while the
+    // connection is gone it keeps what it showed.
+    const auto reload = [&] {
+        if (self && !SessionGone() && Kept.holds() && (ItemCount() == 0 || !Modified()))
+            Clear();
+    };
+    if (result.lost() && result.state == Deletion::Unknown && SessionGone()) {
+        // The box offers the sign-on there and then: signed on from it, the patient's images
+        // say whether the delete took, and the removal goes on from what they say.
+        const bool signedOn = zv::TellGone(Kept.standingIn(zv::LostReplyUnclearWhileGone(what, QStringLiteral("was deleted"),
+                                                                                        QStringLiteral("the page"),
+                                                                                        QStringLiteral("delete"),
+                                                                                        SignOnAgainWay()),
+                                                           what),
+                                           QString(), true, this);
+        if (!self)
+            return false;
+        if (!signedOn || SessionGone())
+            return false;
+        switch (ImageOnFile(Kept.DFN(), QString(), Piece(Details, u'^', 2))) {
+        case ReadBack::Found: result.state = Deletion::Kept; break;
+        case ReadBack::Missing: result.state = Deletion::Deleted; break;
+        case ReadBack::Unreadable: break;
+        }
+        if (!self)
+            return false;
+    }
     if (result.deleted()) {
         if (result.lost()) {
             tell(zv::LostReplyDeleted(what), true);
@@ -526,18 +613,9 @@ bool TfraParamsPhoto::removeStored(const QString &Details, const KeptPatient &Ke
                                       what));
     else if (result.state == Deletion::Kept)
         tell(zv::LostReplyNotDeleted(what), false);
-    else if (SessionGone())
-        // The box offers the sign-on there and then.
-        zv::TellGone(Kept.standingIn(zv::LostReplyUnclearWhileGone(what, QStringLiteral("was deleted"), QStringLiteral("the page"),
-                                                                  QStringLiteral("delete"), SignOnAgainWay()),
-                                     what),
-                     QString(), true, this);
     else
         tell(zv::LostReplyDeleteUnclear(what), false);
-    // The page shows what the server holds now, unless it holds a picture not yet saved, or
-    // the host holds another patient now (whose photo is not this command's).
-    if (self && Kept.holds() && (ItemCount() == 0 || !Modified()))
-        Clear();
+    reload();
     return false;
 }
 

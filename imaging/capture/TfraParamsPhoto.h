@@ -9,7 +9,7 @@ class TzvDateBox;
 namespace zvImaging70 {
 
 class CaptureDateBox;
-class TWebDavThread;
+struct ShareLogin;
 
 // The "Patient Photo" page: the patient's one stored identification photo, shown as soon as
 // the frame loads, replaced by a local picture or re-dated, filed as a new photo record, or
@@ -38,7 +38,10 @@ public:
     void AbortRequest();
     void edtDateExit();
     const QString &PhotoDetails() const { return m_photoDetails; }
-    bool Downloading() const { return m_download != nullptr; }
+    // The stored photo is on its way: asked for, or being fetched (the page waits on it).
+    bool Downloading() const { return m_fetchWaiting || m_fetching; }
+    bool Fetching() const override { return m_fetching; }
+    void StopFetching() override { AbortRequest(); }
 
     QLabel *lblDate = nullptr;
     zv::TzvDateBox *edtDate = nullptr;
@@ -59,7 +62,10 @@ protected:
     void ItemUnreadable(TImageItem &Item) override;
 
 private:
-    void DownloadComplete(TWebDavThread *Sender);
+    // Fetches the stored photo from the share, with the transfer window, from the event loop
+    // once the page is drawn; Ticket tells a fetch asked for later (or none wanted any more).
+    void fetchPhoto(int Ticket, const QString &Address, const ShareLogin &Login);
+    void showFetched(bool Fetched, const QByteArray &Bytes);
     // The crossed silhouette in place of a stored photo that cannot be had; never filed.
     void showStandIn(TPhotoImageItem &Item);
     void setPhotoDetails(const QString &Details);
@@ -67,14 +73,17 @@ private:
     // stands when the delete did not plainly work (the page is read again then), in words for
     // that patient; true when it is no longer on file, Told when the user was told so already.
     bool removeStored(const QString &Details, const KeptPatient &Kept, bool &Told);
-    // Deletes the stored photos earlier saves could not (settleOwedDeletes); a retry still
-    // refused is named.
-    void settleOwedPhotos(int Patient);
+    // Deletes the stored photos earlier saves could not (settleOwedDeletes), but Except; a retry
+    // still refused is named.
+    void settleOwedPhotos(int Patient, const QString &Except = QString());
 
     QString m_photoDetails;
     QString m_replacing;   // the stored photo the save under way replaces, as the page showed it
     QString m_replacedIen; // its record number (or the one an earlier lost filing was to replace)
-    TWebDavThread *m_download = nullptr; // frees itself after its handler or after Abort
+    int m_fetchTicket = 0;          // the fetch wanted; any other is dropped
+    bool m_fetchWaiting = false;    // a fetch is asked for and not yet begun
+    bool m_fetching = false;        // the fetch runs (its transfer window's wait)
+    std::function<void()> *m_stopFetch = nullptr; // stops it while it runs
     CaptureDateBox *m_dateBox = nullptr; // edtDate's
     bool m_closing = false;
 };

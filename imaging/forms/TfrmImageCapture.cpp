@@ -3,6 +3,7 @@
 #include "common/host/ILYS_PatientEvents.h"
 #include "common/session/zvInit.h"
 #include "common/utility/Utility.h"
+#include "imaging/capture/CaptureDebts.h"
 #include "imaging/capture/CaptureSpecialties.h"
 #include "imaging/forms/WindowPlacement.h"
 #include "imaging/frames/TfraImageFrame.h"
@@ -376,7 +377,8 @@ QString TfrmImageCapture::PatientPending(bool Silent)
 {
     // A command of the window under way (a save between its questions and its calls, or a
     // question of the window's own) keeps its patient: the change waits, and nobody is asked.
-    if (m_commands->Busy())
+    // The page's fetch of the stored photo is none: it stops as the window goes on the change.
+    if (m_commands->Busy() && !(ParamsFrame && ParamsFrame->Fetching()))
         return QStringLiteral("Image capture in progress.");
     // The user did not ask for this question: it says what does.
     const bool drop = canDrop(Silent, QStringLiteral("Another patient is being selected, and you have not yet saved this "
@@ -390,11 +392,21 @@ void TfrmImageCapture::PatientCommitted()
     // Never inside the host's call: the window goes once it has returned. The images were the
     // other patient's, and the change was asked about at Pending.
     m_patientChanged = true;
+    // What the window owes for the patient it showed is in the state folder before it goes.
+    FlushCaptureDebts();
     QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
 }
 
 void TfrmImageCapture::closeEvent(QCloseEvent *event)
 {
+    // The page waits on a download (the stored photo): it stops, and the window goes once it
+    // has; nothing is lost by it, so nobody is asked.
+    if (ParamsFrame && ParamsFrame->Fetching()) {
+        event->ignore();
+        ParamsFrame->StopFetching();
+        m_commands->CloseWhenIdle(this);
+        return;
+    }
     // A transfer to the image share is under way: the user says whether to stop it. No, it
     // goes on; Yes, it stops as by its Cancel, the save names what stands, and the window goes.
     if (ShareTransfer::Running() && m_commands->Busy() && !m_askingClose) {
@@ -442,6 +454,7 @@ void TfrmImageCapture::closeEvent(QCloseEvent *event)
     }
     if (g_captureWindow == this)
         g_captureWindow = nullptr;
+    FlushCaptureDebts();
     event->accept();
 }
 

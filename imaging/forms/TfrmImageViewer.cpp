@@ -15,7 +15,7 @@
 #include "imaging/graphics/TzvGraphicScrollBox.h"
 #include "imaging/server/zvrImaging.h"
 #include "imaging/server/zvuImaging.h"
-#include "imaging/webdav/TWebDavThread.h"
+#include "imaging/webdav/TWebDavClient.h"
 #include "platform/ui/Guard.h"
 #include "platform/ui/Prompts.h"
 
@@ -75,16 +75,15 @@ QString lastPart(const QString &path)
 
 // Why a download failed, in words a user can act on: the share's answer, what the transfer
 // would not do (the text says what would serve), or, only when nothing answered, the network.
-QString downloadFailure(const TWebDavThread &download)
+QString downloadFailure(const FetchOutcome &outcome)
 {
-    const QString &message = download.Message();
-    if (message.startsWith(QLatin1String("HTTP/")))
-        return QStringLiteral("The image share answered \"") + message.section(QLatin1Char(' '), 1).trimmed()
+    if (outcome.response.startsWith(QLatin1String("HTTP/")))
+        return QStringLiteral("The image share answered \"") + outcome.response.section(QLatin1Char(' '), 1).trimmed()
                + QStringLiteral("\" when the image was asked for.");
-    const QString failed = QStringLiteral("The image could not be downloaded from the image share: ") + message;
-    if (!download.NoAnswer())
-        return failed;
-    return failed + QStringLiteral("\r\n\r\nCheck the network connection, then open the image again.");
+    const QString failed = QStringLiteral("The image could not be downloaded from the image share: ");
+    if (outcome.answered)
+        return failed + outcome.response;
+    return failed + outcome.reason + QStringLiteral("\r\n\r\nCheck the network connection, then open the image again.");
 }
 
 } // namespace
@@ -165,10 +164,8 @@ TfrmImageViewer::TfrmImageViewer()
 
 TfrmImageViewer::~TfrmImageViewer()
 {
-    if (m_download) {
-        m_download->Abort();
-        m_download = nullptr;
-    }
+    if (m_stopFetch && *m_stopFetch)
+        (*m_stopFetch)();
     if (m_patientSink) {
         zv::ui::guard([this] { zv::zvSession()->UnregisterContextSink(m_patientSink); });
         m_patientSink.reset();
@@ -206,20 +203,52 @@ void TfrmImageViewer::start(const QString &ImageRecord, bool FitToPicture)
 
     zv::ui::showModeless(*this);
     imgFrame->PreLoad();
-    QPointer<TfrmImageViewer> self(this);
-    m_download = new TWebDavThread(ImageRecord, false, [self](TWebDavThread *sender) {
-        if (self)
-            zv::ui::guard([&] { self->DataDone(sender); });
-    });
-    if (const QString refused = m_download->Refused(); !refused.isEmpty()) {
-        // The share's credentials come from the server ("QUNTMAG SHARE"): without them nothing
-        // is downloaded or viewed, and the window goes, so that the next open asks again.
-        m_download->Abort();
-        m_download = nullptr;
-        report(refused + QStringLiteral("\r\n\r\nOpen the image again to try once more."));
+    // The share's credentials come from the server ("QUNTMAG SHARE"), through caches of the
+    // main thread: without them nothing is downloaded or viewed, and the window goes, so that
+    // the next open asks again.
+    ShareLogin login;
+    try {
+        login = ShareLoginOf(zv::Piece(ImageRecord, u'^', 26));
+    } catch (const std::exception &) {
+        report(QStringLiteral("The server did not give the image share's credentials: ") + zv::ui::currentExceptionText()
+               + QStringLiteral("\r\n\r\nOpen the image again to try once more."));
         return;
     }
     LogViewImage(m_imageNumber);
+    // From the event loop once the window is drawn: the caller does not wait on the share.
+    m_fetchWaiting = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this, address = zv::Piece(ImageRecord, u'^', 3), login] { zv::ui::guard([&] { fetch(address, login); }); },
+        Qt::QueuedConnection);
+}
+
+void TfrmImageViewer::fetch(const QString &Address, const ShareLogin &Login)
+{
+    if (!m_fetchWaiting)
+        return;
+    m_fetchWaiting = false;
+    std::function<void()> stop;
+    m_stopFetch = &stop;
+    m_fetching = true;
+    // The heading and the empty frame are drawn now, not after the wait.
+    repaint();
+    QByteArray data;
+    FetchOutcome outcome;
+    bool ok = false;
+    // A close meanwhile waits for the fetch, which it stops (as a box of the window's waits).
+    if (!ask([&] {
+            ok = FetchResource(QStringLiteral("Fetching the image \"") + windowTitle() + QStringLiteral("\" from the image share..."),
+                          Address, Login, data, outcome, &stop);
+        }))
+        return;
+    m_stopFetch = nullptr;
+    m_fetching = false;
+    if (m_closeWanted) {
+        close();
+        return;
+    }
+    fetched(ok, data, outcome);
 }
 
 QRect TfrmImageViewer::Placement(const QRect &WorkArea)
@@ -246,22 +275,29 @@ void TfrmImageViewer::showEvent(QShowEvent *event)
         setGeometry(Placement(s->availableGeometry()));
 }
 
-void TfrmImageViewer::DataDone(TWebDavThread *Sender)
+void TfrmImageViewer::fetched(bool Fetched, const QByteArray &Data, const FetchOutcome &Outcome)
 {
-    if (Sender != m_download)
+    if (Outcome.stopped) {
+        // Nothing to view: the window goes once the user is told.
+        if (ask([this] {
+                zv::ShowInfo(QStringLiteral("The image \"") + windowTitle()
+                             + QStringLiteral("\" was not fetched: its transfer from the image share was stopped."));
+            }))
+            close();
         return;
-    m_download = nullptr;
-    if (Sender->Success()) {
-        m_imageData = Sender->GetBuffer();
-        actOpenExternalUpdate();
-        QBuffer buffer;
-        buffer.setData(m_imageData);
-        buffer.open(QIODevice::ReadOnly);
-        if (!imgFrame->Load(buffer))
-            report(QStringLiteral("Unknown or unsupported image type."));
-    } else {
-        report(downloadFailure(*Sender));
     }
+    if (!Fetched) {
+        report(downloadFailure(Outcome));
+        return;
+    }
+    m_imageData = Data;
+    actOpenExternalUpdate();
+    QBuffer buffer;
+    buffer.setData(m_imageData);
+    buffer.open(QIODevice::ReadOnly);
+    if (!imgFrame->Load(buffer))
+        report(QStringLiteral("Unknown or unsupported image type."));
+    repaint();
 }
 
 void TfrmImageViewer::imgFrameViewerLoadError()
@@ -377,13 +413,12 @@ void TfrmImageViewer::closeEvent(QCloseEvent *event)
     // A window never goes while one of its own boxes is open; it closes once it is answered.
     if (m_questions > 0) {
         m_closeWanted = true;
+        if (m_stopFetch && *m_stopFetch)
+            (*m_stopFetch)();
         event->ignore();
         return;
     }
-    if (m_download) {
-        m_download->Abort();
-        m_download = nullptr;
-    }
+    m_fetchWaiting = false;
     openViewers().remove(this);
     QWidget::closeEvent(event);
 }

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -23,7 +24,8 @@ class ILYS_PatientEvents;
 namespace zvImaging70 {
 
 class TfraImageFrame;
-class TWebDavThread;
+struct FetchOutcome;
+struct ShareLogin;
 
 // A modeless window that downloads one image in full and shows it in the viewer frame, with a
 // heading of its type and dates, a button to its note, and the command that opens it in the
@@ -48,7 +50,8 @@ public:
 
     const QString &ImageNumber() const { return m_imageNumber; }
     const QByteArray &ImageData() const { return m_imageData; }
-    bool IsDownloading() const { return m_download != nullptr; }
+    // The image is on its way: asked for, or being fetched (the window waits on it).
+    bool IsDownloading() const { return m_fetchWaiting || m_fetching; }
     // The external viewer's file while its box is open; empty otherwise.
     const QString &ExternalFile() const { return m_externalFile; }
 
@@ -72,7 +75,10 @@ protected:
 private:
     TfrmImageViewer();
     void start(const QString &ImageRecord, bool FitToPicture);
-    void DataDone(TWebDavThread *Sender);
+    // Fetches the image from the share, with the transfer window, from the event loop once the
+    // window is drawn; a close meanwhile stops it, and the window goes once it has.
+    void fetch(const QString &Address, const ShareLogin &Login);
+    void fetched(bool Fetched, const QByteArray &Data, const FetchOutcome &Outcome);
     void report(const QString &Reason);
     void imgFrameViewerLoaded();
     void imgFrameViewerLoadError();
@@ -89,7 +95,9 @@ private:
     QString m_imageNumber;
     QByteArray m_imageData;
     QString m_imagePath;
-    TWebDavThread *m_download = nullptr; // frees itself after its handler or after Abort
+    bool m_fetchWaiting = false; // the fetch is asked for and not yet begun
+    bool m_fetching = false;     // the fetch runs (its transfer window's wait)
+    std::function<void()> *m_stopFetch = nullptr; // stops it while it runs
     std::shared_ptr<zv::ILYS_PatientEvents> m_patientSink;
     std::unique_ptr<QTemporaryDir> m_externalFolder;
     QString m_externalFile;

@@ -125,12 +125,17 @@ bool ReadImageRecords(int Patient, const QString &Group, QStringList &Records)
 
 ReadBack ImageOnFile(int Patient, const QString &Group, const QString &Ien)
 {
+    QStringList records;
+    const bool read = ReadImageRecords(Patient, Group, records);
+    return ImageListed(read, records, Ien);
+}
+
+ReadBack ImageListed(bool Read, const QStringList &Records, const QString &Ien)
+{
     // A delete sends the record's number alone.
     zv::SentFields sent;
     sent.add(QStringLiteral("the image"), Ien);
-    QStringList records;
-    const bool read = ReadImageRecords(Patient, Group, records);
-    return zv::FindRecord(read, records, [&](const QString &record) {
+    return zv::FindRecord(Read, Records, [&](const QString &record) {
         return sent.verdict(zv::HeldFields().set(QStringLiteral("the image"), Piece(record, u'^', 2))) == ReadBack::Found;
     });
 }
@@ -231,7 +236,15 @@ bool FiledRecords(int Patient, const QString &Group, const zv::SentFields &Sent,
     QStringList all;
     if (!ReadImageRecords(Patient, Group, all))
         return false;
-    for (const QString &record : std::as_const(all)) {
+    FiledRecordsIn(all, Patient, Group, Sent, Since, Known, Records);
+    return true;
+}
+
+void FiledRecordsIn(const QStringList &All, int Patient, const QString &Group, const zv::SentFields &Sent, double Since,
+                    const QStringList &Known, QList<FiledCandidate> &Records)
+{
+    Records.clear();
+    for (const QString &record : All) {
         const QString ien = Piece(record, u'^', 2);
         if (ien.isEmpty() || Known.contains(ien))
             continue;
@@ -246,7 +259,6 @@ bool FiledRecords(int Patient, const QString &Group, const zv::SentFields &Sent,
     std::stable_sort(Records.begin(), Records.end(), [](const FiledCandidate &a, const FiledCandidate &b) {
         return Piece(a.record, u'^', 2).toLongLong() > Piece(b.record, u'^', 2).toLongLong();
     });
-    return true;
 }
 
 double FilingClock()

@@ -22,8 +22,9 @@ using FieldValues = QList<QPair<QString, QString>>;
 // The records of the patient's list (Group empty) or of the group's, without the header line;
 // false when the server could not be asked.
 bool ReadImageRecords(int Patient, const QString &Group, QStringList &Records);
-// Whether image Ien is in that list.
+// Whether image Ien is in that list; ImageListed, in Records read so (Read false: Unreadable).
 ReadBack ImageOnFile(int Patient, const QString &Group, const QString &Ien);
+ReadBack ImageListed(bool Read, const QStringList &Records, const QString &Ien);
 
 // The fields of a filing's entries (LastImageFiling): every entry that files a value of the
 // record. The user and the capture time ("NOW") are the call's own, matched by the time a
@@ -52,6 +53,9 @@ struct FiledCandidate
 // Unreadable for a field they cannot show); false when the list could not be read.
 bool FiledRecords(int Patient, const QString &Group, const zv::SentFields &Sent, double Since, const QStringList &Known,
                   QList<FiledCandidate> &Records);
+// The same, among the records of that list read already (All).
+void FiledRecordsIn(const QStringList &All, int Patient, const QString &Group, const zv::SentFields &Sent, double Since,
+                    const QStringList &Known, QList<FiledCandidate> &Records);
 // The server's now in FileMan form, to the minute and FilingClockSlackSeconds early: what a
 // filing's capture time is compared to; 0 when the clock cannot be read.
 // The record keeps no user and no mark of the save that made it, so the time is what tells a

@@ -122,7 +122,8 @@ QList<Under *> g_running; // main thread only
 
 } // namespace
 
-bool ShareTransfer::Run(const QString &What, const std::function<void(const std::atomic<bool> &Stop)> &Work)
+bool ShareTransfer::Run(const QString &What, const std::function<void(const std::atomic<bool> &Stop)> &Work,
+                        std::function<void()> *Stopper)
 {
     // The wait runs the event loop under its caller, as a question does: what is let go
     // meanwhile (a control, a form) is freed only once the caller is off the stack.
@@ -133,6 +134,12 @@ bool ShareTransfer::Run(const QString &What, const std::function<void(const std:
     QEventLoop loop;
     TfrmShareTransfer window(What, [&under] { under.stop.store(true); });
     under.cancel = [&window] { window.cancel(); };
+    if (Stopper)
+        *Stopper = under.cancel;
+    const auto unstop = qScopeGuard([Stopper] {
+        if (Stopper)
+            *Stopper = nullptr;
+    });
     InputGate gate(&window);
     qApp->installEventFilter(&gate);
     const auto ungate = qScopeGuard([&gate] { qApp->removeEventFilter(&gate); });

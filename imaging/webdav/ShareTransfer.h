@@ -22,8 +22,11 @@ public:
     // Runs Work(Stop) off the main thread and returns once it has returned; false when the
     // transfer was stopped (Work saw Stop set, and hands it to its clients). What names the
     // transfer in its window. Work touches nothing of the main thread's. While it runs, input
-    // reaches only the transfer window; a close asked of another window still arrives.
-    static bool Run(const QString &What, const std::function<void(const std::atomic<bool> &Stop)> &Work);
+    // reaches only the transfer window; a close asked of another window still arrives. Stopper,
+    // when given, holds while the transfer runs a call that stops it as its Cancel does (for
+    // the window the transfer serves, when it is closed), and is emptied as Run returns.
+    static bool Run(const QString &What, const std::function<void(const std::atomic<bool> &Stop)> &Work,
+                    std::function<void()> *Stopper = nullptr);
     // A transfer is under way (its Run waits on the main thread).
     static bool Running();
     // Stops the transfers under way, as their Cancel does.

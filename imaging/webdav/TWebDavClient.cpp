@@ -216,7 +216,8 @@ bool TWebDavClient::perform(Method method, const QString &address, const QByteAr
         }
         curl = connection->Acquire(key.result(), ConnectTimeoutMs, StallSeconds);
     } else {
-        curl = zv::NewCurlHandle("http,https", ConnectTimeoutMs, method == Method::Get ? StallSeconds : WriteStall());
+        curl = zv::NewCurlHandle("http,https", ConnectTimeoutMs,
+                                 method == Method::Get && !m_writeStall ? StallSeconds : WriteStall());
     }
     if (!curl) {
         m_response = QStringLiteral("Unable to start a transfer");
@@ -415,27 +416,34 @@ QString shareAnswer(const TWebDavClient &client)
     return client.RefusedBasicLogin() ? QStringLiteral("\r\n\r\n") + reason : QStringLiteral("\r\n\r\n(") + reason + QLatin1Char(')');
 }
 
-// A client with the first network location's credentials, its settings read here on the main
-// thread for the request that runs on the transfer's.
-std::unique_ptr<TWebDavClient> shareClient(const QString &Address)
+// A client with Login, its settings read here on the main thread for the request that runs on
+// the transfer's.
+std::unique_ptr<TWebDavClient> shareClient(const QString &Address, const ShareLogin &Login)
 {
-    const QString credentials = GetUserPass(QString());
-    auto client = std::make_unique<TWebDavClient>(Address, credentials.section(QLatin1Char('^'), 0, 0),
-                                                  credentials.section(QLatin1Char('^'), 1));
+    auto client = std::make_unique<TWebDavClient>(Address, Login.user, Login.password);
     client->UseCertificateFile(TWebDavClient::CertificateFile());
     client->UseWriteStallSeconds(TWebDavClient::WriteStallSeconds());
     return client;
 }
 
+// The same with the first network location's credentials.
+std::unique_ptr<TWebDavClient> shareClient(const QString &Address)
+{
+    return shareClient(Address, ShareLoginOf(QString()));
+}
+
 // Runs one request of Client through the transfer window; Request runs off the main thread.
 template <typename Request>
-void transfer(TWebDavClient &Client, const QString &What, Request request)
+void transfer(TWebDavClient &Client, const QString &What, Request request, std::function<void()> *Stopper = nullptr)
 {
-    ShareTransfer::Run(What, [&Client, &request](const std::atomic<bool> &Stop) {
-        Client.StopWith(&Stop);
-        request();
-        Client.StopWith(nullptr);
-    });
+    ShareTransfer::Run(
+        What,
+        [&Client, &request](const std::atomic<bool> &Stop) {
+            Client.StopWith(&Stop);
+            request();
+            Client.StopWith(nullptr);
+        },
+        Stopper);
 }
 
 // The file's name, for the transfer window: the address may be long.
@@ -445,6 +453,30 @@ QString fileOf(const QString &address)
 }
 
 } // namespace
+
+ShareLogin ShareLoginOf(const QString &Location)
+{
+    const QString credentials = GetUserPass(Location);
+    return {credentials.section(QLatin1Char('^'), 0, 0), credentials.section(QLatin1Char('^'), 1)};
+}
+
+bool FetchResource(const QString &What, const QString &Address, const ShareLogin &Login, QByteArray &Data,
+                   FetchOutcome &Outcome, std::function<void()> *Stopper)
+{
+    Data.clear();
+    Outcome = FetchOutcome();
+    const std::unique_ptr<TWebDavClient> client = shareClient(Address, Login);
+    bool ok = false;
+    transfer(*client, What, [&] { ok = client->GetResource(); }, Stopper);
+    Outcome.answered = !client->NoAnswer();
+    Outcome.stopped = client->Stopped();
+    Outcome.response = client->ResponseText();
+    if (ok)
+        Data = std::move(client->Buffer());
+    else
+        Outcome.reason = shareReason(*client);
+    return ok;
+}
 
 bool UploadResource(const QString &Name, const QString &Address, const QByteArray &Data, QString &Error,
                     UploadOutcome *Outcome)

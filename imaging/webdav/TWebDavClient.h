@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <atomic>
+#include <functional>
 #include <optional>
 
 namespace zvImaging70 {
@@ -74,13 +75,15 @@ public:
     // cores when fewer).
     static QString CertificateFile();
     static int DownloadThreads();
-    // How long an upload, a folder or a delete waits for a share that stopped sending (1 to
-    // 300 seconds, StallSeconds unless set): a share that does not answer costs this once.
+    // How long a transfer the user waits on (an upload, a folder, a delete, a download a window
+    // waits for) waits for a share that stopped sending (1 to 300 seconds, StallSeconds unless
+    // set): a share that does not answer costs this once.
     static long WriteStallSeconds();
     // The CA file this client's transfers use, read once by the caller for many clients;
     // unless given, each transfer reads the setting.
     void UseCertificateFile(const QString &File) { m_certificateFile = File; }
     // The same for WriteStallSeconds: read on the main thread, the request runs on another.
+    // Given, the client's downloads wait as long too (a download of the pool waits StallSeconds).
     void UseWriteStallSeconds(long Seconds) { m_writeStall = Seconds; }
     // How long this client's writes wait for a share that stopped sending.
     long WriteStall() const { return m_writeStall ? *m_writeStall : WriteStallSeconds(); }
@@ -116,7 +119,25 @@ struct UploadOutcome
     bool stopped = false; // the user stopped it (the transfer window's Cancel)
 };
 
-// These three run their request off the main thread, with the transfer window open
+// The user name and password of the share of network location Location (the server's; the
+// first location when empty). Throws when the server could not be asked.
+struct ShareLogin
+{
+    QString user;
+    QString password;
+};
+ZV_IMAGING_EXPORT ShareLogin ShareLoginOf(const QString &Location);
+
+// What a download a window waits on came to, beyond its result.
+struct FetchOutcome
+{
+    bool answered = true; // false: nothing answered (no connection, a time-out, a share that stopped sending)
+    bool stopped = false; // the user stopped it (the transfer window's Cancel, or the window closed)
+    QString response;     // the share's status line, or what went wrong on the way
+    QString reason;       // why it failed, in words for the user
+};
+
+// These four run their request off the main thread, with the transfer window open
 // (ShareTransfer); its Cancel ends the request, and Stopped (or UploadOutcome::stopped) says so.
 // Uploads Data to Address with the first network location's credentials; on failure the error
 // text names Name and the address.
@@ -130,5 +151,9 @@ ZV_IMAGING_EXPORT bool DeleteResource(const QString &Address, QString &Error, bo
 // not answer (Unknown).
 enum class ResourceState { Present, Absent, Unknown };
 ZV_IMAGING_EXPORT ResourceState ProbeResource(const QString &Address, bool *Answered = nullptr, bool *Stopped = nullptr);
+// Downloads the file at Address with Login into Data (What names it in the transfer window);
+// true when the share answered below 300. Stopper: as ShareTransfer::Run's.
+ZV_IMAGING_EXPORT bool FetchResource(const QString &What, const QString &Address, const ShareLogin &Login, QByteArray &Data,
+                                     FetchOutcome &Outcome, std::function<void()> *Stopper = nullptr);
 
 } // namespace zvImaging70

@@ -2,7 +2,8 @@
 // never answers): the save waits with the transfer window open, its Cancel stops the wait, and
 // the box names what stands; nothing is filed twice, and what the save owes is kept in the
 // user's state folder until a later save settles it. A save whose connection went is offered
-// the sign-on in its box, and goes on from there.
+// the sign-on in its box, and goes on from there. A download a window waits on (the stored
+// photo, the viewer's image) has the same window: its Cancel, or closing the window, stops it.
 
 #include "DemoScenario.h"
 
@@ -11,10 +12,14 @@
 #include "imaging/capture/CaptureDebts.h"
 #include "imaging/capture/TfraParamsAdmin.h"
 #include "imaging/capture/TfraParamsBase.h"
+#include "imaging/capture/TfraParamsPhoto.h"
 #include "imaging/forms/TfrmImageCapture.h"
+#include "imaging/forms/TfrmImageViewer.h"
+#include "imaging/frames/ImagingResources.h"
 #include "imaging/frames/TfraImageSelect.h"
 #include "imaging/server/zvrImaging.h"
 #include "imaging/server/zvuImaging.h"
+#include "imaging/webdav/ShareTransfer.h"
 #include "imaging/webdav/TWebDavThread.h"
 #include "testkit/demo/DemoRecords.h"
 #include "testkit/webdav/LoopbackShare.h"
@@ -27,6 +32,7 @@
 #include <QFileSystemModel>
 #include <QImage>
 #include <QListView>
+#include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -198,8 +204,9 @@ TEST_F(ShareStallScenario, ALostFilingWhosePictureCannotBeLookedForIsOwedAndNeve
         stall();
         zvImaging70::testing::cancelWhenTransferShows();
     });
-    prompts.answer(zv::ui::IDOK, QStringLiteral("it cannot be told whether \"Consent\" was filed. The next save looks for it "
-                                                "first, and files no second record."));
+    prompts.answer(zv::ui::IDOK, QStringLiteral("it cannot be told whether \"Consent\" was filed: the look for its picture on "
+                                                "the image share was stopped. The next save looks for it first, and files no "
+                                                "second record."));
     save(*w->ParamsFrame, false);
     EXPECT_TRUE(prompts.unused().isEmpty()) << qPrintable(prompts.messages().join(u'|'));
     const QStringList left = consents();
@@ -235,4 +242,60 @@ TEST_F(ShareStallScenario, SignedOnFromTheGoneBoxTheSaveGoesOnWithTheRecordFiled
     EXPECT_TRUE(fileOf(filed.first()) == letterBytes());
     EXPECT_TRUE(nothingOwed());
     EXPECT_EQ(TfrmImageCapture::CaptureWindow(), w);
+}
+
+// The capture window's photo page waits on the stored photo while the share stalls, the
+// transfer window open over it; closing the capture window stops the fetch and the window
+// goes, with nothing to say. Opened again, the share answering, the page shows the photo.
+TEST_F(ShareStallScenario, ClosingTheCaptureWindowStopsTheStoredPhotoItWaitsOn)
+{
+    stall();
+    bool waited = false;
+    zvImaging70::testing::whenTransferShows([&](QWidget &) {
+        TfrmImageCapture *w = TfrmImageCapture::CaptureWindow();
+        waited = w && w->isVisible();
+        if (w)
+            w->close();
+    });
+    TfrmImageCapture::Execute(fmPatPhoto, QString(), {});
+    QPointer<TfrmImageCapture> w = TfrmImageCapture::CaptureWindow();
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(zv::testkit::waitFor([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return !w;
+    }, 20000));
+    EXPECT_TRUE(waited);
+    EXPECT_TRUE(prompts.messages().isEmpty()) << qPrintable(prompts.messages().join(u'|'));
+    EXPECT_FALSE(ShareTransfer::Running());
+
+    resume();
+    TfrmImageCapture::Execute(fmPatPhoto, QString(), {});
+    ASSERT_TRUE(TfrmImageCapture::CaptureWindow());
+    auto *photo = qobject_cast<TfraParamsPhoto *>(TfrmImageCapture::CaptureWindow()->ParamsFrame);
+    ASSERT_TRUE(photo);
+    ASSERT_TRUE(zv::testkit::waitFor([&] { return !photo->Downloading() && photo->AllDataLoaded(); }, 20000));
+    ASSERT_EQ(photo->ItemCount(), 1);
+    EXPECT_NE(photo->Item(0)->Graphic->GetImageData(), SilhouetteXData());
+}
+
+// The viewer waits on its image while the share stalls; the transfer window's Cancel stops the
+// wait, the box names the image not fetched, and the viewer goes.
+TEST_F(ShareStallScenario, TheViewersCancelStopsAnImageOnAStallingShare)
+{
+    const QStringList images = demo.imaging().patientImages(zv::testkit::demo::patient.dfn);
+    ASSERT_FALSE(images.isEmpty());
+    const QString image = images.first();
+    stall();
+    zvImaging70::testing::cancelWhenTransferShows();
+    prompts.answer(zv::ui::IDOK, QStringLiteral("The image \"") + zv::Piece(image, u'^', 5)
+                                     + QStringLiteral("\" was not fetched: its transfer from the image share was stopped."));
+    QPointer<TfrmImageViewer> viewer = TfrmImageViewer::Execute(image, true);
+    ASSERT_TRUE(viewer);
+    ASSERT_TRUE(zv::testkit::waitFor([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return !viewer;
+    }, 20000));
+    EXPECT_TRUE(prompts.unused().isEmpty()) << qPrintable(prompts.messages().join(u'|'));
+    EXPECT_TRUE(TfrmImageViewer::OpenViewers().isEmpty());
+    EXPECT_FALSE(ShareTransfer::Running());
 }

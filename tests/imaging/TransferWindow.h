@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/settings/RegistryStore.h"
+
 #include <QApplication>
 #include <QPointer>
 #include <QPushButton>
@@ -36,6 +38,24 @@ inline void whenTransferShows(std::function<void(QWidget &Window)> Act)
     });
     timer->start();
 }
+
+// How long a transfer the user waits on waits for a share that stopped answering, for as long
+// as it lives.
+struct StallOf
+{
+    explicit StallOf(int Seconds)
+    {
+        zv::settings::RegistryStore(zv::settings::RegistryRoot::CurrentUser, QStringLiteral("Software\\Halvorn\\zvImaging"))
+            .writeInteger(QString(), QStringLiteral("WriteStallSeconds"), Seconds);
+    }
+    ~StallOf()
+    {
+        zv::settings::RegistryStore(zv::settings::RegistryRoot::CurrentUser, QStringLiteral("Software\\Halvorn\\zvImaging"))
+            .deleteValue(QString(), QStringLiteral("WriteStallSeconds"));
+    }
+    StallOf(const StallOf &) = delete;
+    StallOf &operator=(const StallOf &) = delete;
+};
 
 // Presses the transfer window's Cancel once it shows.
 inline void cancelWhenTransferShows()

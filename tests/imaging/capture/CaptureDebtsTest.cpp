@@ -8,6 +8,7 @@
 #include "imaging/forms/TfrmImageCapture.h"
 #include "testkit/UserInput.h"
 #include "tests/imaging/CaptureHost.h"
+#include "tests/imaging/HeldShare.h"
 
 #include <QDialog>
 #include <QFile>
@@ -17,6 +18,7 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <sys/stat.h>
 
@@ -94,6 +96,32 @@ protected:
         window().ImageFileSelected(imageFile(QStringLiteral("consent.jpg")));
         ASSERT_TRUE(saveEnabled(*admin));
         ASSERT_EQ(admin->GetCurrentItem()->Description, QStringLiteral("Consent"));
+    }
+    // The patient's photo, image 77 on the share; a new photo's filing makes image 5100.
+    void photoOnFile()
+    {
+        put(QStringLiteral("photo.jpg"), samples::jpeg(200, 260));
+        imaging.patientImages = {record(QStringLiteral("77"), QStringLiteral("photo.jpg"),
+                                        {{5, QStringLiteral("Patient Photo - Jan 2,2024")}, {6, QStringLiteral("3240102")},
+                                         {8, QStringLiteral("PHOTO ID")}, {9, QStringLiteral("Jan 2,2024")}})};
+        imaging.addImageReplies = {recordReply(QStringLiteral("5100"), QStringLiteral("QUN5100.JPG"))};
+    }
+    // The capture window opened on the photo page, the stored photo shown and its date changed
+    // to 7 January 2024: ready to save. Photo is null when it is not.
+    void redatePhoto(TfraParamsPhoto *&Photo)
+    {
+        Photo = nullptr;
+        TfrmImageCapture::Execute(fmPatPhoto, QString(), {});
+        auto *photo = qobject_cast<TfraParamsPhoto *>(window().ParamsFrame);
+        ASSERT_TRUE(photo);
+        ASSERT_TRUE(zv::testkit::waitFor([&] { return !photo->Downloading() && photo->AllDataLoaded(); }, 20000));
+        ASSERT_TRUE(zv::testkit::activate(&window()));
+        photo->edtDate->setFocus();
+        photo->edtDate->selectAll();
+        QTest::keyClicks(photo->edtDate, QStringLiteral("1/7/2024"));
+        photo->edtDescription->setFocus();
+        ASSERT_TRUE(saveEnabled(*photo));
+        Photo = photo;
     }
     QStringList photos() const
     {
@@ -200,16 +228,9 @@ TEST_F(CaptureDebts, ARefusedPhotoDeleteIsSettledAfterARestartForItsPatientOnly)
         imaging.deletedImages.clear();
         imaging.deleteReply = QStringLiteral("0^Record in use");
         imaging.addImageReplies = {recordReply(QStringLiteral("5100"), QStringLiteral("QUN5100.JPG"))};
-        TfrmImageCapture::Execute(fmPatPhoto, QString(), {});
-        auto *photo = qobject_cast<TfraParamsPhoto *>(window().ParamsFrame);
+        TfraParamsPhoto *photo = nullptr;
+        redatePhoto(photo);
         ASSERT_TRUE(photo);
-        ASSERT_TRUE(zv::testkit::waitFor([&] { return !photo->Downloading() && photo->AllDataLoaded(); }, 20000));
-        ASSERT_TRUE(zv::testkit::activate(&window()));
-        photo->edtDate->setFocus();
-        photo->edtDate->selectAll();
-        QTest::keyClicks(photo->edtDate, QStringLiteral("1/7/2024"));
-        photo->edtDescription->setFocus();
-        ASSERT_TRUE(saveEnabled(*photo));
         prompts.answer(zv::ui::IDOK, QStringLiteral("the previous photo could not be deleted: Record in use"));
         prompts.onForm(QStringLiteral("frmCaptureComplete"), [](QDialog &dialog) { dialog.accept(); });
         photo->actCommitExecute();
@@ -241,21 +262,10 @@ TEST_F(CaptureDebts, ARefusedPhotoDeleteIsSettledAfterARestartForItsPatientOnly)
 TEST_F(CaptureDebts, APhotoWhoseFilingIsUnknownIsTakenBackAtTheNextOpening)
 {
     const KeptAnswers answers = keepAnswers({QStringLiteral("MAGGADDIMAGE"), QStringLiteral("QUNTMAG PAT IMAGES")});
-    put(QStringLiteral("photo.jpg"), samples::jpeg(200, 260));
-    imaging.patientImages = {record(QStringLiteral("77"), QStringLiteral("photo.jpg"),
-                                    {{5, QStringLiteral("Patient Photo - Jan 2,2024")}, {6, QStringLiteral("3240102")},
-                                     {8, QStringLiteral("PHOTO ID")}, {9, QStringLiteral("Jan 2,2024")}})};
-    imaging.addImageReplies = {recordReply(QStringLiteral("5100"), QStringLiteral("QUN5100.JPG"))};
-    TfrmImageCapture::Execute(fmPatPhoto, QString(), {});
-    auto *photo = qobject_cast<TfraParamsPhoto *>(window().ParamsFrame);
+    photoOnFile();
+    TfraParamsPhoto *photo = nullptr;
+    redatePhoto(photo);
     ASSERT_TRUE(photo);
-    ASSERT_TRUE(zv::testkit::waitFor([&] { return !photo->Downloading() && photo->AllDataLoaded(); }, 20000));
-    ASSERT_TRUE(zv::testkit::activate(&window()));
-    photo->edtDate->setFocus();
-    photo->edtDate->selectAll();
-    QTest::keyClicks(photo->edtDate, QStringLiteral("1/7/2024"));
-    photo->edtDescription->setFocus();
-    ASSERT_TRUE(saveEnabled(*photo));
     loseReply(QStringLiteral("MAGGADDIMAGE"), true);
     failCall(QStringLiteral("QUNTMAG PAT IMAGES"), false);
     prompts.answer(zv::ui::IDOK, QStringLiteral("If it was, the patient's photo shows it, without its picture, until it is "
@@ -385,4 +395,199 @@ TEST_F(CaptureDebts, AnUnreadableOrForeignStateFileIsSetAsideWithAMessage)
         ForgetCaptureDebts();
         zv::ReleaseAll();
     }
+}
+
+// Debts of an earlier run for three records, of each kind: the window's opening settles them
+// one by one, and each leaves the state file once it is settled, never before. A program that
+// ends while the second is settled still owes the second and the third; a delete refused
+// keeps its debt alone. The pass reads the patient's list once, not once for each debt.
+TEST_F(CaptureDebts, ASettleInterruptedPartWayLeavesTheRestOnFile)
+{
+    enum Kind { Left, Photo, Filing };
+    const QString consent = QStringLiteral("Consent ");
+    // What the state file holds for the patient, as "left 5002", "photo 5002", "filing Consent B".
+    const auto owed = [] {
+        QStringList out;
+        for (const QJsonValue &value : entries()) {
+            const QJsonObject entry = value.toObject();
+            for (const QJsonValue &left : entry.value(QStringLiteral("left")).toArray())
+                out << QStringLiteral("left ") + left.toObject().value(QStringLiteral("ien")).toString();
+            for (const QJsonValue &photo : entry.value(QStringLiteral("owedPhotos")).toArray())
+                out << QStringLiteral("photo ") + photo.toObject().value(QStringLiteral("ien")).toString();
+            for (const QJsonValue &filing : entry.value(QStringLiteral("unsettled")).toArray())
+                out << QStringLiteral("filing ") + filing.toObject().value(QStringLiteral("description")).toString();
+        }
+        return out;
+    };
+    const struct
+    {
+        const char *name;
+        Kind kind;
+        bool refuseSecond;     // the second delete is refused, else the program ends during it
+        QStringList during;    // what the file holds while the second delete runs
+        QStringList after;     // and once the window has settled what it could
+    } rows[] = {
+        {"left records, the program ends", Left, false, {"left 5002", "left 5003"}, {}},
+        {"left records, one refused", Left, true, {"left 5002", "left 5003"}, {"left 5002"}},
+        {"photos owed a delete, the program ends", Photo, false, {"photo 5002", "photo 5003"}, {}},
+        {"photos owed a delete, one refused", Photo, true, {"photo 5002", "photo 5003"}, {"photo 5002"}},
+        {"lost filings, the program ends", Filing, false, {"filing Consent B", "filing Consent C"}, {}},
+        // A filing whose record could not be deleted is owed as that record now, which the same
+        // pass deletes then.
+        {"lost filings, one refused", Filing, true, {"filing Consent B", "filing Consent C"}, {}},
+    };
+    const zv::testkit::VisitFixture::Handler deletes = visit.handler(QStringLiteral("MAGG IMAGE DELETE"));
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        restart();
+        ResetCaptureDebts();
+        imaging.deletedImages.clear();
+        imaging.patientImages.clear();
+        PatientDebts &debts = CaptureDebtsOf(42);
+        for (const char *letter : {"A", "B", "C"}) {
+            const QString ien = QString::number(5001 + int(*letter - 'A'));
+            const QString description = consent + QLatin1String(letter);
+            // Records filed without their picture (none is on the share).
+            imaging.patientImages << record(ien, QStringLiteral("none-") + ien + QStringLiteral(".jpg"), {{5, description}});
+            if (row.kind == Left)
+                debts.left.push_back({ien, QStringLiteral("Record in use"), QString(), {}, {}});
+            else if (row.kind == Photo)
+                debts.owedPhotos.push_back({ien, QStringLiteral("Record in use"), QString()});
+            else
+                debts.unsettled.push_back({description, false, QString(), 3240101, {{QStringLiteral("the short description"), description}},
+                                           QString(), {}});
+        }
+        KeepCaptureDebts(42);
+        restart(); // the debts are another run's now
+
+        QStringList during;
+        visit.on(QStringLiteral("MAGG IMAGE DELETE"), [&, calls = std::make_shared<int>(0)](const zv::testkit::FakeCall &call) {
+            if (++*calls != 2)
+                return deletes(call);
+            during = owed();
+            if (row.refuseSecond)
+                return zv::testkit::FakeReply::text(QStringLiteral("0^Record in use"));
+            return deletes(call);
+        });
+        const int readsBefore = visit.countOf(QStringLiteral("QUNTMAG PAT IMAGES"));
+        int reads = 0;
+        prompts.answer(zv::ui::IDOK, QStringLiteral("Earlier image saves for FIRST,PATIENT left work on the server")).during([&] {
+            reads = visit.countOf(QStringLiteral("QUNTMAG PAT IMAGES")) - readsBefore;
+        });
+        TfrmImageCapture::Execute();
+        EXPECT_TRUE(prompts.unused().isEmpty()) << qPrintable(prompts.unused().join(QStringLiteral(" | ")));
+        EXPECT_EQ(during, row.during);
+        EXPECT_EQ(owed(), row.after);
+        // A refused delete reads the list back to tell whether the record went.
+        EXPECT_EQ(reads, row.refuseSecond ? 2 : 1);
+        visit.on(QStringLiteral("MAGG IMAGE DELETE"), deletes);
+    }
+}
+
+// What the state folder could not take when it was owed (the folder could not be made) is
+// written once it can, when the capture window goes: closed, or on the host's patient change.
+TEST_F(CaptureDebts, WhatTheFolderCouldNotTakeIsWrittenWhenTheWindowGoes)
+{
+    const struct
+    {
+        const char *name;
+        bool patientChange;
+    } rows[] = {{"the window closed", false}, {"the patient changed", true}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        restart();
+        ResetCaptureDebts();
+        host.patient()->setDFN(42);
+        // The state folder's place is a file for now.
+        const QString blocked = state.filePath(QStringLiteral("blocked ") + QLatin1String(row.name));
+        zv::testkit::writeFile(blocked, "not a folder");
+        qputenv("XDG_STATE_HOME", blocked.toLocal8Bit());
+        CaptureDebtsOf(43).owedPhotos.push_back({QStringLiteral("78"), QStringLiteral("Record in use"), QString()});
+        KeepCaptureDebts(43);
+        EXPECT_FALSE(QFileInfo::exists(CaptureDebtsFile()));
+        EXPECT_TRUE(TakeCaptureDebtsProblem().contains(QStringLiteral("cannot be made")));
+
+        // The window for another patient: it settles nothing of patient 43's, and keeps it.
+        QFile::remove(blocked);
+        TfrmImageCapture::Execute();
+        ASSERT_TRUE(TfrmImageCapture::CaptureWindow());
+        QPointer<TfrmImageCapture> w = TfrmImageCapture::CaptureWindow();
+        if (row.patientChange) {
+            host.patient()->setDFN(44);
+            host.patient()->fireCommitted();
+        } else {
+            w->close();
+        }
+        ASSERT_TRUE(zv::testkit::waitFor([&] { return !w || !w->isVisible(); }));
+        ASSERT_EQ(entries().size(), 1);
+        const QJsonObject entry = entries().at(0).toObject();
+        EXPECT_EQ(entry.value(QStringLiteral("patient")).toInt(), 43);
+        EXPECT_EQ(entry.value(QStringLiteral("owedPhotos")).toArray().size(), 1);
+        EXPECT_TRUE(imaging.deletedImages.isEmpty());
+        qputenv("XDG_STATE_HOME", state.path().toLocal8Bit());
+    }
+}
+
+// A photo update replaces the stored photo: that photo is owed its delete in the state file
+// while the delete runs, and leaves the file once it is done.
+TEST_F(CaptureDebts, TheReplacedPhotoIsOwedOnFileUntilItsDeleteIsDone)
+{
+    photoOnFile();
+    TfraParamsPhoto *photo = nullptr;
+    redatePhoto(photo);
+    ASSERT_TRUE(photo);
+    QStringList owedDuring;
+    const zv::testkit::VisitFixture::Handler deletes = visit.handler(QStringLiteral("MAGG IMAGE DELETE"));
+    visit.on(QStringLiteral("MAGG IMAGE DELETE"), [&](const zv::testkit::FakeCall &call) {
+        for (const QJsonValue &entry : entries()) {
+            for (const QJsonValue &owed : entry.toObject().value(QStringLiteral("owedPhotos")).toArray())
+                owedDuring << owed.toObject().value(QStringLiteral("ien")).toString();
+        }
+        return deletes(call);
+    });
+    prompts.onForm(QStringLiteral("frmCaptureComplete"), [](QDialog &dialog) { dialog.accept(); });
+    photo->actCommitExecute();
+    EXPECT_EQ(owedDuring, QStringList({"77"}));
+    EXPECT_EQ(photos(), QStringList({"5100"}));
+    EXPECT_TRUE(entries().isEmpty());
+}
+
+// A lost filing found whole at the next save is gone on with: it stays owed in the state file
+// while its picture is sent (a program that ends meanwhile takes the record back later), and
+// leaves the file once the picture is on the share.
+TEST_F(CaptureDebts, ALostFilingGoneOnWithStaysOwedUntilItsPictureIsSent)
+{
+    zvImaging70::testing::HeldShare held({QStringLiteral("PUT")});
+    ASSERT_TRUE(held.isRunning());
+    const KeptAnswers answers = keepAnswers({QStringLiteral("MAGGADDIMAGE"), QStringLiteral("QUNTMAG PAT IMAGES")});
+    imaging.addImageReplies = {QStringLiteral("5001^") + held.url(QStringLiteral("/share/2024/")) + QStringLiteral("^QUN5001.JPG")};
+    TfrmImageCapture::Execute();
+    addConsent();
+    loseReply(QStringLiteral("MAGGADDIMAGE"), true);
+    failCall(QStringLiteral("QUNTMAG PAT IMAGES"), false);
+    prompts.answer(zv::ui::IDOK, QStringLiteral("it cannot be told whether \"Consent\" was filed."));
+    QTest::mouseClick(window().ParamsFrame->btnCommit, Qt::LeftButton);
+    ASSERT_EQ(entries().size(), 1);
+
+    answers.restore();
+    int owedWhileSent = -1;
+    // Looked at once the picture's PUT waits on the share, from the loop the upload waits in.
+    QTimer sent;
+    sent.setInterval(5);
+    QObject::connect(&sent, &QTimer::timeout, [&] {
+        if (held.waiting() == 0)
+            return;
+        sent.stop();
+        owedWhileSent = entries().isEmpty() ? 0
+                                            : int(entries().at(0).toObject().value(QStringLiteral("unsettled")).toArray().size());
+        held.release();
+    });
+    sent.start();
+    prompts.onForm(QStringLiteral("frmCaptureComplete"), [](QDialog &dialog) { dialog.accept(); });
+    QTest::mouseClick(window().ParamsFrame->btnCommit, Qt::LeftButton);
+    EXPECT_EQ(owedWhileSent, 1);
+    EXPECT_EQ(numbers(imaging.patientImages), QStringList({"5001"}));
+    EXPECT_EQ(imaging.addedImages.size(), 1);
+    EXPECT_TRUE(held.exists(QStringLiteral("/share/2024/QUN5001.JPG")));
+    EXPECT_TRUE(entries().isEmpty());
 }

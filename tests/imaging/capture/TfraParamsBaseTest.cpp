@@ -60,19 +60,32 @@ public:
     bool loseLink = false; // the link's reply is lost
 };
 
-// How long a transfer to the share waits for an answer, for as long as it lives.
-struct StallOf
+using zvImaging70::testing::StallOf;
+
+// The share's server stopped (it takes connections and answers none) until resumed, or until
+// this goes.
+struct StalledShare
 {
-    explicit StallOf(int Seconds)
+    explicit StalledShare(qint64 Pid)
+        : pid(Pid)
     {
-        zv::settings::RegistryStore(zv::settings::RegistryRoot::CurrentUser, QStringLiteral("Software\\Halvorn\\zvImaging"))
-            .writeInteger(QString(), QStringLiteral("WriteStallSeconds"), Seconds);
     }
-    ~StallOf()
+    ~StalledShare() { resume(); }
+    StalledShare(const StalledShare &) = delete;
+    StalledShare &operator=(const StalledShare &) = delete;
+    bool stall()
     {
-        zv::settings::RegistryStore(zv::settings::RegistryRoot::CurrentUser, QStringLiteral("Software\\Halvorn\\zvImaging"))
-            .deleteValue(QString(), QStringLiteral("WriteStallSeconds"));
+        stopped = ::kill(pid_t(pid), SIGSTOP) == 0;
+        return stopped;
     }
+    void resume()
+    {
+        if (stopped)
+            ::kill(pid_t(pid), SIGCONT);
+        stopped = false;
+    }
+    qint64 pid;
+    bool stopped = false;
 };
 
 class ParamsBase : public CaptureHost
@@ -1244,23 +1257,12 @@ TEST_F(ParamsBase, ALostFilingAfterAPatientChangeOrWithTheSessionGoneSendsNothin
 // The transfer window's Cancel at each step that waits on a share that has stopped answering
 // (no stall time-out set: Cancel is what ends the wait). The box names what was filed whole and
 // what was not sent; a record whose picture did not arrive is deleted again, or, when a lost
-// filing cannot be looked for, kept owed; the files that may be on the share are named. The
-// next save, the share answering again, files each image once.
+// filing cannot be looked for, kept owed; images of a group filed whole stay on file in their
+// group and leave the set. The next save, the share answering again, files each image once.
 TEST_F(ParamsBase, CancelAtEachStepOfATransferNamesWhatStands)
 {
-    const qint64 lighttpd = share.processId();
-    ASSERT_GT(lighttpd, 0);
-    bool stopped = false;
-    const auto resume = qScopeGuard([&] {
-        if (stopped)
-            ::kill(pid_t(lighttpd), SIGCONT);
-    });
-    const auto stall = [&] {
-        ASSERT_EQ(::kill(pid_t(lighttpd), SIGSTOP), 0);
-        stopped = true;
-    };
-    const QString fileA = share.url(QStringLiteral("/share/2024/A.JPG"));
-    const QString abstractA = share.url(QStringLiteral("/share/2024/A.ABS"));
+    ASSERT_GT(share.processId(), 0);
+    StalledShare stalled(share.processId());
     const struct
     {
         const char *name;
@@ -1272,29 +1274,33 @@ TEST_F(ParamsBase, CancelAtEachStepOfATransferNamesWhatStands)
         QString tail;         // and ends
         QStringList deleted;
         int owed = 0;         // filings kept owed in the state folder
+        int left = 0;         // images left in the set to save again
         QStringList again;    // the records on file after the next save
     } rows[] = {
         {"the only image's upload", {"a.jpg"}, {recordReply(QStringLiteral("5001"), QStringLiteral("A.JPG"))},
          QStringLiteral("Uploading Image..."), false,
          QStringLiteral("The upload was stopped: \"group image #1\" was not sent, and its record was deleted again: nothing "
                         "was stored. You can save it again."),
-         QStringLiteral("You can save it again."), {"5001"}, 0, {"5100"}},
+         QStringLiteral("You can save it again."), {"5001"}, 0, 1, {"5100"}},
+        {"the first image of a group", {"a.jpg", "b.jpg"},
+         {QStringLiteral("7000^^"), recordReply(QStringLiteral("7001"), QStringLiteral("A.JPG"))},
+         QStringLiteral("Uploading \"group image #1\"..."), false,
+         QStringLiteral("Save Image Group Stopped - The upload was stopped: \"group image #1\" and \"group image #2\" were "
+                        "not sent. The image group was deleted again: nothing was stored. You can save the images again."),
+         QStringLiteral("You can save the images again."), {"7001", "7000"}, 0, 2, {"5200"}},
+        // The first stays on file, whole, in its group; the next save files the second alone.
         {"the second image of a group", {"a.jpg", "b.jpg"},
          {QStringLiteral("7000^^"), recordReply(QStringLiteral("7001"), QStringLiteral("A.JPG")),
           recordReply(QStringLiteral("7002"), QStringLiteral("B.JPG"))},
          QStringLiteral("Uploading \"group image #2\"..."), false,
-         QStringLiteral("Save Image Group Stopped - The upload was stopped: \"group image #1\" was filed with its picture; "
-                        "\"group image #2\" was not sent. The image group was deleted again with everything filed in it: "
-                        "nothing was stored. You can save the images again."),
-         QStringLiteral("The file ") + fileA + QStringLiteral(" may stay on the image share: the transfer to it was stopped.\r\n"
-                                                              "The file ")
-             + abstractA + QStringLiteral(" may stay on the image share: the transfer to it was stopped."),
-         {"7002", "7000"}, 0, {"5200"}},
+         QStringLiteral("Save Image Group Stopped - The upload was stopped: \"group image #1\" was filed with its picture in "
+                        "the image group and stays on file; \"group image #2\" was not sent, and stays here to be saved."),
+         QStringLiteral("stays here to be saved."), {"7002"}, 0, 1, {"7000", "5100"}},
         {"the look for a lost filing's picture", {"a.jpg"}, {recordReply(QStringLiteral("5001"), QStringLiteral("F.JPG"))},
          QStringLiteral("Creating Image Record"), true,
          QStringLiteral("An error occurred while filing group image #1\r\n\r\nThe server did not answer, and it cannot be "
-                        "told whether \"group image #1\" was filed."),
-         QStringLiteral("files no second record. Not sent until that is known: the upload of its picture."), {}, 1, {"5001"}},
+                        "told whether \"group image #1\" was filed: the look for its picture on the image share was stopped."),
+         QStringLiteral("files no second record. Not sent until that is known: the upload of its picture."), {}, 1, 1, {"5001"}},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
@@ -1314,7 +1320,7 @@ TEST_F(ParamsBase, CancelAtEachStepOfATransferNamesWhatStands)
                 faulted = true;
                 if (row.lose)
                     loseReply(QStringLiteral("MAGGADDIMAGE"), true);
-                stall();
+                EXPECT_TRUE(stalled.stall());
                 zvImaging70::testing::cancelWhenTransferShows();
             }
         };
@@ -1325,16 +1331,15 @@ TEST_F(ParamsBase, CancelAtEachStepOfATransferNamesWhatStands)
         expectLastBoxEndsWith(row.tail);
         EXPECT_EQ(imaging.deletedImages, row.deleted);
         EXPECT_EQ(int(CaptureDebtsOf(host.patient()->DFN()).unsettled.size()), row.owed);
-        EXPECT_EQ(frame->ItemCount(), int(row.files.size())); // the images stay to save again
+        EXPECT_EQ(frame->ItemCount(), row.left); // what was not filed whole stays to save again
         EXPECT_FALSE(ShareTransfer::Running());
-        ASSERT_EQ(::kill(pid_t(lighttpd), SIGCONT), 0);
-        stopped = false;
+        stalled.resume();
 
         // The share answering again: each image on file once, with its picture.
         imaging.addImageReplies = {recordReply(QStringLiteral("5100"), QStringLiteral("C.JPG")),
                                    recordReply(QStringLiteral("5101"), QStringLiteral("D.JPG")),
                                    recordReply(QStringLiteral("5102"), QStringLiteral("E.JPG"))};
-        if (row.files.size() > 1)
+        if (row.left > 1)
             imaging.addImageReplies.prepend(QStringLiteral("5200^^"));
         prompts.onForm(QStringLiteral("frmCaptureComplete"), [](QDialog &dialog) { dialog.accept(); });
         frame->actCommit->trigger();
@@ -1342,4 +1347,42 @@ TEST_F(ParamsBase, CancelAtEachStepOfATransferNamesWhatStands)
         EXPECT_EQ(frame->ItemCount(), 0);
         EXPECT_TRUE(CaptureDebtsOf(host.patient()->DFN()).empty());
     }
+}
+
+// A lost filing's look for its picture, stopped at the next save's start (the share stalls
+// there): the box says the look was stopped, not that nothing answered, and nothing is filed;
+// the save after, the share answering, goes on with the record found and files once.
+TEST_F(ParamsBase, ALookStoppedAtTheNextSaveIsToldAsStoppedAndFilesNothing)
+{
+    ASSERT_GT(share.processId(), 0);
+    StalledShare stalled(share.processId());
+    const KeptAnswers answers = keepAnswers({QStringLiteral("MAGGADDIMAGE"), QStringLiteral("QUNTMAG PAT IMAGES")});
+    imaging.addImageReplies = {recordReply(QStringLiteral("5001"), QStringLiteral("F.JPG"))};
+    addReady({imageFile(QStringLiteral("a.jpg"))});
+    loseReply(QStringLiteral("MAGGADDIMAGE"), true);
+    failCall(QStringLiteral("QUNTMAG PAT IMAGES"), false);
+    prompts.answer(zv::ui::IDOK, QStringLiteral("it cannot be told whether \"group image #1\" was filed. The next save looks"));
+    frame->actCommit->trigger();
+    ASSERT_EQ(CaptureDebtsOf(host.patient()->DFN()).unsettled.size(), 1U);
+
+    answers.restore();
+    ASSERT_TRUE(stalled.stall());
+    zvImaging70::testing::cancelWhenTransferShows();
+    prompts.answer(zv::ui::IDOK, QStringLiteral("The patient's images could not be checked: the look for a picture on the image "
+                                                "share was stopped. An earlier save of \"group image #1\" may have left a record "
+                                                "on file without its picture"));
+    frame->actCommit->trigger();
+    expectLastBoxEndsWith(QStringLiteral("Save again to look once more."));
+    EXPECT_EQ(imaging.addedImages.size(), 1);
+    EXPECT_EQ(CaptureDebtsOf(host.patient()->DFN()).unsettled.size(), 1U);
+    EXPECT_EQ(frame->ItemCount(), 1);
+
+    stalled.resume();
+    prompts.onForm(QStringLiteral("frmCaptureComplete"), [](QDialog &dialog) { dialog.accept(); });
+    frame->actCommit->trigger();
+    EXPECT_TRUE(prompts.unused().isEmpty()) << qPrintable(prompts.messages().join(u'|'));
+    EXPECT_EQ(numbers(imaging.patientImages), QStringList({"5001"}));
+    EXPECT_EQ(imaging.addedImages.size(), 1);
+    EXPECT_EQ(share.file(QStringLiteral("/share/2024/F.JPG")), samples::jpeg(320, 240));
+    EXPECT_TRUE(CaptureDebtsOf(host.patient()->DFN()).empty());
 }

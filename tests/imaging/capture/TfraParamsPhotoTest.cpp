@@ -1,8 +1,11 @@
 #include "imaging/capture/TfraParamsPhoto.h"
 
 #include "common/mstrings/MFunctions.h"
+#include "common/session/LostReply.h"
+#include "common/session/SignOnOffer.h"
 #include "controls/dates/TzvDateBox.h"
 #include "imaging/frames/ImagingResources.h"
+#include "imaging/webdav/ShareTransfer.h"
 #include "testkit/UserInput.h"
 #include "testkit/webdav/SilentShare.h"
 #include "tests/imaging/CaptureHost.h"
@@ -11,6 +14,7 @@
 #include <QAction>
 #include <QDialog>
 #include <QLabel>
+#include <QPushButton>
 #include <QTest>
 
 using namespace zvImaging70;
@@ -180,6 +184,50 @@ TEST_F(ParamsPhoto, AFailedDownloadShowsTheCrossedSilhouetteAndIsNeverFiled)
     prompts.answer(zv::ui::IDYES, QStringLiteral("Do you wish to replace the existing image?"), QStringLiteral("Confirm"));
     f.AddImage(imageFile(QStringLiteral("new.jpg")));
     ASSERT_TRUE(saveEnabled(f));
+}
+
+// The stored photo on a share that does not answer: the page waits on it with the transfer
+// window, its silhouette drawn meanwhile; Cancel stops the wait and says the photo was not
+// fetched, and a share still silent after the stall time is given up. Either way the crossed
+// silhouette stands in, and is never saved.
+TEST_F(ParamsPhoto, AStoredPhotoOnAShareThatDoesNotAnswerIsWaitedForWithCancel)
+{
+    zv::testkit::SilentShare silent;
+    ASSERT_TRUE(silent.isRunning());
+    const zvImaging70::testing::StallOf stall(1);
+    const struct
+    {
+        const char *name;
+        bool cancel;
+        QString told;
+    } rows[] = {
+        {"Cancel", true,
+         QStringLiteral("The stored photo was not fetched: its transfer from the image share was stopped.")},
+        {"the stall time", false, QString()},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        imaging.photo = record(QStringLiteral("77"), QStringLiteral("photo.jpg"),
+                               {{3, silent.url(QStringLiteral("/share/photo.jpg"))}, {5, QStringLiteral("Patient Photo - Jan 2,2024")}});
+        bool waited = false;
+        zvImaging70::testing::whenTransferShows([&](QWidget &transfer) {
+            waited = frame && frame->Downloading() && frame->Item(0)->Graphic->GetImageData() == SilhouetteBData()
+                     && !frame->btnCommit->isEnabled();
+            if (row.cancel)
+                QTest::mouseClick(transfer.findChild<QPushButton *>(QStringLiteral("btnCancel")), Qt::LeftButton);
+        });
+        if (!row.told.isEmpty())
+            prompts.answer(zv::ui::IDOK, row.told);
+        TfraParamsPhoto &f = open();
+        ASSERT_TRUE(zv::testkit::waitFor([&] { return !f.Downloading(); }, 20000));
+        EXPECT_TRUE(waited);
+        EXPECT_TRUE(prompts.unused().isEmpty()) << qPrintable(prompts.messages().join(u'|'));
+        EXPECT_FALSE(ShareTransfer::Running());
+        EXPECT_EQ(f.Item(0)->Graphic->GetImageData(), SilhouetteXData());
+        ASSERT_TRUE(allDataLoaded(f));
+        typeDate(QStringLiteral("1/7/2024"));
+        EXPECT_FALSE(f.btnCommit->isEnabled()); // the stand-in is no photo of the patient
+    }
 }
 
 // Without the share's credentials the stored photo cannot come: the page says so, shows the
@@ -849,4 +897,86 @@ TEST_F(ParamsPhoto, AnotherPatientBehindTheRemoveQuestionDeletesNothing)
     f.actRemoveExecute();
     EXPECT_TRUE(imaging.deletedImages.isEmpty());
     EXPECT_EQ(f.PhotoDetails(), stored);
+}
+
+// A removal whose reply is lost as the connection goes: the box offers the sign-on. Signed on
+// from it, the patient's images say whether the photo is still there, and the removal ends as
+// they say (removed: the page empty; still on file: the page shows it, and it can be removed
+// again); OK there reads nothing, and the page keeps the photo.
+TEST_F(ParamsPhoto, ARemovalLostWithTheConnectionIsReadBackOnceSignedOnFromTheBox)
+{
+    imaging.keepsRecords = true;
+    host.session()->SetProperty(zv::SignOnAgainKey(), QStringLiteral("Session > Sign On Again..."));
+    const struct SignOn
+    {
+        explicit SignOn(zv::testkit::FakeSession &session)
+        {
+            zv::SetSignOnAgainHandler([&session](QWidget *) {
+                session.setConnectionState(1);
+                return true;
+            });
+        }
+        ~SignOn() { zv::SetSignOnAgainHandler(nullptr); }
+    } signOn(*host.session());
+    const KeptAnswers answers = keepAnswers({QStringLiteral("MAGG IMAGE DELETE")});
+    const QString question = QStringLiteral("Are you sure you want to remove the patient Photo ID?");
+    const QString gone = QStringLiteral("the connection to it is gone, so it cannot be told now whether the stored photo was "
+                                        "deleted");
+    const struct
+    {
+        const char *name;
+        bool ran;         // the server deleted it before the reply was lost
+        bool signOnAgain; // Sign On Again in the box, else OK
+        QString told;     // the box after the sign-on; empty: none
+        bool onFile;      // the page shows the photo afterwards
+    } rows[] = {
+        {"deleted, signed on", true, true, QStringLiteral("The server did not answer, but the stored photo was deleted."), false},
+        {"not deleted, signed on", false, true,
+         QStringLiteral("The server did not answer, and the stored photo is still on file: it was not deleted."), true},
+        {"OK in the box", true, false, QString(), true},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        answers.restore();
+        host.session()->setConnectionState(1);
+        imaging.patientImages = {stored};
+        imaging.deletedImages.clear();
+        open();
+        ASSERT_TRUE(downloaded());
+        const zv::testkit::VisitFixture::Handler deletes = visit.handler(QStringLiteral("MAGG IMAGE DELETE"));
+        visit.on(QStringLiteral("MAGG IMAGE DELETE"), [&, deletes](const zv::testkit::FakeCall &call) {
+            if (row.ran)
+                deletes(call);
+            host.session()->setConnectionState(0);
+            return zv::testkit::FakeReply::lost();
+        });
+        prompts.answer(zv::ui::IDYES, question);
+        prompts.answer(row.signOnAgain ? zv::ui::IDRETRY : zv::ui::IDOK, gone);
+        if (!row.told.isEmpty())
+            prompts.answer(zv::ui::IDOK, row.told);
+        const int reads = visit.countOf(QStringLiteral("QUNTMAG PAT IMAGES"));
+        frame->actRemoveExecute();
+        EXPECT_TRUE(prompts.unused().isEmpty()) << qPrintable(prompts.messages().join(u'|'));
+        EXPECT_FALSE(prompts.messages().last().contains(QStringLiteral("Patient Photo Removed")));
+        if (!row.signOnAgain) {
+            // Nothing is read while the connection is gone: the page keeps what it showed.
+            EXPECT_EQ(visit.countOf(QStringLiteral("QUNTMAG PAT IMAGES")), reads);
+            EXPECT_EQ(frame->PhotoDetails(), stored);
+            EXPECT_EQ(frame->ItemCount(), 1);
+            continue;
+        }
+        EXPECT_GT(visit.countOf(QStringLiteral("QUNTMAG PAT IMAGES")), reads);
+        EXPECT_EQ(frame->PhotoDetails().isEmpty(), !row.onFile);
+        EXPECT_EQ(frame->ItemCount(), row.onFile ? 1 : 0);
+        if (row.onFile) {
+            // Still on file: removed again, once, as asked.
+            answers.restore();
+            ASSERT_TRUE(downloaded());
+            prompts.answer(zv::ui::IDYES, question);
+            prompts.answer(zv::ui::IDOK, QStringLiteral("Patient Photo Removed."));
+            frame->actRemoveExecute();
+            EXPECT_EQ(imaging.deletedImages, QStringList({"77"}));
+            EXPECT_EQ(frame->ItemCount(), 0);
+        }
+    }
 }

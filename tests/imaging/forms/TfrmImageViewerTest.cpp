@@ -3,9 +3,12 @@
 #include "imaging/frames/TfraImageFrame.h"
 #include "imaging/graphics/TzvGraphicScrollBox.h"
 #include "imaging/graphics/MainThreadQueue.h"
+#include "imaging/webdav/ShareTransfer.h"
 #include "platform/ui/Clock.h"
 #include "testkit/UserInput.h"
+#include "testkit/webdav/SilentShare.h"
 #include "tests/imaging/ImagingShare.h"
+#include "tests/imaging/TransferWindow.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -190,6 +193,56 @@ TEST_F(ImageViewer, FailuresSayWhatAndCloseTheWindow)
         EXPECT_EQ(prompts.messages().last().contains(network), QLatin1String(row.name) == QLatin1String("no share there"))
             << qPrintable(prompts.messages().last());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(TfrmImageViewer::OpenViewers().isEmpty());
+    }
+}
+
+// An image on a share that does not answer: the viewer waits on it with the transfer window,
+// its heading drawn; Cancel says the image was not fetched, the stall time gives it up with
+// the network's words, and closing the viewer stops the wait. The window goes each time.
+TEST_F(ImageViewer, AnImageOnAShareThatDoesNotAnswerIsWaitedForWithCancel)
+{
+    zv::testkit::SilentShare silent;
+    ASSERT_TRUE(silent.isRunning());
+    const zvImaging70::testing::StallOf stall(1);
+    enum Way { Cancel, Stall, Close };
+    const struct
+    {
+        const char *name;
+        Way way;
+        QString told;
+    } rows[] = {
+        {"Cancel", Cancel, QStringLiteral("The image \"Image 9\" was not fetched: its transfer from the image share was stopped.")},
+        {"the stall time", Stall,
+         QStringLiteral("An error occured while loading this image.\r\n\r\nThe image could not be downloaded from the image "
+                        "share: no answer from the share in 1 second")},
+        {"the viewer closed", Close, QString()},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        QPointer<TfrmImageViewer> viewer;
+        bool waited = false;
+        zvImaging70::testing::whenTransferShows([&](QWidget &transfer) {
+            waited = viewer && viewer->IsDownloading() && viewer->isVisible();
+            if (row.way == Cancel)
+                QTest::mouseClick(transfer.findChild<QPushButton *>(QStringLiteral("btnCancel")), Qt::LeftButton);
+            else if (row.way == Close && viewer)
+                viewer->close();
+        });
+        if (!row.told.isEmpty())
+            prompts.answer(zv::ui::IDOK, row.told);
+        viewer = TfrmImageViewer::Execute(record(QStringLiteral("9"), QStringLiteral("x.png"),
+                                                 {{3, silent.url(QStringLiteral("/share/x.png"))}}),
+                                          true);
+        ASSERT_TRUE(viewer);
+        EXPECT_TRUE(viewer->IsDownloading());
+        ASSERT_TRUE(zv::testkit::waitFor([&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return !viewer;
+        }, 20000));
+        EXPECT_TRUE(waited);
+        EXPECT_TRUE(prompts.unused().isEmpty()) << qPrintable(prompts.messages().join(u'|'));
+        EXPECT_FALSE(ShareTransfer::Running());
         EXPECT_TRUE(TfrmImageViewer::OpenViewers().isEmpty());
     }
 }
