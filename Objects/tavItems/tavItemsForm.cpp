@@ -21,6 +21,7 @@
 #include "Objects/tavItems/frmManageCPT.h"
 #include "common/mstrings/Delimiters.h"
 #include "platform/Error.h"
+#include "platform/ui/FirstMove.h"
 #include "platform/ui/Guard.h"
 #include "platform/ui/Prompts.h"
 
@@ -143,6 +144,8 @@ tavItemsForm::tavItemsForm(QWidget *parent)
     lstItems->setUniformItemSizes(true);
     lstItems->setMouseTracking(true);
     lstItems->viewport()->installEventFilter(this);
+    // The first arrow takes the item the focus marks, as in every list.
+    zv::ui::followFirstMoveRule(*lstItems);
     SSSplitter1->setStretchFactor(0, 1);
     SSSplitter1->setStretchFactor(1, 3);
     SSSplitter1->setChildrenCollapsible(false);

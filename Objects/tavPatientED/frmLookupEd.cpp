@@ -7,6 +7,7 @@
 #include "Objects/tavPatientED/QuickSave.h"
 #include "common/mstrings/Delimiters.h"
 #include "platform/grid/Grid.h"
+#include "platform/ui/FirstMove.h"
 #include "platform/ui/Guard.h"
 #include "platform/ui/Prompts.h"
 
@@ -88,6 +89,8 @@ frmLookupEd::frmLookupEd(QWidget *parent)
     lstItems->setWrapping(true);
     lstItems->setResizeMode(QListView::Adjust);
     lstItems->setSortingEnabled(true);
+    // The first arrow takes the topic the focus marks, as in every list.
+    zv::ui::followFirstMoveRule(*lstItems);
     auto *lblType = new QLabel(QStringLiteral("&Type of Training"), fraPickList);
     for (int i = 0; i < 2; ++i) {
         auto *o = new QRadioButton(i == 0 ? QStringLiteral("&Individual") : QStringLiteral("&Group"), fraPickList);

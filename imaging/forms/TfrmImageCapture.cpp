@@ -247,7 +247,11 @@ bool TfrmImageCapture::canDrop(bool Silent, const QString &Question)
     bool yes = false;
     {
         const CaptureCommands::Scope asking(*m_commands);
-        yes = zv::Confirm(Question, QStringLiteral("Confirm"));
+        // Confirm's question with No as the default: Return must not throw the images away.
+        zv::ui::prompts().beep();
+        yes = zv::ui::messageBox(Question, QStringLiteral("Confirm"),
+                                 zv::ui::MB_YESNO | zv::ui::MB_ICONQUESTION | zv::ui::MB_SETFOREGROUND | zv::ui::MB_DEFBUTTON2)
+            == zv::ui::IDYES;
     }
     // What was asked for behind the question comes first (a page, say, which then stands).
     m_commands->RunWaiting();

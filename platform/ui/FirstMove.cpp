@@ -3,8 +3,35 @@
 #include <QAbstractItemView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QObject>
 
 namespace zv::ui {
+
+namespace {
+
+class FirstMoveFilter : public QObject
+{
+public:
+    explicit FirstMoveFilter(QAbstractItemView &View)
+        : QObject(&View)
+        , m_view(&View)
+    {
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // Key presses only: other events come too while the view is being destroyed.
+        if (watched != m_view || event->type() != QEvent::KeyPress)
+            return false;
+        return chooseOnFirstMove(*m_view, *static_cast<QKeyEvent *>(event));
+    }
+
+private:
+    QAbstractItemView *m_view; // the parent
+};
+
+} // namespace
 
 bool chooseOnFirstMove(QAbstractItemView &View, const QKeyEvent &Key)
 {
@@ -40,6 +67,11 @@ bool chooseOnFirstMove(QAbstractItemView &View, const QKeyEvent &Key)
     selection->setCurrentIndex(chosen, QItemSelectionModel::ClearAndSelect | rowsToo);
     View.scrollTo(chosen);
     return true;
+}
+
+void followFirstMoveRule(QAbstractItemView &View)
+{
+    View.installEventFilter(new FirstMoveFilter(View));
 }
 
 } // namespace zv::ui

@@ -15,4 +15,8 @@ namespace zv::ui {
 // a move (single or extended selection) only.
 ZV_PLATFORM_EXPORT bool chooseOnFirstMove(QAbstractItemView &View, const QKeyEvent &Key);
 
+// Makes a view that is not ours to subclass (a plain list widget) follow the rule above for
+// the keys it is given, for as long as it lives.
+ZV_PLATFORM_EXPORT void followFirstMoveRule(QAbstractItemView &View);
+
 } // namespace zv::ui

@@ -29,6 +29,9 @@ AssocGridForm::AssocGridForm(const QString &Name, const QString &Title, const QS
 
     setTabOrder(fgAssoc, cmdOK);
     setTabOrder(cmdOK, cmdCancel);
+    // The form opens in its list of entries: from a button, Down moves to the next button and
+    // Space presses it.
+    fgAssoc->setFocus();
 
     connect(cmdOK, &QPushButton::clicked, this, zv::ui::guarded(this, &AssocGridForm::cmdOK_Click));
     connect(cmdCancel, &QPushButton::clicked, this, &AssocGridForm::reject);

@@ -117,10 +117,26 @@ public:
 };
 
 // The keys the comment and objective take: Backspace and the printable ASCII characters
-// but "^"; keys without a character (moves, Ctrl shortcuts) pass.
-bool refusedKey(const QKeyEvent *event)
+// but "^"; keys without a character (moves, Ctrl shortcuts) pass, and so do the form's own
+// keys, whose characters type nothing: Escape cancels, Tab moves on and, from the one-line
+// objective (LineBox), Return presses the default button. In the comment it stays dropped.
+bool refusedKey(const QKeyEvent *event, bool LineBox)
 {
-    if (event->key() == Qt::Key_Backspace || (event->modifiers() & Qt::ControlModifier))
+    switch (event->key()) {
+    case Qt::Key_Backspace:
+    case Qt::Key_Escape:
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        return false;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (LineBox)
+            return false;
+        break;
+    default:
+        break;
+    }
+    if (event->modifiers() & Qt::ControlModifier)
         return false;
     const QString text = event->text();
     if (text.isEmpty())
@@ -157,7 +173,8 @@ frmAddPatEd2::frmAddPatEd2(QWidget *parent)
     auto *typeBox = new QWidget(this);
     auto *typeLayout = new QHBoxLayout(typeBox);
     typeLayout->setContentsMargins(0, 0, 0, 0);
-    newTrainingTypes(typeBox, QStringLiteral("&Individual"), QStringLiteral("&Group"));
+    // Alt+G is Goal Set's, and Alt+M Goal Met's: Group and Comment take other letters.
+    newTrainingTypes(typeBox, QStringLiteral("&Individual"), QStringLiteral("G&roup"));
     for (QRadioButton *o : optType)
         typeLayout->addWidget(o);
 
@@ -197,7 +214,7 @@ frmAddPatEd2::frmAddPatEd2(QWidget *parent)
     fields->addWidget(cboComp, 3, 1);
     fields->addWidget(buddyLabel(QStringLiteral("&Length"), txtTime, this), 3, 2);
     fields->addLayout(lengthRow(this), 3, 3);
-    fields->addWidget(buddyLabel(QStringLiteral("Co&mment"), txtComment, this), 4, 0);
+    fields->addWidget(buddyLabel(QStringLiteral("C&omment"), txtComment, this), 4, 0);
     fields->addLayout(commentWithCount(), 4, 1, 1, 3);
     fields->addWidget(buddyLabel(QStringLiteral("Provided &By"), txtPrv, this), 5, 0);
     fields->addWidget(txtPrv, 5, 1, 1, 2);
@@ -513,7 +530,7 @@ bool frmAddPatEd2::eventFilter(QObject *watched, QEvent *event)
             if (code == 0)
                 return true;
         }
-        if (refusedKey(key))
+        if (refusedKey(key, watched == txtGoal))
             return true;
     }
     if ((event->type() != QEvent::FocusIn && event->type() != QEvent::FocusOut) || !movesFocusWithinForm(event)

@@ -151,7 +151,8 @@ frmAddProcedure::frmAddProcedure(QWidget *parent)
     cmdOK->setObjectName(QStringLiteral("cmdOK"));
     cmdCancel = new QPushButton(QStringLiteral("&Cancel"), fraSave);
     cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    chkPrimary = new QCheckBox(QStringLiteral("&Principal Procedure"), fraSave);
+    // Alt+P is the procedure box's.
+    chkPrimary = new QCheckBox(QStringLiteral("P&rincipal Procedure"), fraSave);
     chkPrimary->setObjectName(QStringLiteral("chkPrimary"));
     chkPrimary->setChecked(true);
 

@@ -1,6 +1,7 @@
 #include "ItemsControlFixture.h"
 
 #include "testkit/TabStops.h"
+#include "testkit/UserInput.h"
 #include "testkit/WaitFor.h"
 
 #include <QComboBox>
@@ -97,6 +98,26 @@ TEST_F(SuperBillControl, TabFollowsTheLayoutAndColsTakesTheArrows)
     QTest::keyClick(cols, Qt::Key_Down);
     EXPECT_EQ(child<QLineEdit>("txNumCols")->text(), QStringLiteral("2"));
     EXPECT_EQ(saved, (QStringList{"CptPL-Cols^3", "CptPL-Cols^2"}));
+}
+
+// Tab into the items marks the first one for the focus and chooses none; the first Down then
+// chooses the marked item, as in every list, instead of passing over it.
+TEST_F(SuperBillControl, TheFirstDownInTheItemsChoosesTheItemTheFocusMarks)
+{
+    create();
+    ASSERT_TRUE(testkit::activate(site.widget()->window()));
+    lstCat->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(lstCat, Qt::Key_Tab);
+    ASSERT_TRUE(lstItems->hasFocus());
+    const int marked = lstItems->currentRow();
+    ASSERT_GE(marked, 0);
+    EXPECT_TRUE(lstItems->selectedItems().isEmpty());
+    QTest::keyClick(lstItems, Qt::Key_Down);
+    ASSERT_EQ(lstItems->selectedItems().size(), 1);
+    EXPECT_EQ(lstItems->row(lstItems->selectedItems().first()), marked);
+    QTest::keyClick(lstItems, Qt::Key_Down);
+    EXPECT_EQ(lstItems->currentRow(), marked + 1);
+    EXPECT_EQ(ticked(), QStringList{"Mmr vaccine"}); // moving ticks nothing
 }
 
 TEST_F(SuperBillControl, AVisitEventRefreshesOnlyTheProcedureItNames)

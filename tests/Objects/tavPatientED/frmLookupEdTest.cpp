@@ -4,6 +4,7 @@
 #include "Objects/tavPatientED/frmLookupEd.h"
 #include "platform/grid/Grid.h"
 #include "testkit/Mnemonics.h"
+#include "testkit/UserInput.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -161,6 +162,31 @@ TEST_F(PickListSelector, ThePickListShowsTheCategoryItemsAndTicksNoneTheVisitHas
     EXPECT_EQ(argumentsOf("TAVEDTPR GETITEMS"), (QStringList{"1^456", "2^456"}));
     EXPECT_TRUE(saved.contains(QStringLiteral("PedPL-OldCat^2")));
     EXPECT_TRUE(saved.contains(QStringLiteral("PedPL-ShowAll^0")));
+}
+
+// The first Down in the topics chooses the one the focus marks, as in every list: when the
+// focus comes in, and after a tick, which leaves the ticked topic marked but not chosen.
+TEST_F(PickListSelector, TheFirstDownInThePickListChoosesTheMarkedTopic)
+{
+    params.insert(QStringLiteral("PedPL-OldCat"), QStringLiteral("1"));
+    run(3, [&](frmLookupEd &s) {
+        ASSERT_TRUE(testkit::activate(&s));
+        ASSERT_EQ(s.lstItems->count(), 3);
+        s.lstItems->setFocus(Qt::TabFocusReason);
+        const int marked = s.lstItems->currentRow();
+        ASSERT_GE(marked, 0);
+        EXPECT_TRUE(s.lstItems->selectedItems().isEmpty());
+        QTest::keyClick(s.lstItems, Qt::Key_Down);
+        ASSERT_EQ(s.lstItems->selectedItems().size(), 1);
+        EXPECT_EQ(s.lstItems->row(s.lstItems->selectedItems().first()), marked);
+        QTest::keyClick(s.lstItems, Qt::Key_Down);
+        QTest::keyClick(s.lstItems, Qt::Key_Space);
+        EXPECT_EQ(s.tickedTopics(), QStringList{QString::number(s.lstItems->item(marked + 1)->data(Qt::UserRole).toInt())});
+        EXPECT_TRUE(s.lstItems->selectedItems().isEmpty());
+        QTest::keyClick(s.lstItems, Qt::Key_Down);
+        EXPECT_EQ(s.lstItems->currentRow(), marked + 1);
+        EXPECT_EQ(s.lstItems->selectedItems().size(), 1);
+    });
 }
 
 TEST_F(PickListSelector, ThePickListTakesTheLengthTheEventFormTakes)

@@ -225,6 +225,8 @@ TEST_F(ImageCapture, UnsavedImagesVetoAPatientChange)
                                             "for this patient.\r\n\r\nDo you want to continue without saving?");
     prompts.answer(zv::ui::IDNO, question, QStringLiteral("Confirm"));
     EXPECT_EQ(host.patient()->firePending(false), QStringList({"Image capture in progress."}));
+    ASSERT_FALSE(prompts.shown().isEmpty());
+    EXPECT_EQ(prompts.shown().last().flags & 0xF00, unsigned(zv::ui::MB_DEFBUTTON2)) << "No is the default";
     prompts.answer(zv::ui::IDYES, question);
     EXPECT_TRUE(host.patient()->firePending(false).isEmpty());
     EXPECT_EQ(window().ParamsFrame->ItemCount(), 1); // asking drops nothing
@@ -267,6 +269,10 @@ TEST_F(ImageCapture, ClosingWithUnsavedImagesAsksFirst)
         else
             window().close();
         EXPECT_TRUE(prompts.unused().isEmpty());
+        if (row.answer) {
+            // Return in the question keeps the images.
+            EXPECT_EQ(prompts.shown().last().flags & 0xF00, unsigned(zv::ui::MB_DEFBUTTON2)) << "No is the default";
+        }
         if (row.closes) {
             EXPECT_TRUE(gone());
         } else {

@@ -8,6 +8,7 @@
 #include "Objects/shared/SharedText.h"
 #include "Objects/shared/forms/lookups/DiagnosisLookup.h"
 #include "Objects/shared/forms/entry/EntryWidgets.h"
+#include "Objects/shared/forms/AfterShow.h"
 #include "Objects/shared/forms/FormText.h"
 #include "Objects/shared/forms/GoneSession.h"
 #include "Objects/shared/forms/lookups/LookupBox.h"
@@ -278,8 +279,16 @@ QString frmLookupEd2::moduleName() const
 void frmLookupEd2::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    if (!m_bActivated)
-        zv::ui::guard([this] { Activate(); });
+    if (m_bActivated)
+        return;
+    zv::ui::guard([this] { Activate(); });
+    // The dialog's show then gives the focused box a Tab focus, which selects its preset
+    // text: the name lookup opens with the caret after it, as its End key leaves it.
+    if (txtSearch->isVisibleTo(this))
+        runAfterShow(this, [this] {
+            if (focusWidget() == txtSearch)
+                txtSearch->end(false);
+        });
 }
 
 void frmLookupEd2::Activate()
@@ -715,6 +724,12 @@ void frmLookupEd2::fgEd_DblClick(int Row)
 
 bool frmLookupEd2::fgEd_KeyDown(int Key)
 {
+    // Space, and Left or Right on a category, act on the row the focus marks, chosen or not
+    // yet: it is the one the user sees.
+    const int marked = fgEd->currentRow();
+    const bool acts = Key == Qt::Key_Space || ((Key == Qt::Key_Left || Key == Qt::Key_Right) && marked > 0 && fgEd->isNode(marked));
+    if (acts && fgEd->row() <= 0 && marked > 0)
+        fgEd->setRow(marked);
     const int row = fgEd->row();
     const bool category = row > 0 && fgEd->isNode(row);
     if (category && (Key == Qt::Key_Left || Key == Qt::Key_Right || Key == Qt::Key_Space)) {

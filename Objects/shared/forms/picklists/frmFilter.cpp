@@ -59,12 +59,20 @@ void announceNotStarted(const QString &Target, const QString &ErrorText)
              QString());
 }
 
-// The queries whose start, or whose reply, was lost while the target's items could not tell
-// whether they ran: the items as they stood before, by procedure and target. The next query
-// into that target asks first. This library's forms share them; they last while it runs.
-QHash<QString, pickLists::ItemsSnapshot> &unconfirmedQueries()
+// A query whose start, or whose reply, was lost while the target's items could not tell
+// whether it ran: the items as they stood before it, or just after it when they could not be
+// read before (then an unchanged list proves nothing: the query may have counted already).
+struct UnconfirmedQuery
 {
-    static QHash<QString, pickLists::ItemsSnapshot> queries;
+    pickLists::ItemsSnapshot items;
+    bool readBefore = false;
+};
+
+// By procedure and target. The next query into that target asks first. This library's forms
+// share them; they last while it runs.
+QHash<QString, UnconfirmedQuery> &unconfirmedQueries()
+{
+    static QHash<QString, UnconfirmedQuery> queries;
     return queries;
 }
 
@@ -388,16 +396,20 @@ bool frmFilter::mayStartQuery(const QString &Name, const QString &Target)
     if (it == unconfirmedQueries().cend())
         return true;
     // Looked for before it may be started again: it counts what it finds once more.
+    const pickLists::ItemsSnapshot now = pickLists::ReadItems(m_sRpcRoutine, m_iTo);
+    const QString untold = QStringLiteral("its items could not be read before it, so it cannot be told whether it has run "
+                                          "or still runs");
     QString since;
-    switch (pickLists::ItemsChanged(*it, pickLists::ReadItems(m_sRpcRoutine, m_iTo))) {
+    switch (pickLists::ItemsChanged(it->items, now)) {
     case ReadBack::Found:
         since = QStringLiteral("its items have changed since, so it has most likely run");
         break;
     case ReadBack::Missing:
-        since = QStringLiteral("its items have not changed since: it may not have run, or may still run");
+        since = it->readBefore ? QStringLiteral("its items have not changed since: it may not have run, or may still run")
+                               : untold;
         break;
     case ReadBack::Unreadable:
-        since = QStringLiteral("its items cannot be read now");
+        since = now.read ? untold : QStringLiteral("its items cannot be read now");
         break;
     }
     bool again = false;
@@ -429,7 +441,7 @@ void frmFilter::queryLost(const QString &Name, const QString &Target, const pick
     if (changed == ReadBack::Found)
         unconfirmedQueries().remove(key);
     else
-        unconfirmedQueries().insert(key, Before.read ? Before : after);
+        unconfirmedQueries().insert(key, Before.read ? UnconfirmedQuery{Before, true} : UnconfirmedQuery{after, false});
     // Ended as far as this form goes: the owner reads the target again and waits for nothing.
     m_bCloned = true;
     const Asking asking(*this);

@@ -236,6 +236,57 @@ TEST_F(TopicSelector, EnterInTheNameLookupChoosesTheTopicFound)
     });
 }
 
+// The tree opens with the focus marking its first category and no row chosen: Right, Left
+// and Space open and close the marked category at once, without an arrow first, and Space on
+// a topic confirms it.
+TEST_F(TopicSelector, TheKeysOpenTheCategoryTheFocusMarks)
+{
+    const struct
+    {
+        const char *name;
+        Qt::Key key;
+    } keys[] = {{"Right", Qt::Key_Right}, {"Left", Qt::Key_Left}, {"Space", Qt::Key_Space}};
+    for (const auto &k : keys) {
+        SCOPED_TRACE(k.name);
+        frmLookupEd2 form;
+        run(form, [&](QDialog &dialog) {
+            ASSERT_TRUE(testkit::activate(&dialog));
+            ASSERT_TRUE(form.fgEd->hasFocus());
+            ASSERT_EQ(form.fgEd->row(), -1);
+            ASSERT_EQ(form.fgEd->currentRow(), 1);
+            ASSERT_TRUE(form.fgEd->isRowHidden(2));
+            QTest::keyClick(form.fgEd, k.key);
+            EXPECT_FALSE(form.fgEd->isRowHidden(2)) << "the marked category opens";
+            EXPECT_EQ(form.fgEd->row(), 1);
+            QTest::keyClick(form.fgEd, k.key);
+            EXPECT_TRUE(form.fgEd->isRowHidden(2)) << "and closes again";
+            QTest::keyClick(form.fgEd, Qt::Key_Space);
+            QTest::keyClick(form.fgEd, Qt::Key_Down);
+            QTest::keyClick(form.fgEd, Qt::Key_Space); // a topic confirms
+        });
+        EXPECT_EQ(form.m_sRecId, QStringLiteral("11"));
+    }
+}
+
+// A search text the caller puts in the box is kept when the name lookup opens: the caret
+// stands after it, nothing selected, so what the user types goes on from it.
+TEST_F(TopicSelector, TheNameLookupOpensWithTheCaretAfterThePresetText)
+{
+    frmLookupEd2 form;
+    form.m_iLookupOpt = 1;
+    form.txtSearch->setText(QStringLiteral("diabetes-di"));
+    run(form, [&](QDialog &dialog) {
+        ASSERT_TRUE(testkit::activate(&dialog));
+        ASSERT_TRUE(form.txtSearch->hasFocus());
+        EXPECT_FALSE(form.txtSearch->hasSelectedText());
+        EXPECT_EQ(form.txtSearch->cursorPosition(), 11);
+        QTest::keyClicks(form.txtSearch, QStringLiteral("e"));
+        EXPECT_EQ(form.txtSearch->text(), QStringLiteral("diabetes-die"));
+        QTest::keyClick(form.txtSearch, Qt::Key_Return);
+    });
+    EXPECT_EQ(form.m_sRecId, QStringLiteral("11"));
+}
+
 TEST_F(TopicSelector, ADiagnosisAndAGenericTopicGiveTheServersTopic)
 {
     replyEntryLists();

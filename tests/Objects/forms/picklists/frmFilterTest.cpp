@@ -305,6 +305,8 @@ TEST_F(DatabaseQuery, EachFailedStartOfABackgroundQuerySaysWhatStandsAndCountsOn
 TEST_F(DatabaseQuery, AQueryWhoseStartIsLostIsToldByTheTargetsItemsAndLookedForBeforeItRunsAgain)
 {
     const QString since = QStringLiteral("The server did not confirm the last query into Diabetes, and ");
+    const QString untold = QStringLiteral("its items could not be read before it, so it cannot be told whether it has run or "
+                                          "still runs.");
     const struct
     {
         const char *name;
@@ -323,6 +325,11 @@ TEST_F(DatabaseQuery, AQueryWhoseStartIsLostIsToldByTheTargetsItemsAndLookedForB
         {"waited for, target unread after", false, true, 2,
          QStringLiteral("it cannot be told whether the query into Diabetes was started."),
          {since + QStringLiteral("its items have changed since, so it has most likely run.")}},
+        // Read only after the query, the list tells nothing of what it counted.
+        {"waited for, target unread before, counted", false, true, 1,
+         QStringLiteral("it cannot be told whether the query into Diabetes was started."), {since + untold}},
+        {"background, target unread before, nothing counted yet", true, false, 1,
+         QStringLiteral("it cannot be told whether the query into Diabetes was started."), {since + untold}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

@@ -6,14 +6,17 @@
 #include "Objects/tavItems/forms/frmAddPatEd2.h"
 #include "Objects/vaccination/frmVaccination.h"
 #include "platform/grid/Grid.h"
+#include "testkit/UserInput.h"
 #include "testkit/host/LentSignOn.h"
 #include "testkit/host/VisitFixture.h"
 
+#include <QApplication>
 #include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 
 #include <functional>
 #include <optional>
@@ -196,6 +199,27 @@ TEST_F(AddAssoc, AsksAboutOptionalRowsAndStoresOnlyTheTickedOnes)
     EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVVPOV SET")).size(), 1);
     EXPECT_TRUE(visit.lastArgument(QStringLiteral("TAVVPOV SET")).contains(QLatin1String("`250")));
     EXPECT_EQ(visit.countOf(QStringLiteral("TAVVHF SET")), 0);
+}
+
+// The form opens in its list, not on Save: Down goes to the next entry and Space unticks
+// it, where from Save they would have reached and pressed Cancel.
+TEST_F(AddAssoc, OpensInTheListSoDownAndSpaceTickAnEntry)
+{
+    associations({item, line("250", QStringLiteral("DIABETES"), 0, "0", "1"),
+                  line("401", QStringLiteral("HYPERTENSION"), 0, "0", "1")});
+    frmAddAssoc form;
+    qint32 entry = 0;
+    EXPECT_TRUE(execute(form, entry, [](frmAddAssoc &f) {
+        ASSERT_TRUE(testkit::activate(&f));
+        EXPECT_EQ(QApplication::focusWidget(), f.fgAssoc);
+        QTest::keyClick(f.fgAssoc, Qt::Key_Down);
+        QTest::keyClick(f.fgAssoc, Qt::Key_Space);
+        ASSERT_TRUE(f.isVisible());
+        EXPECT_EQ(f.fgAssoc->cellChecked(2, frmAddAssoc::ColAdd), grid::CheckState::Unchecked);
+        QTest::keyClick(f.fgAssoc, Qt::Key_Return); // Save, the default button
+    }));
+    EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVVPOV SET")).size(), 1);
+    EXPECT_TRUE(visit.lastArgument(QStringLiteral("TAVVPOV SET")).contains(QLatin1String("`401")));
 }
 
 TEST_F(AddAssoc, AFailedStoreKeepsTheFormOpenAndARetryStoresNothingTwice)

@@ -3,10 +3,13 @@
 
 #include "Objects/shared/forms/lookups/frmLookupEd2.h"
 #include "Objects/tavItems/forms/frmAddPatEd2.h"
+#include "testkit/Mnemonics.h"
+#include "testkit/TabStops.h"
 #include "testkit/UserInput.h"
 #include "testkit/host/LentSignOn.h"
 #include "testkit/host/VisitFixture.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFocusEvent>
@@ -306,6 +309,60 @@ TEST_F(EducationEvent, NeedsATopicAndAnActiveVisit)
         f.cmdCancel->click();
     });
     EXPECT_FALSE(second.m_bAdded);
+    EXPECT_EQ(visit.countOf(QStringLiteral("TAVVPED SET")), 0);
+}
+
+// Escape cancels from every field, the comment and objective boxes too, whose key filter
+// keeps only typed characters out; Tab leaves those boxes. Each access key marks one caption.
+TEST_F(EducationEvent, EscapeCancelsAndTabMovesOnFromEveryField)
+{
+    QStringList stops;
+    {
+        frmAddPatEd2 form;
+        associated(form);
+        run(form, [&](frmAddPatEd2 &f) {
+            EXPECT_EQ(testkit::duplicateMnemonics(f), QStringList());
+            stops = testkit::tabStops(f);
+            f.cmdCancel->click();
+        });
+    }
+    stops.removeAll(QString()); // the comprehension box's own line
+    ASSERT_TRUE(stops.contains(QStringLiteral("txtComment")));
+    ASSERT_TRUE(stops.contains(QStringLiteral("txtGoal")));
+    const std::pair<const char *, const char *> tabs[] = {{"txtComment", "txtPrv"}, {"txtGoal", "cmdOK"}};
+    for (const auto &tab : tabs) {
+        const char *from = tab.first;
+        const char *to = tab.second;
+        SCOPED_TRACE(from);
+        frmAddPatEd2 form;
+        associated(form);
+        run(form, [&](frmAddPatEd2 &f) {
+            ASSERT_TRUE(testkit::activate(&f));
+            auto *box = f.findChild<QWidget *>(QString::fromLatin1(from));
+            box->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(box, Qt::Key_Tab);
+            ASSERT_TRUE(QApplication::focusWidget());
+            EXPECT_EQ(QApplication::focusWidget()->objectName(), QString::fromLatin1(to));
+            f.cmdCancel->click();
+        });
+    }
+    for (const QString &name : std::as_const(stops)) {
+        SCOPED_TRACE(name.toStdString());
+        frmAddPatEd2 form;
+        associated(form);
+        bool open = true;
+        run(form, [&](frmAddPatEd2 &f) {
+            ASSERT_TRUE(testkit::activate(&f));
+            auto *field = f.findChild<QWidget *>(name);
+            field->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            open = f.isVisible();
+            if (open)
+                f.cmdCancel->click();
+        });
+        EXPECT_FALSE(open);
+        EXPECT_FALSE(form.m_bAdded);
+    }
     EXPECT_EQ(visit.countOf(QStringLiteral("TAVVPED SET")), 0);
 }
 

@@ -1,6 +1,8 @@
 #include "ProcedureFixture.h"
 
+#include "testkit/Mnemonics.h"
 #include "testkit/UserInput.h"
+#include "testkit/WaitFor.h"
 
 #include <QApplication>
 #include <QTest>
@@ -54,6 +56,27 @@ TEST_F(ProcedureEntry, TheCodeSetSwitchShowsTheChosenSetsBoxesAndKeepsTheOthersV
         EXPECT_LT(form.lstDx->height(), icdListHeight);
         EXPECT_EQ(form.txNumQty->text(), "4");
         EXPECT_EQ(form.lblNoICD->text(), "(NOTE: If the Procedure is not selected it defaults to 00099 - Uncoded CPT Code)");
+    });
+}
+
+// Each code set's page gives every access key to one caption: Alt+P goes to the procedure
+// box, and the principal-procedure box has Alt+R of its own.
+TEST_F(ProcedureEntry, EachAccessKeyMarksOneCaptionOnEveryCodeSetsPage)
+{
+    add([](Form &form) {
+        for (int set : {1, 2, 0}) {
+            SCOPED_TRACE(set);
+            form.opt[set]->click();
+            EXPECT_EQ(zv::testkit::duplicateMnemonics(form), QStringList());
+        }
+        ASSERT_TRUE(zv::testkit::activate(&form));
+        const bool principal = form.chkPrimary->isChecked();
+        form.txtNarrative->setFocus();
+        QTest::keyClick(form.windowHandle(), Qt::Key_P, Qt::AltModifier);
+        EXPECT_TRUE(zv::testkit::waitFor([&] { return form.txtCPT->hasFocus(); }));
+        EXPECT_TRUE(form.txtCPT->text().isEmpty()) << "the letter types nothing";
+        QTest::keyClick(form.windowHandle(), Qt::Key_R, Qt::AltModifier);
+        EXPECT_TRUE(zv::testkit::waitFor([&] { return form.chkPrimary->isChecked() != principal; }));
     });
 }
 
