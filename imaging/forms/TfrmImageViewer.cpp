@@ -257,7 +257,8 @@ void TfrmImageViewer::DataDone(TWebDavThread *Sender)
         QBuffer buffer;
         buffer.setData(m_imageData);
         buffer.open(QIODevice::ReadOnly);
-        if (!imgFrame->Load(buffer))
+        // The user opened this picture: it is read whole.
+        if (!imgFrame->Load(buffer, PictureRead::Whole))
             report(QStringLiteral("Unknown or unsupported image type."));
     } else {
         report(downloadFailure(*Sender));

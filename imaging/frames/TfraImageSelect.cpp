@@ -45,7 +45,7 @@ public:
                 return;
             const QModelIndex at = index(Path);
             if (at.isValid())
-                Q_EMIT dataChanged(at, at, {Qt::DecorationRole});
+                Q_EMIT dataChanged(at, at, {Qt::DecorationRole, Qt::ToolTipRole});
         });
     }
 
@@ -61,6 +61,11 @@ public:
             // An icon, so each view draws it at its own icon size.
             if (!image.isNull())
                 return QIcon(QPixmap::fromImage(image));
+        }
+        // A picture refused for its thumbnail says why.
+        if (m_on && Role == Qt::ToolTipRole && Index.column() == 0 && !isDir(Index)) {
+            if (const QString refused = m_thumbs->Refused(filePath(Index)); !refused.isEmpty())
+                return refused;
         }
         return QFileSystemModel::data(Index, Role);
     }

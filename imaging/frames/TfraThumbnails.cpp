@@ -9,6 +9,7 @@
 #include "imaging/frames/ShellOpener.h"
 #include "imaging/frames/ThumbnailTile.h"
 #include "imaging/graphics/GraphicUtils.h"
+#include "imaging/graphics/PictureData.h"
 #include "imaging/graphics/TGPImageThread.h"
 #include "imaging/graphics/TGraphicWrapper.h"
 #include "imaging/server/KeptPatient.h"
@@ -55,16 +56,31 @@ QImage brokenThumbnail()
 
 // On the download pool: the tile's finished cell of the preview in the bytes, or of the broken
 // picture when the download failed or they hold no picture; null for a document, which a
-// graphic's worker renders.
-QImage previewCell(bool success, const QByteArray &bytes, bool stacked)
+// graphic's worker renders. A preview refused (too large to read within its budget, damaged)
+// carries why, naming the file, as the cell's text.
+QImage previewCell(bool success, const QByteArray &bytes, bool stacked, const QString &name)
 {
     QImage preview;
+    QString refused;
     if (success) {
-        preview = ReadThumbnail(bytes, TfraThumbnails::ThumbnailSize);
+        preview = ReadThumbnail(bytes, TfraThumbnails::ThumbnailSize, name, &refused);
         if (preview.isNull() && IdentifyMimeType(bytes) == QLatin1String("application/pdf"))
             return {};
     }
-    return MakeThumbnailCell(preview.isNull() ? brokenThumbnail() : preview, stacked);
+    QImage cell = MakeThumbnailCell(preview.isNull() ? brokenThumbnail() : preview, stacked);
+    if (!refused.isEmpty())
+        cell.setText(QLatin1String(RefusedTextKey), refused);
+    return cell;
+}
+
+// The name of the file a tile's preview comes from: its abstract's, or the image's own.
+QString previewName(const QString &record)
+{
+    QString path = zv::Piece(record, u'^', 4);
+    if (path.isEmpty())
+        path = zv::Piece(record, u'^', 3);
+    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return path.section(QLatin1Char('/'), -1);
 }
 
 } // namespace
@@ -449,7 +465,9 @@ bool TfraThumbnails::startDownload(int index)
             if (self)
                 zv::ui::guard([&] { self->DownloadComplete(sender); });
         },
-        [group](bool success, const QByteArray &bytes) { return previewCell(success, bytes, group); });
+        [group, name = previewName(data->record)](bool success, const QByteArray &bytes) {
+            return previewCell(success, bytes, group, name);
+        });
     return true;
 }
 
@@ -524,6 +542,11 @@ void TfraThumbnails::DownloadComplete(TWebDavThread *Sender)
     // The pool has read and reduced the preview (or taken the broken picture) and drawn the
     // tile's cell already.
     const QImage &cell = Sender->Prepared();
+    if (const QString refused = cell.text(QLatin1String(RefusedTextKey)); !refused.isEmpty()) {
+        data->refused = refused;
+        if (data->tile)
+            data->tile->setToolTip(0, refused);
+    }
     if (!cell.isNull()) {
         m_imageList[index] = cell;
         if (data->tile)
