@@ -45,7 +45,7 @@ public:
                 return;
             const QModelIndex at = index(Path);
             if (at.isValid())
-                Q_EMIT dataChanged(at, at, {Qt::DecorationRole, Qt::ToolTipRole});
+                Q_EMIT dataChanged(at, at, {Qt::DecorationRole});
         });
     }
 

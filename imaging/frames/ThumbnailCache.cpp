@@ -65,14 +65,13 @@ QImage ThumbnailCache::Thumbnail(const QString &Path)
         QImage image = read.picture;
         if (!image.isNull() && (image.width() > bound.width() || image.height() > bound.height()))
             image = image.scaled(bound, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-        if (!read.refused.isEmpty())
-            image.setText(QLatin1String(RefusedTextKey), read.refused);
+        const QString refused = read.refused;
         ++m_loads;
         // The pool is drained before the cache goes, so this is alive here; the delivery
         // is dropped by Qt when it has gone meanwhile.
-        zv::ui::postTo(this, [self, key, path, image] {
+        zv::ui::postTo(this, [self, key, path, image, refused] {
             if (self)
-                self->deliver(key, path, image);
+                self->deliver(key, path, image, refused);
         });
     });
     return {};
@@ -81,13 +80,14 @@ QImage ThumbnailCache::Thumbnail(const QString &Path)
 QString ThumbnailCache::Refused(const QString &Path) const
 {
     const QFileInfo info(Path);
-    const QImage *image = info.isFile() ? m_images.object(keyOf(info)) : nullptr;
-    return image ? image->text(QLatin1String(RefusedTextKey)) : QString();
+    return info.isFile() ? m_refused.value(keyOf(info)) : QString();
 }
 
-void ThumbnailCache::deliver(const QString &Key, const QString &Path, const QImage &Image)
+void ThumbnailCache::deliver(const QString &Key, const QString &Path, const QImage &Image, const QString &Refused)
 {
     m_pending.remove(Key);
+    if (!Refused.isEmpty())
+        m_refused.insert(Key, Refused);
     // A file that cannot be read keeps an empty entry, so it is not read again and again.
     m_images.insert(Key, new QImage(Image));
     Q_EMIT ThumbnailReady(Path);

@@ -3,6 +3,7 @@
 #include "imaging/zvImagingExport.h"
 
 #include <QCache>
+#include <QHash>
 #include <QImage>
 #include <QObject>
 #include <QSet>
@@ -41,12 +42,13 @@ Q_SIGNALS:
     void ThumbnailReady(const QString &Path);
 
 private:
-    void deliver(const QString &Key, const QString &Path, const QImage &Image);
+    void deliver(const QString &Key, const QString &Path, const QImage &Image, const QString &Refused);
 
     QSize m_bound;
     QThreadPool m_pool;
     QCache<QString, QImage> m_images;
     QSet<QString> m_pending;
+    QHash<QString, QString> m_refused; // why, by the key of each file refused
     std::atomic<int> m_loads{0};
 };
 

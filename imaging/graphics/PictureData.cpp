@@ -233,8 +233,10 @@ QSize BudgetBound(QSize Size, qint64 Budget)
     return QSize(std::max(1, int(Size.width() * scale)), std::max(1, int(Size.height() * scale)));
 }
 
-ReducedPicture ReadReducedPicture(const QByteArray &Data, const QString &Type, QSize Bound, qint64 Budget,
-                                  const QString &Name, int Page, bool AutoTransform)
+namespace {
+
+ReducedPicture readReduced(const QByteArray &Data, const QString &Type, QSize Bound, qint64 Budget, const QString &Name,
+                           int Page, bool AutoTransform)
 {
     ReducedPicture out;
     QBuffer buffer;
@@ -245,7 +247,8 @@ ReducedPicture ReadReducedPicture(const QByteArray &Data, const QString &Type, Q
     const QByteArray format = Type.section(QLatin1Char('/'), 1, 1).toLatin1();
     QImageReader reader(&buffer, format);
     reader.setDecideFormatFromContent(false);
-    reader.setAutoTransform(AutoTransform);
+    if (AutoTransform)
+        reader.setAutoTransform(true);
     if (Page > 0 && !reader.jumpToImage(Page)) {
         out.error = reader.error();
         return out;
@@ -297,6 +300,18 @@ ReducedPicture ReadReducedPicture(const QByteArray &Data, const QString &Type, Q
     }
     out.reduced = picture.size() != size;
     out.picture = picture;
+    return out;
+}
+
+} // namespace
+
+ReducedPicture ReadReducedPicture(const QByteArray &Data, const QString &Type, QSize Bound, qint64 Budget,
+                                  const QString &Name, int Page, bool AutoTransform)
+{
+    ReducedPicture out = readReduced(Data, Type, Bound, Budget, Name, Page, AutoTransform);
+    // Every refusal names the file, where there is a name.
+    if (!out.refused.isEmpty() && !Name.isEmpty() && !out.refused.startsWith(Name))
+        out.refused = Name + QStringLiteral(": ") + out.refused;
     return out;
 }
 

@@ -125,13 +125,14 @@ TEST_F(PictureData, PicturesAreReadByWhatTheyHoldWithinThePreviewBudget)
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
         QString refused;
-        const QImage thumbnail = ReadThumbnail(row.data, 64, QStringLiteral("big.png"), &refused);
+        const QImage thumbnail = ReadThumbnail(row.data, 64, QStringLiteral("picture.img"), &refused);
         if (row.thumbnail.isEmpty())
             EXPECT_TRUE(thumbnail.isNull());
         else
             EXPECT_EQ(thumbnail.size(), row.thumbnail);
         if (row.thumbnail.isEmpty())
-            EXPECT_TRUE(refused.contains(outOfProportion)) << qPrintable(refused);
+            EXPECT_TRUE(refused.startsWith(QLatin1String("picture.img: ")) && refused.contains(outOfProportion))
+                << qPrintable(refused);
         else
             EXPECT_TRUE(refused.isEmpty()) << qPrintable(refused);
 
