@@ -49,6 +49,8 @@ for name in "${targets[@]}"; do
   mkdir -p "$corpus" "$artifacts"
   corpora=("$corpus")
   [ -d "fuzz/seeds/$name" ] && corpora+=("fuzz/seeds/$name")
+  # A seed too large to commit is made here: a PNG whose image data expands to 256 MB.
+  [ "$name" = ImageLoaderFuzz ] && command -v python3 >/dev/null && python3 scripts/picture-seeds.py "$corpus" png
   echo "fuzz: $name for ${SECONDS_PER_TARGET}s"
   if ! "$exe" -max_total_time="$SECONDS_PER_TARGET" -timeout=10 -rss_limit_mb=1024 -print_final_stats=1 \
        -artifact_prefix="$artifacts/" "${corpora[@]}" >"$artifacts/log.txt" 2>&1; then

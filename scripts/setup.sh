@@ -15,7 +15,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libcurl4-openssl-dev zlib1g-dev libjpeg-dev
   dbus-daemon
-  qt6-pdf-dev qt6-image-formats-plugins libtiff-dev libqpdf-dev
+  qt6-pdf-dev qt6-image-formats-plugins libtiff-dev libpng-dev libqpdf-dev
   lighttpd lighttpd-mod-webdav lighttpd-mod-openssl openssl
   desktop-file-utils appstream dpkg-dev binutils file
 )

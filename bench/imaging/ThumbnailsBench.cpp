@@ -4,7 +4,8 @@
 // the tiles a frame of the group window's size shows. The goals: the frame's first screenful
 // within the loop's time on four cores and within 1.2 times on two, and all 300 within 1.1
 // times the loop. "first_cpu_ms" is the process's CPU time (main thread and download pool) to
-// the first screenful, beside the loop's CPU time; CPU times are the whole process's.
+// the first screenful, beside the loop's CPU time; CPU times are the whole process's;
+// "first_main_cpu_ms" the main thread's alone, which the machine's load changes least.
 //
 // Earlier, on an otherwise idle 8-core machine (medians of five interleaved repetitions): the
 // first screenful 0.75 to 0.78 times the loop on eight cores, 0.86 to 0.88 on four, 1.26 to
@@ -46,6 +47,19 @@
 // twelve previews take 1.7 to 2.7 ms on one handle, the frame's about 3 ms, of which about 1 ms
 // is the main thread's (the records, the 32 downloads asked for, the first layout) and the rest
 // the pool's threads, the share and the main thread waking one another on the same cores.
+//
+// What the first screenful waited on, traced: the pool had the twelve previews by about 2 ms,
+// but the main thread took them in only after (1) asking for all 32 of the first round before
+// making the tiles (0.4 to 3 ms on a loaded machine) and (2) the window's first paint of the
+// list's frame and scroll bar (1 to 2 ms; the hold covered only the viewport), and by then the
+// pool had spent its CPU on the other twenty as well. Now only the first screenful's previews
+// are asked for before its tiles are made, the rest once it has its pictures, and the hold
+// covers the whole list. Same run, the two builds taken in turn, at a load of 19 to 21 (medians
+// of three repetitions, five runs): the first screenful 1.08 [0.93-1.53] times one curl handle
+// (before 2.65 [2.00-3.83]), its main thread's CPU 1.68 ms [1.61-2.05] (3.78 [2.16-4.33]), the
+// process's 5.5 ms [5.4-7.5] (12.8 [8.8-16.5]); pinned to four cores, three runs: 0.96, 1.06,
+// 2.78 (before 3.42, 5.00, 1.56). The machine was shared and busy: the wall times move with
+// the load, the main thread's CPU time least.
 
 #include "common/session/zvInit.h"
 #include "controls/listviews/TzvListGroup.h"
@@ -175,12 +189,18 @@ int tilesOnFirstScreen(const QStringList &records)
     return count;
 }
 
-// The CPU time of the whole process (its threads: the main thread, the download pool), in ms.
-double processCpuMs()
+// The CPU time of the whole process (its threads: the main thread, the download pool), or of
+// the calling thread alone, in ms.
+double cpuMs(clockid_t clock)
 {
     timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    clock_gettime(clock, &now);
     return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+double processCpuMs()
+{
+    return cpuMs(CLOCK_PROCESS_CPUTIME_ID);
 }
 
 // When the watched widget's first paint began.
@@ -218,6 +238,7 @@ void BM_ThumbnailsFrameFirstScreen(benchmark::State &state)
     double all = 0;
     double firstPaint = 0;
     double firstCpu = 0;
+    double firstMainCpu = 0;
     for (auto _ : state) {
         zvImaging70::TfraThumbnails frame;
         frame.resize(640, 480);
@@ -227,14 +248,17 @@ void BM_ThumbnailsFrameFirstScreen(benchmark::State &state)
         int shown = 0;
         qint64 firstScreen = 0;
         double cpuAtStart = 0;
+        double mainCpuAtStart = 0;
         QObject::connect(&frame, &zvImaging70::TfraThumbnails::ThumbnailReady, [&](QTreeWidgetItem *item) {
             ++shown;
             if (frame.lgThumbnails->indexOfTopLevelItem(item) < g_firstScreen && ++first == g_firstScreen) {
                 firstScreen = timer.nsecsElapsed();
                 firstCpu += processCpuMs() - cpuAtStart;
+                firstMainCpu += cpuMs(CLOCK_THREAD_CPUTIME_ID) - mainCpuAtStart;
             }
         });
         cpuAtStart = processCpuMs();
+        mainCpuAtStart = cpuMs(CLOCK_THREAD_CPUTIME_ID);
         timer.start();
         frame.LoadImages(QStringList{QStringLiteral("300^Images")} + s.records);
         frame.show();
@@ -248,6 +272,7 @@ void BM_ThumbnailsFrameFirstScreen(benchmark::State &state)
     state.counters["all_ms"] = all / double(state.iterations());
     state.counters["first_paint_ms"] = firstPaint / double(state.iterations());
     state.counters["first_cpu_ms"] = firstCpu / double(state.iterations());
+    state.counters["first_main_cpu_ms"] = firstMainCpu / double(state.iterations());
 }
 BENCHMARK(BM_ThumbnailsFrameFirstScreen)->Unit(benchmark::kMillisecond)->UseManualTime()->MeasureProcessCPUTime()->Iterations(5);
 

@@ -1,10 +1,13 @@
 // Feeds arbitrary bytes to the graphic wrapper as an image file from the share: the type is
 // sniffed, a worker decodes it (raster formats, multi-page TIFF, PDF), and the first buffer,
-// a thumbnail, a page change and a paint follow. Whatever the bytes, the worker ends loaded
-// or with a load error, never hangs or crashes, and leaves no worker behind.
+// a thumbnail, a page change and a paint follow; once as a preview (within its budget, large
+// pictures read reduced) and once whole, as the viewer reads them. A tile's thumbnail is read
+// as well. Whatever the bytes, the worker ends loaded or with a load error, never hangs or
+// crashes, and leaves no worker behind.
 
 #include "imaging/graphics/GraphicUtils.h"
 #include "imaging/graphics/TBackThread.h"
+#include "imaging/graphics/TGPImageThread.h"
 #include "imaging/graphics/TGraphicLink.h"
 #include "imaging/graphics/TGraphicWrapper.h"
 
@@ -51,17 +54,17 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+namespace {
+
+void load(const QByteArray &bytes, zvImaging70::PictureRead read)
 {
-    const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
-    const QString type = zvImaging70::IdentifyMimeType(bytes);
     QBuffer stream;
     stream.setData(bytes);
     stream.open(QIODevice::ReadOnly);
     {
         zvImaging70::IGraphicPtr graphic;
         try {
-            graphic = zvImaging70::TGraphicWrapper::Create(stream);
+            graphic = zvImaging70::TGraphicWrapper::Create(stream, read);
         } catch (const std::exception &) {
             // Data of no known type is refused at once, as the frames expect.
         }
@@ -85,6 +88,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             }
         }
     }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
+    load(bytes, zvImaging70::PictureRead::Preview);
+    load(bytes, zvImaging70::PictureRead::Whole);
+    const QImage thumbnail = zvImaging70::ReadThumbnail(bytes, 64);
+    if (!thumbnail.isNull() && (thumbnail.width() > 64 || thumbnail.height() > 64))
+        abort();
     // A worker's thread ends (and Qt and GLib free what they kept for it) just after its last
     // word to the main thread, which nothing announces: looked at every millisecond. The leak
     // check that follows each input must find nothing of it.

@@ -295,7 +295,8 @@ void TfrmImageViewer::fetched(bool Fetched, const QByteArray &Data, const FetchO
     QBuffer buffer;
     buffer.setData(m_imageData);
     buffer.open(QIODevice::ReadOnly);
-    if (!imgFrame->Load(buffer))
+    // The user opened this picture: it is read whole.
+    if (!imgFrame->Load(buffer, PictureRead::Whole))
         report(QStringLiteral("Unknown or unsupported image type."));
     repaint();
 }

@@ -275,11 +275,11 @@ void TfraImageFrame::SetGraphic(const IGraphicPtr &Graphic)
     UpdateImage();
 }
 
-bool TfraImageFrame::Load(QIODevice &Stream)
+bool TfraImageFrame::Load(QIODevice &Stream, PictureRead Read)
 {
     IGraphicPtr graphic;
     try {
-        graphic = TGraphicWrapper::Create(Stream);
+        graphic = TGraphicWrapper::Create(Stream, Read);
     } catch (const std::exception &) {
         return false;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "imaging/graphics/IGraphic.h"
+#include "imaging/graphics/TBackThread.h"
 
 #include <QWidget>
 
@@ -37,8 +38,9 @@ public:
 
     void SetGraphic(const IGraphicPtr &Graphic);
     const IGraphicPtr &Graphic() const { return m_graphic; }
-    // The picture of the stream; false (nothing changed) when it holds none the library reads.
-    bool Load(QIODevice &Stream);
+    // The picture of the stream, read as Read says; false (nothing changed) when it holds none
+    // the library reads.
+    bool Load(QIODevice &Stream, PictureRead Read = PictureRead::Preview);
     // The waiting state before a download ends.
     void PreLoad();
     void UpdateImage();

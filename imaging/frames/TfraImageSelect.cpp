@@ -62,6 +62,11 @@ public:
             if (!image.isNull())
                 return QIcon(QPixmap::fromImage(image));
         }
+        // A picture refused for its thumbnail says why.
+        if (m_on && Role == Qt::ToolTipRole && Index.column() == 0 && !isDir(Index)) {
+            if (const QString refused = m_thumbs->Refused(filePath(Index)); !refused.isEmpty())
+                return refused;
+        }
         return QFileSystemModel::data(Index, Role);
     }
 

@@ -9,6 +9,7 @@
 #include "imaging/frames/ShellOpener.h"
 #include "imaging/frames/ThumbnailTile.h"
 #include "imaging/graphics/GraphicUtils.h"
+#include "imaging/graphics/PictureData.h"
 #include "imaging/graphics/TGPImageThread.h"
 #include "imaging/graphics/TGraphicWrapper.h"
 #include "imaging/server/KeptPatient.h"
@@ -55,16 +56,31 @@ QImage brokenThumbnail()
 
 // On the download pool: the tile's finished cell of the preview in the bytes, or of the broken
 // picture when the download failed or they hold no picture; null for a document, which a
-// graphic's worker renders.
-QImage previewCell(bool success, const QByteArray &bytes, bool stacked)
+// graphic's worker renders. A preview refused (too large to read within its budget, damaged)
+// carries why, naming the file, as the cell's text.
+QImage previewCell(bool success, const QByteArray &bytes, bool stacked, const QString &name)
 {
     QImage preview;
+    QString refused;
     if (success) {
-        preview = ReadThumbnail(bytes, TfraThumbnails::ThumbnailSize);
+        preview = ReadThumbnail(bytes, TfraThumbnails::ThumbnailSize, name, &refused);
         if (preview.isNull() && IdentifyMimeType(bytes) == QLatin1String("application/pdf"))
             return {};
     }
-    return MakeThumbnailCell(preview.isNull() ? brokenThumbnail() : preview, stacked);
+    QImage cell = MakeThumbnailCell(preview.isNull() ? brokenThumbnail() : preview, stacked);
+    if (!refused.isEmpty())
+        cell.setText(QLatin1String(RefusedTextKey), refused);
+    return cell;
+}
+
+// The name of the file a tile's preview comes from: its abstract's, or the image's own.
+QString previewName(const QString &record)
+{
+    QString path = zv::Piece(record, u'^', 4);
+    if (path.isEmpty())
+        path = zv::Piece(record, u'^', 3);
+    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return path.section(QLatin1Char('/'), -1);
 }
 
 } // namespace
@@ -177,6 +193,7 @@ void TfraThumbnails::clearTiles()
     ++m_loads; // a call posted for the tiles before is for none of these
     m_nextToAsk = 0;
     m_asking = 0;
+    m_askPosted = false;
     m_imageList.clear();
     m_groupNames.clear();
     actOpenUpdate();
@@ -210,20 +227,32 @@ void TfraThumbnails::LoadImages(const QStringList &Lines)
         std::stable_sort(shownOrder.begin(), shownOrder.end(), [&rank](int a, int b) { return rank[size_t(a)] < rank[size_t(b)]; });
     }
     m_shownOrder = std::move(shownOrder);
-    askMore();
+    // Only the first screenful's previews are asked for before its tiles are made; the rest of
+    // the round once it is pictured, or at the next turn of the event loop while the list is not
+    // shown: asking for a round is a millisecond of the main thread's time, and the first
+    // screenful's answers came in behind it.
+    askMore(screenful());
     makeScreenful();
-    if (m_asking == 0)
+    postAskMore();
+    if (m_asking == 0 && m_nextToAsk >= m_shownOrder.size())
         releaseFirstPaint(); // no picture to wait for
 }
 
-void TfraThumbnails::makeScreenful()
+size_t TfraThumbnails::screenful() const
 {
     // Not laid out yet, the list is at most as large as its window will be when shown; a
     // larger window makes more at its first show.
     const QSize viewport = lgThumbnails->testAttribute(Qt::WA_WState_Visible) || lgThumbnails->testAttribute(Qt::WA_Resized)
                                ? lgThumbnails->viewport()->size()
                                : window()->size();
-    const size_t wanted = std::min(m_shownOrder.size(), size_t(lgThumbnails->TileCapacity(viewport)));
+    return std::min(m_shownOrder.size(), size_t(lgThumbnails->TileCapacity(viewport)));
+}
+
+void TfraThumbnails::makeScreenful()
+{
+    const size_t wanted = screenful();
+    // A larger view than the list was loaded for shows tiles whose previews are still to ask for.
+    askMore(wanted);
     if (wanted <= m_made)
         return;
     std::vector<int> records(m_shownOrder.begin() + qsizetype(m_made), m_shownOrder.begin() + qsizetype(wanted));
@@ -306,10 +335,11 @@ void TfraThumbnails::holdFirstPaint()
 {
     // The list is painted once the tiles it shows have their pictures, or after a moment: the
     // first screenful comes up with its pictures, not with placeholders that a paint of them
-    // all would keep the pictures waiting behind. A list shown before keeps its old picture
-    // meanwhile.
+    // all would keep the pictures waiting behind. Its frame and scroll bars wait too: painted
+    // in a new window first, they kept the main thread a millisecond or two from the pictures
+    // that had come. A list shown before keeps its old picture meanwhile.
     if (!m_holdingPaint) {
-        lgThumbnails->viewport()->setUpdatesEnabled(false);
+        lgThumbnails->setUpdatesEnabled(false);
         m_holdingPaint = true;
     }
     m_paintHold->start();
@@ -323,7 +353,8 @@ void TfraThumbnails::releaseFirstPaint()
     if (!m_holdingPaint)
         return;
     m_holdingPaint = false;
-    lgThumbnails->viewport()->setUpdatesEnabled(true);
+    lgThumbnails->setUpdatesEnabled(true);
+    postAskMore(); // the previews the first screenful's wait held back
 }
 
 bool TfraThumbnails::firstScreenPictured() const
@@ -358,14 +389,35 @@ void TfraThumbnails::tilePictured(int index, bool ready)
         Q_EMIT ThumbnailReady(data->tile);
 }
 
-void TfraThumbnails::askMore()
+void TfraThumbnails::askMore(size_t upTo)
 {
     // A few screenfuls at a time, the next as each arrives: the pool has work enough, and a
     // long list costs the first screenful no setting up of downloads far below it.
-    while (m_asking < AskedAtOnce && m_nextToAsk < m_shownOrder.size()) {
+    const size_t end = std::min(upTo, m_shownOrder.size());
+    while (m_asking < AskedAtOnce && m_nextToAsk < end) {
         if (startDownload(m_shownOrder[m_nextToAsk++]))
             ++m_asking;
     }
+}
+
+void TfraThumbnails::postAskMore()
+{
+    if (m_askPosted)
+        return;
+    m_askPosted = true;
+    QMetaObject::invokeMethod(
+        this,
+        [self = QPointer<TfraThumbnails>(this), load = m_loads] {
+            if (!self || self->m_loads != load)
+                return;
+            self->m_askPosted = false;
+            // A first screenful shown and waiting for its pictures has the pool to itself: the
+            // rest are asked for once it is pictured (or its wait is over).
+            if (self->m_holdingPaint && self->lgThumbnails->isVisible())
+                return;
+            zv::ui::guard([&] { self->askMore(); });
+        },
+        Qt::QueuedConnection);
 }
 
 bool TfraThumbnails::IsGroupImage(const QString &Record)
@@ -449,7 +501,9 @@ bool TfraThumbnails::startDownload(int index)
             if (self)
                 zv::ui::guard([&] { self->DownloadComplete(sender); });
         },
-        [group](bool success, const QByteArray &bytes) { return previewCell(success, bytes, group); });
+        [group, name = previewName(data->record)](bool success, const QByteArray &bytes) {
+            return previewCell(success, bytes, group, name);
+        });
     return true;
 }
 
@@ -510,9 +564,12 @@ void TfraThumbnails::DownloadComplete(TWebDavThread *Sender)
     data->download = nullptr;
     --m_asking;
     // The next preview is asked for on the way out, unless a handler of ThumbnailReady took
-    // the frame away meanwhile.
+    // the frame away meanwhile; while the first screenful waits for its pictures, once it has
+    // them (see postAskMore).
     const auto next = qScopeGuard([self = QPointer<TfraThumbnails>(this)] {
-        if (self)
+        if (self && self->m_holdingPaint)
+            self->postAskMore();
+        else if (self)
             self->askMore();
     });
     // A preview that could not even be asked for says why on its tile; a refresh asks again.
@@ -524,6 +581,11 @@ void TfraThumbnails::DownloadComplete(TWebDavThread *Sender)
     // The pool has read and reduced the preview (or taken the broken picture) and drawn the
     // tile's cell already.
     const QImage &cell = Sender->Prepared();
+    if (const QString refused = cell.text(QLatin1String(RefusedTextKey)); !refused.isEmpty()) {
+        data->refused = refused;
+        if (data->tile)
+            data->tile->setToolTip(0, refused);
+    }
     if (!cell.isNull()) {
         m_imageList[index] = cell;
         if (data->tile)

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -141,8 +142,12 @@ private:
     void postMakeAllTiles();
     // Asks for the preview of the tile at index; false for an object, whose picture it has.
     bool startDownload(int index);
-    // Asks for the next previews in the order shown while fewer than AskedAtOnce are under way.
-    void askMore();
+    // Asks for the next previews in the order shown, up to the UpTo-th, while fewer than
+    // AskedAtOnce are under way; postAskMore does so at the next turn of the event loop.
+    void askMore(size_t UpTo = std::numeric_limits<size_t>::max());
+    void postAskMore();
+    // How many tiles the list shows at its size (or its window's, before it is laid out).
+    size_t screenful() const;
     void clearTiles();
     // The list's paint waits (at most HeldPaintMs) for the pictures of the tiles it shows.
     void holdFirstPaint();
@@ -171,6 +176,7 @@ private:
     quint64 m_loads = 0;       // the lists loaded (and cleared) so far
     size_t m_nextToAsk = 0;
     int m_asking = 0; // downloads under way
+    bool m_askPosted = false; // more are to be asked for at the next turn of the event loop
     zv::ui::Timer *m_paintHold = nullptr;
     bool m_holdingPaint = false;
     bool m_readOnly = false;

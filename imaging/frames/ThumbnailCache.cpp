@@ -1,12 +1,12 @@
 #include "imaging/frames/ThumbnailCache.h"
 
 #include "imaging/graphics/GraphicUtils.h"
+#include "imaging/graphics/PictureData.h"
 #include "platform/ui/HandOver.h"
 
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QPointer>
 
 #include <functional>
@@ -28,6 +28,7 @@ ThumbnailCache::ThumbnailCache(QSize Bound, QObject *parent)
     , m_bound(Bound)
     , m_images(2000)
 {
+    StartupGDIPlus(); // the types of the files are told by their first bytes
     m_pool.setMaxThreadCount(qBound(1, QThread::idealThreadCount(), 4));
 }
 
@@ -35,6 +36,7 @@ ThumbnailCache::~ThumbnailCache()
 {
     m_pool.clear();
     m_pool.waitForDone();
+    ShutdownGDIPlus();
 }
 
 QImage ThumbnailCache::Thumbnail(const QString &Path)
@@ -52,35 +54,40 @@ QImage ThumbnailCache::Thumbnail(const QString &Path)
     const QSize bound = m_bound;
     const auto start = [this](std::function<void()> task) { m_pool.start(std::move(task)); };
     zv::ui::startHandedOver(start, [this, self, key, path = info.absoluteFilePath(), bound] {
-        QImageReader reader(path);
-        reader.setAutoTransform(true);
-        const QSize size = reader.size();
-        if (size.isValid() && (size.width() > bound.width() || size.height() > bound.height()))
-            reader.setScaledSize(size.scaled(bound, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
-        // Most formats decode whole before they scale: a file that cannot hold the picture it
-        // claims is left unread, like one that cannot be read.
+        // Read within the preview's budget: a large picture reduced as it is read, or refused
+        // with the reason kept for the list to show, like a file that cannot be read.
         QFile file(path);
-        const QByteArray header = file.open(QIODevice::ReadOnly) ? file.read(10) : QByteArray();
-        QImage image;
-        if (PictureOutOfProportionText(DecodedPictureSize(size, header), reader.imageFormat(), file.size()).isEmpty()
-            && PngChunkPastTheEndText(file).isEmpty())
-            image = reader.read();
+        const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        const QString type = IdentifyMimeType(bytes);
+        ReducedPicture read;
+        if (!type.isEmpty() && type != QLatin1String("application/pdf"))
+            read = ReadReducedPicture(bytes, type, bound, PreviewBudgetBytes, QFileInfo(path).fileName(), 0, true);
+        QImage image = read.picture;
         if (!image.isNull() && (image.width() > bound.width() || image.height() > bound.height()))
             image = image.scaled(bound, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        const QString refused = read.refused;
         ++m_loads;
         // The pool is drained before the cache goes, so this is alive here; the delivery
         // is dropped by Qt when it has gone meanwhile.
-        zv::ui::postTo(this, [self, key, path, image] {
+        zv::ui::postTo(this, [self, key, path, image, refused] {
             if (self)
-                self->deliver(key, path, image);
+                self->deliver(key, path, image, refused);
         });
     });
     return {};
 }
 
-void ThumbnailCache::deliver(const QString &Key, const QString &Path, const QImage &Image)
+QString ThumbnailCache::Refused(const QString &Path) const
+{
+    const QFileInfo info(Path);
+    return info.isFile() ? m_refused.value(keyOf(info)) : QString();
+}
+
+void ThumbnailCache::deliver(const QString &Key, const QString &Path, const QImage &Image, const QString &Refused)
 {
     m_pending.remove(Key);
+    if (!Refused.isEmpty())
+        m_refused.insert(Key, Refused);
     // A file that cannot be read keeps an empty entry, so it is not read again and again.
     m_images.insert(Key, new QImage(Image));
     Q_EMIT ThumbnailReady(Path);

@@ -135,6 +135,12 @@ qint64 DecodedImageBytes(QSize Size, QImage::Format Format)
     return line * Size.height();
 }
 
+QImage::Format KnownImageFormat(int Format)
+{
+    return Format > QImage::Format_Invalid && Format < QImage::NImageFormats ? QImage::Format(Format)
+                                                                             : QImage::Format_Invalid;
+}
+
 QString PictureTooLargeText(QSize Size, QImage::Format Format)
 {
     const qint64 allowed = qint64(QImageReader::allocationLimit()) * 1024 * 1024;
@@ -149,21 +155,22 @@ QString PictureTooLargeText(QSize Size, QImage::Format Format)
         .arg(QImageReader::allocationLimit());
 }
 
-QString PictureOutOfProportionText(QSize Size, QImage::Format Format, qint64 FileBytes, qint64 DecodedBefore)
+QString PictureOutOfProportionText(QSize Size, QImage::Format Format, qint64 DataBytes, qint64 DecodedBefore)
 {
     // Up to 64 MB (16 megapixels, a picture a window can show whole at full size) any file may
     // decode to; beyond it no reader's compression gives more than about 11,000 bytes for each
-    // byte of file (a 12-bit LZW code stands for at most 4,096 pixels), so 16,384 leaves room.
+    // byte of image data (a 12-bit LZW code stands for at most 4,096 pixels), so 16,384 leaves
+    // room. Weighed against the image data, not the file: a comment holds no pixels.
     constexpr qint64 freeBytes = qint64(64) * 1024 * 1024;
     constexpr qint64 expansion = 16384;
     const qint64 bytes = DecodedBefore + DecodedImageBytes(Size, Format);
-    if (bytes <= freeBytes || bytes / expansion <= std::max<qint64>(FileBytes, 0))
+    if (bytes <= freeBytes || bytes / expansion <= std::max<qint64>(DataBytes, 0))
         return {};
-    return QStringLiteral("The picture is too large to show (%1 x %2 pixels): a file of %3 bytes cannot hold a "
-                          "picture that size, so it is probably damaged.")
+    return QStringLiteral("The picture is too large to show (%1 x %2 pixels): a file with %3 bytes of image data "
+                          "cannot hold a picture that size, so it is probably damaged.")
         .arg(Size.width())
         .arg(Size.height())
-        .arg(FileBytes);
+        .arg(DataBytes);
 }
 
 QString PngChunkPastTheEndText(QIODevice &Device)

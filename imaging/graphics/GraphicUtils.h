@@ -33,11 +33,14 @@ ZV_IMAGING_EXPORT int ImageMemoryLimit();
 // The bytes a decoded picture of this size and format takes (4 bytes a pixel for an unknown
 // format), and the words that say it is more than the toolkit's limit allows; empty within it.
 ZV_IMAGING_EXPORT qint64 DecodedImageBytes(QSize Size, QImage::Format Format);
+// The format a reader names before it decodes, taken as a number: the JPEG reader names one it
+// never set when the bytes hold no picture. Format_Invalid for any that is no format.
+ZV_IMAGING_EXPORT QImage::Format KnownImageFormat(int Format);
 ZV_IMAGING_EXPORT QString PictureTooLargeText(QSize Size, QImage::Format Format);
-// Why a picture of Size (Format), from a file of FileBytes bytes whose earlier frames took
-// DecodedBefore bytes, is not decoded because the file cannot hold it; empty when it can. Read
-// from the headers, before anything is allocated.
-ZV_IMAGING_EXPORT QString PictureOutOfProportionText(QSize Size, QImage::Format Format, qint64 FileBytes,
+// Why a picture of Size (Format), from a file holding DataBytes bytes of image data (see
+// PictureDataBytes) whose earlier frames took DecodedBefore bytes, is not decoded because the
+// file cannot hold it; empty when it can. Read from the headers, before anything is allocated.
+ZV_IMAGING_EXPORT QString PictureOutOfProportionText(QSize Size, QImage::Format Format, qint64 DataBytes,
                                                       qint64 DecodedBefore = 0);
 // Why a PNG read from Device (random access, at its start) is not decoded because one of its
 // chunks claims more bytes than the file has after it: the PNG library allocates and clears the

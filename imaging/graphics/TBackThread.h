@@ -23,6 +23,10 @@ namespace zvImaging70 {
 class MainThreadQueue;
 class TBackThread;
 
+// How much of a picture a worker decodes: within the preview's budget (reduced when larger), as
+// every picture shown before the user asks for it is; or whole, for the viewer the user opened.
+enum class PictureRead { Preview, Whole };
+
 // A notification from a worker, with the worker as sender; run on the main thread.
 using TWorkerEvent = std::function<void(TBackThread *Sender)>;
 
@@ -47,7 +51,7 @@ class ZV_IMAGING_EXPORT TBackThread
 public:
     // A raster worker or a document worker for the stream's bytes (from its position to its
     // end), started; none when the type is not recognised or the data cannot be read.
-    static TBackThread *CreateThread(QIODevice &Stream);
+    static TBackThread *CreateThread(QIODevice &Stream, PictureRead Read = PictureRead::Preview);
 
     TBackThread(const TBackThread &) = delete;
     TBackThread &operator=(const TBackThread &) = delete;

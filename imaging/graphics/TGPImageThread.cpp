@@ -1,6 +1,8 @@
 #include "imaging/graphics/TGPImageThread.h"
 
 #include "imaging/graphics/GraphicUtils.h"
+#include "imaging/graphics/PictureData.h"
+#include "imaging/graphics/RowReducer.h"
 #include "imaging/graphics/TiffWriter.h"
 #include "platform/Error.h"
 
@@ -9,17 +11,11 @@
 #include <QImageWriter>
 #include <QTransform>
 
+#include <utility>
+
 namespace zvImaging70 {
 
 namespace {
-
-// The format a reader names before it decodes. The JPEG reader names one it never set when the
-// bytes hold no picture: taken as a number, and only a format there is kept.
-QImage::Format knownFormat(int format)
-{
-    return format > QImage::Format_Invalid && format < QImage::NImageFormats ? QImage::Format(format)
-                                                                             : QImage::Format_Invalid;
-}
 
 // The decoding status names the owner is told, as the imaging platform reports them.
 QString statusName(QImageReader::ImageReaderError error)
@@ -66,37 +62,35 @@ QImage ScaleForThumbnail(const QImage &Source, int Size)
         scale = 1;
     const int w = std::max(1, int(Source.width() * scale));
     const int h = std::max(1, int(Source.height() * scale));
+    // Converted whole only when that costs little: a large scan is reduced a band at a time (a
+    // one-bit page made 32 bits whole takes 32 times its size).
+    if (DecodedImageBytes(Source.size(), QImage::Format_RGB32) > 4 * 1024 * 1024 && Source.depth() != 32)
+        return RowReducer::Reduce(Source, QSize(w, h)).convertToFormat(QImage::Format_RGB32);
     return Source.convertToFormat(QImage::Format_RGB32).scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
-QImage ReadThumbnail(const QByteArray &Data, int Size)
+QImage ReadThumbnail(const QByteArray &Data, int Size, const QString &Name, QString *Refused)
 {
     const QString type = IdentifyMimeType(Data);
     if (type.isEmpty() || type == QLatin1String("application/pdf"))
         return {};
-    QBuffer buffer;
-    buffer.setData(Data);
-    buffer.open(QIODevice::ReadOnly);
-    if (!PngChunkPastTheEndText(buffer).isEmpty())
-        return {};
-    QImageReader reader(&buffer, qtFormat(type));
-    reader.setDecideFormatFromContent(false);
-    const QSize size = DecodedPictureSize(reader.size(), Data.left(10));
-    const QImage::Format format = knownFormat(int(reader.imageFormat()));
-    if (!PictureTooLargeText(size, format).isEmpty() || !PictureOutOfProportionText(size, format, Data.size()).isEmpty())
-        return {};
-    return ScaleForThumbnail(reader.read(), Size);
+    // Read no larger than a few times the thumbnail, so that the last reduction is the toolkit's.
+    const ReducedPicture read = ReadReducedPicture(Data, type, QSize(Size, Size) * 4, PreviewBudgetBytes, Name);
+    if (Refused)
+        *Refused = read.refused;
+    return ScaleForThumbnail(read.picture, Size);
 }
 
-TGPImageThread *TGPImageThread::Create(const QByteArray &Data, const QString &MimeType)
+TGPImageThread *TGPImageThread::Create(const QByteArray &Data, const QString &MimeType, PictureRead Read)
 {
-    auto *worker = new TGPImageThread(Data, MimeType);
+    auto *worker = new TGPImageThread(Data, MimeType, Read);
     worker->Start();
     return worker;
 }
 
-TGPImageThread::TGPImageThread(const QByteArray &Data, const QString &MimeType)
+TGPImageThread::TGPImageThread(const QByteArray &Data, const QString &MimeType, PictureRead Read)
     : TBackThread(Data, MimeType)
+    , m_read(Read)
 {
 }
 
@@ -114,32 +108,54 @@ void TGPImageThread::Decode(const QByteArray &data)
         throw zv::Error(damaged);
     QImageReader reader(&buffer, qtFormat(MimeType()));
     reader.setDecideFormatFromContent(false);
-    QList<QImage> frames;
     const QByteArray format = reader.format();
-    const int count = format == "gif" ? 0 : reader.imageCount();
-    qint64 decoded = 0;
-    for (int i = 0;; ++i) {
-        // Pages are reached by number; an animation's frames follow one another.
-        if (count > 1 && (i >= count || !reader.jumpToImage(i)))
-            break;
-        // Said plainly, before the toolkit refuses it with a bare "invalid data" or allocates
-        // what the file cannot fill.
-        const QSize size = DecodedPictureSize(reader.size(), data.left(10));
-        const QImage::Format pixels = knownFormat(int(reader.imageFormat()));
-        if (const QString tooLarge = PictureTooLargeText(size, pixels); !tooLarge.isEmpty())
-            throw zv::Error(tooLarge);
-        if (const QString damaged = PictureOutOfProportionText(size, pixels, data.size(), decoded); !damaged.isEmpty())
-            throw zv::Error(damaged);
-        QImage frame = reader.read();
-        if (frame.isNull()) {
-            if (frames.isEmpty())
-                throw zv::Error(statusName(reader.error()));
-            break;
+    const bool preview = m_read == PictureRead::Preview;
+    QList<QImage> frames;
+    bool reduced = false;
+    // A picture shown before the user opens it is read within the preview's budget, each page
+    // reduced as it is read when it is larger. Every page is kept: a rotation writes them all.
+    if (preview && format != "gif") {
+        const int count = std::max(reader.imageCount(), 1);
+        for (int page = 0; page < count; ++page) {
+            const ReducedPicture read = ReadReducedPicture(data, MimeType(), QSize(), PreviewBudgetBytes, QString(), page);
+            if (read.picture.isNull()) {
+                if (!frames.isEmpty())
+                    break;
+                throw zv::Error(!read.refused.isEmpty() ? read.refused : statusName(read.error));
+            }
+            reduced = reduced || read.reduced;
+            frames.append(read.picture);
         }
-        decoded += frame.sizeInBytes();
-        frames.append(frame);
-        if (count <= 1 && format != "gif")
-            break;
+    } else {
+        const int count = format == "gif" ? 0 : reader.imageCount();
+        const qint64 dataBytes = PictureDataBytes(data);
+        qint64 decoded = 0;
+        for (int i = 0;; ++i) {
+            // Pages are reached by number; an animation's frames follow one another.
+            if (count > 1 && (i >= count || !reader.jumpToImage(i)))
+                break;
+            // Said plainly, before the toolkit refuses it with a bare "invalid data" or allocates
+            // what the file cannot fill.
+            const QSize size = DecodedPictureSize(reader.size(), data.left(10));
+            const QImage::Format pixels = KnownImageFormat(int(reader.imageFormat()));
+            if (const QString tooLarge = PictureTooLargeText(size, pixels); !tooLarge.isEmpty())
+                throw zv::Error(tooLarge);
+            if (const QString damaged = PictureOutOfProportionText(size, pixels, dataBytes, decoded); !damaged.isEmpty())
+                throw zv::Error(damaged);
+            // An animation's frames are as large as its screen: none is read reduced.
+            if (const qint64 bytes = DecodedImageBytes(size, pixels); preview && bytes > PreviewBudgetBytes)
+                throw zv::Error(PreviewTooLargeText(QString(), size, bytes, PreviewBudgetBytes));
+            QImage frame = reader.read();
+            if (frame.isNull()) {
+                if (frames.isEmpty())
+                    throw zv::Error(statusName(reader.error()));
+                break;
+            }
+            decoded += frame.sizeInBytes();
+            frames.append(frame);
+            if (count <= 1 && format != "gif")
+                break;
+        }
     }
     FrameDimension dimension = FrameDimension::None;
     if (format == "gif")
@@ -147,6 +163,7 @@ void TGPImageThread::Decode(const QByteArray &data)
     else if (frames.size() > 1)
         dimension = FrameDimension::Page;
     m_frames = frames;
+    m_reduced = reduced;
     // A rotation writes each page again as it was stored (a one-bit scan stays one bit).
     m_tiffStorage = MimeType() == QLatin1String("image/tiff") ? ReadTiffStorage(data) : QList<TiffPageStorage>();
     m_dimension.store(dimension);
@@ -208,6 +225,13 @@ void TGPImageThread::CreateTheThumbnail(int Size, const TWorkerEvent &Callback)
 
 void TGPImageThread::RotateThePage(int Page, int Angle)
 {
+    // The user's rotation writes the file again: from the picture whole, never from a reduced
+    // preview of it.
+    if (m_reduced) {
+        const PictureRead read = std::exchange(m_read, PictureRead::Whole);
+        Decode(LoadData());
+        m_read = read;
+    }
     const int index = std::clamp(Page - 1, 0, int(m_frames.size()) - 1);
     QList<QImage> frames = m_frames;
     if (Angle == 90 || Angle == 180 || Angle == 270)

@@ -16,13 +16,14 @@ class ZV_IMAGING_EXPORT TGPImageThread : public TBackThread
 public:
     enum class FrameDimension { None, Page, Time };
 
-    static TGPImageThread *Create(const QByteArray &Data, const QString &MimeType);
+    static TGPImageThread *Create(const QByteArray &Data, const QString &MimeType,
+                                  PictureRead Read = PictureRead::Preview);
 
     bool GetRotateAllowed() const override;
     FrameDimension Dimension() const { return m_dimension.load(); }
 
 protected:
-    TGPImageThread(const QByteArray &Data, const QString &MimeType);
+    TGPImageThread(const QByteArray &Data, const QString &MimeType, PictureRead Read);
 
     void CreateTheBuffer(int Page) override;
     void CreateTheThumbnail(int Size, const TWorkerEvent &Callback) override;
@@ -42,6 +43,8 @@ private:
     QList<TiffPageStorage> m_tiffStorage; // the worker's: how each page of a TIFF was stored
     std::atomic<FrameDimension> m_dimension{FrameDimension::None};
     int m_selected = 0;
+    PictureRead m_read; // the worker's
+    bool m_reduced = false; // the worker's: the frames are smaller than the picture
 };
 
 // A worker's load error in a user's words: a picture the toolkit could not decode (its status
@@ -49,9 +52,11 @@ private:
 ZV_IMAGING_EXPORT QString LoadFailureText(const QString &Error);
 // The scaled picture a thumbnail request makes: Size on the longer side, never enlarged.
 ZV_IMAGING_EXPORT QImage ScaleForThumbnail(const QImage &Source, int Size);
-// The thumbnail a raster worker would make of Data (its first page), read on the calling
-// thread; null when Data is no raster image of a known type or cannot be decoded. Safe on any
-// thread once the graphics subsystem has started.
-ZV_IMAGING_EXPORT QImage ReadThumbnail(const QByteArray &Data, int Size);
+// The thumbnail of Data (its first page), read on the calling thread within the preview's
+// budget: a large picture read reduced; null when Data is no raster image of a known type, or
+// cannot be decoded, or is refused (Refused, when given, then says why, naming Name). Safe on
+// any thread once the graphics subsystem has started.
+ZV_IMAGING_EXPORT QImage ReadThumbnail(const QByteArray &Data, int Size, const QString &Name = QString(),
+                                       QString *Refused = nullptr);
 
 } // namespace zvImaging70

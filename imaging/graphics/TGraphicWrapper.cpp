@@ -14,10 +14,10 @@
 
 namespace zvImaging70 {
 
-IGraphicPtr TGraphicWrapper::Create(QIODevice &Stream)
+IGraphicPtr TGraphicWrapper::Create(QIODevice &Stream, PictureRead Read)
 {
     std::shared_ptr<TGraphicWrapper> wrapper(new TGraphicWrapper);
-    TBackThread *worker = TBackThread::CreateThread(Stream);
+    TBackThread *worker = TBackThread::CreateThread(Stream, Read);
     if (!worker)
         throw zv::Error(QStringLiteral("Error loading image data"));
     wrapper->Attach(worker);

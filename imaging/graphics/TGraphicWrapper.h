@@ -1,6 +1,7 @@
 #pragma once
 
 #include "imaging/graphics/IGraphic.h"
+#include "imaging/graphics/TBackThread.h"
 
 #include <memory>
 
@@ -20,8 +21,9 @@ public:
     static constexpr int AbstractSize = 96;
 
     // The graphic of the stream's bytes (from its position); raises zv::Error
-    // "Error loading image data" when their type is not recognised.
-    static IGraphicPtr Create(QIODevice &Stream);
+    // "Error loading image data" when their type is not recognised. A picture is read within
+    // the preview's budget unless Read asks for it whole (the viewer the user opened).
+    static IGraphicPtr Create(QIODevice &Stream, PictureRead Read = PictureRead::Preview);
     ~TGraphicWrapper() override;
 
     bool GetImageAltered() const override;

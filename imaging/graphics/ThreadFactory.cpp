@@ -8,7 +8,7 @@
 
 namespace zvImaging70 {
 
-TBackThread *TBackThread::CreateThread(QIODevice &Stream)
+TBackThread *TBackThread::CreateThread(QIODevice &Stream, PictureRead Read)
 {
     try {
         const QByteArray data = Stream.readAll();
@@ -17,7 +17,7 @@ TBackThread *TBackThread::CreateThread(QIODevice &Stream)
             return nullptr;
         if (type.compare(QLatin1String("application/pdf"), Qt::CaseInsensitive) == 0)
             return TPDFThread::Create(data);
-        return TGPImageThread::Create(data, type);
+        return TGPImageThread::Create(data, type, Read);
     } catch (...) {
         return nullptr;
     }

@@ -1,10 +1,16 @@
 #include "imaging/graphics/TiffWriter.h"
 
 #include "imaging/graphics/GraphicUtils.h"
+#include "imaging/graphics/RowReducer.h"
 
 #include <QPainter>
 
 #include <tiffio.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdarg>
+#include <vector>
 
 namespace zvImaging70 {
 
@@ -198,6 +204,63 @@ QList<TiffPageStorage> ReadTiffStorage(const QByteArray &Data)
         TIFFClose(tiff);
     }
     return pages;
+}
+
+namespace {
+
+int quietly(TIFF *, void *, const char *, const char *, va_list)
+{
+    return 1; // a damaged page is told by the null picture, not on the console
+}
+
+} // namespace
+
+QImage ReadReducedTiffPage(const QByteArray &Data, int Page, QSize Target, qint64 Budget)
+{
+    if (!Data.startsWith(QByteArray("II\x2A\x00", 4)) && !Data.startsWith(QByteArray("MM\x00\x2A", 4)))
+        return {};
+    TImageDataStream in(Data);
+    in.open(QIODevice::ReadOnly);
+    TIFFOpenOptions *options = TIFFOpenOptionsAlloc();
+    // No single allocation of the library's own (a strip's compressed bytes, say) beyond the budget.
+    TIFFOpenOptionsSetMaxSingleMemAlloc(options, tmsize_t(Budget));
+    TIFFOpenOptionsSetErrorHandlerExtR(options, quietly, nullptr);
+    TIFFOpenOptionsSetWarningHandlerExtR(options, quietly, nullptr);
+    // "m": no mapping, every read goes through the stream.
+    TIFF *tiff = TIFFClientOpenExt("image", "rm", &in, readProc, writeProc, seekProc, closeProc, sizeProc, mapProc,
+                                   unmapProc, options);
+    TIFFOpenOptionsFree(options);
+    if (!tiff)
+        return {};
+    QImage picture;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    uint32_t rowsPerStrip = 0;
+    if (TIFFSetDirectory(tiff, tdir_t(Page)) && !TIFFIsTiled(tiff) && TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width)
+        && TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height) && width > 0 && height > 0
+        && TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip)) {
+        rowsPerStrip = std::clamp<uint32_t>(rowsPerStrip, 1, height);
+        char why[1024] = {};
+        // A strip is decoded whole as 32-bit pixels: one that is larger than the budget (a page
+        // stored as one strip) cannot be read a band at a time.
+        if (qint64(width) * rowsPerStrip * 4 <= Budget && width <= uint32_t(INT_MAX / 4) && height <= uint32_t(INT_MAX)
+            && TIFFRGBAImageOK(tiff, why)) {
+            std::vector<uint32_t> strip(size_t(width) * rowsPerStrip);
+            RowReducer reducer(QSize(int(width), int(height)), Target);
+            bool read = true;
+            for (uint32_t row = 0; read && row < height; row += rowsPerStrip) {
+                read = TIFFReadRGBAStrip(tiff, row, strip.data()) != 0;
+                // The strip comes bottom row first.
+                const uint32_t rows = std::min(rowsPerStrip, height - row);
+                for (uint32_t r = 0; read && r < rows; ++r)
+                    reducer.AddRow(reinterpret_cast<const uchar *>(strip.data() + size_t(rows - 1 - r) * width), true);
+            }
+            if (read)
+                picture = reducer.Result();
+        }
+    }
+    TIFFClose(tiff);
+    return picture;
 }
 
 QByteArray WriteTiffPages(const QList<QImage> &Pages, const QList<TiffPageStorage> &Storage)

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QList>
+#include <QSize>
 
 namespace zvImaging70 {
 
@@ -19,6 +20,11 @@ struct TiffPageStorage
 
 // The storage of each page of a TIFF file, first page first; empty for data that is no TIFF.
 ZV_IMAGING_EXPORT QList<TiffPageStorage> ReadTiffStorage(const QByteArray &Data);
+
+// Page Page (from 0) of a TIFF file reduced to Target as its strips are read, no strip decoded
+// taking more than Budget bytes: null when the page is tiled, stored in strips larger than that,
+// or cannot be read.
+ZV_IMAGING_EXPORT QImage ReadReducedTiffPage(const QByteArray &Data, int Page, QSize Target, qint64 Budget);
 
 // The pages as one TIFF file. A page whose Storage (by position) is one bit of one sample, a
 // black and white scan, stays one bit with its compression (G4 fax, say; one this library

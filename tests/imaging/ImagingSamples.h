@@ -77,27 +77,99 @@ inline QByteArray tiffNextDirectoryPastTheEnd()
     return file.replace(next, 4, offsetPastTheEnd());
 }
 
-// A PNG of w x h RGB pixels that holds no pixel data: its size can be read, its pixels not.
-inline QByteArray pngHead(quint32 w, quint32 h)
+inline QByteArray bigEndian(quint32 v)
 {
-    const auto crc = [](const QByteArray &bytes) {
-        quint32 c = 0xFFFFFFFFu;
-        for (const char byte : bytes) {
+    const char bytes[] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+    return QByteArray(bytes, 4);
+}
+
+// A PNG chunk: its length, type, data and check bytes.
+inline QByteArray pngChunk(const QByteArray &type, const QByteArray &data)
+{
+    quint32 c = 0xFFFFFFFFu;
+    for (const QByteArray &part : {type, data}) {
+        for (const char byte : part) {
             c ^= quint8(byte);
             for (int k = 0; k < 8; ++k)
                 c = (c & 1) ? (c >> 1) ^ 0xEDB88320u : c >> 1;
         }
-        return c ^ 0xFFFFFFFFu;
+    }
+    return bigEndian(quint32(data.size())) + type + data + bigEndian(c ^ 0xFFFFFFFFu);
+}
+
+// A PNG of w x h RGB pixels that holds no pixel data: its size can be read, its pixels not.
+inline QByteArray pngHead(quint32 w, quint32 h)
+{
+    return QByteArray("\x89PNG\r\n\x1A\n", 8) + pngChunk("IHDR", bigEndian(w) + bigEndian(h) + QByteArray("\x08\x02\x00\x00\x00", 5))
+           + pngChunk("IDAT", QByteArray("\x78\x9c\x03\x00\x00\x00\x00\x01", 8)) + pngChunk("IEND", {});
+}
+
+// A PNG of w x h transparent black RGBA pixels, whole and valid, whose image data is one deflate
+// block repeating "258 zeros again": about 1/160 of the 4 w h bytes it decodes to (a 8000 x 8000
+// picture, 256 MB decoded, in 1.6 MB). Written bit by bit here, in a few milliseconds; the
+// library's own compressor takes seconds over that many bytes.
+inline QByteArray expandingPng(quint32 w, quint32 h)
+{
+    QByteArray deflate("\x78\x01", 2); // no dictionary, fastest
+    quint32 bits = 0;
+    int count = 0;
+    const auto put = [&](quint32 value, int n) { // least significant bit first
+        for (int k = 0; k < n; ++k) {
+            bits |= ((value >> k) & 1) << count;
+            if (++count == 8) {
+                deflate += char(bits);
+                bits = 0;
+                count = 0;
+            }
+        }
     };
-    const auto be = [](quint32 v) {
-        const char bytes[] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
-        return QByteArray(bytes, 4);
+    // Fixed codes are written most significant bit first.
+    const auto code = [&](quint32 value, int n) {
+        for (int k = n - 1; k >= 0; --k)
+            put((value >> k) & 1, 1);
     };
-    const auto chunk = [&](const QByteArray &type, const QByteArray &data) {
-        return be(quint32(data.size())) + type + data + be(crc(type + data));
-    };
-    return QByteArray("\x89PNG\r\n\x1A\n", 8) + chunk("IHDR", be(w) + be(h) + QByteArray("\x08\x02\x00\x00\x00", 5))
-           + chunk("IDAT", QByteArray("\x78\x9c\x03\x00\x00\x00\x00\x01", 8)) + chunk("IEND", {});
+    const qint64 total = qint64(h) * (1 + 4 * qint64(w)); // each row: its filter byte, then the pixels
+    put(1, 1); // the last block
+    put(1, 2); // fixed codes
+    code(0x30, 8); // a literal zero
+    qint64 left = total - 1;
+    for (; left >= 258; left -= 258) {
+        code(0xC5, 8); // length 258
+        code(0, 5);    // distance 1
+    }
+    for (; left > 0; --left)
+        code(0x30, 8);
+    code(0, 7); // the end of the block
+    if (count > 0)
+        deflate += char(bits);
+    const quint32 adler = quint32(total % 65521) << 16 | 1u; // the sums of zeros
+    deflate += bigEndian(adler);
+    return QByteArray("\x89PNG\r\n\x1A\n", 8)
+           + pngChunk("IHDR", bigEndian(w) + bigEndian(h) + QByteArray("\x08\x06\x00\x00\x00", 5))
+           + pngChunk("IDAT", deflate) + pngChunk("IEND", {});
+}
+
+// A GIF of a screen of w x h and one 1 x 1 frame of two bytes of image data, after a comment of
+// commentBlocks blocks of 255 bytes.
+inline QByteArray gifOfScreen(int w, int h, int commentBlocks = 0)
+{
+    const auto word = [](int v) { return QByteArray(1, char(v & 0xFF)) + char((v >> 8) & 0xFF); };
+    QByteArray out = "GIF89a" + word(w) + word(h) + QByteArray("\x80\x00\x00\x00\x00\x00\xff\xff\xff", 9);
+    if (commentBlocks > 0) {
+        out += QByteArray("\x21\xfe", 2);
+        for (int i = 0; i < commentBlocks; ++i)
+            out += char(255) + QByteArray(255, 'x');
+        out += '\0';
+    }
+    return out + QByteArray(",\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00;", 16);
+}
+
+// A GIF of an 8192 x 16380 screen (512 MB decoded, just within the toolkit's limit) and one
+// 1 x 1 frame, padded with a comment to 33 KB: a file long enough for the screen, image data of
+// two bytes.
+inline QByteArray paddedGif()
+{
+    return gifOfScreen(8192, 16380, 132);
 }
 
 // One white 1 x 1 GIF.
@@ -172,12 +244,13 @@ inline void expectNoWorkers()
 
 namespace zvImaging70::samples {
 
-inline IGraphicPtr graphicOf(const QByteArray &bytes)
+// The graphic of the bytes, read whole as the viewer reads what the user opened, or as a preview.
+inline IGraphicPtr graphicOf(const QByteArray &bytes, PictureRead read = PictureRead::Whole)
 {
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
-    return TGraphicWrapper::Create(buffer);
+    return TGraphicWrapper::Create(buffer, read);
 }
 
 // Waits until the graphic is loaded (or failed) and its worker has nothing left to do.

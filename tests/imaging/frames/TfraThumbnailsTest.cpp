@@ -3,6 +3,7 @@
 #include "controls/listviews/TzvListGroup.h"
 #include "imaging/frames/ImagingResources.h"
 #include "imaging/graphics/GraphicUtils.h"
+#include "imaging/graphics/TGPImageThread.h"
 #include "testkit/FakeClock.h"
 #include "tests/imaging/ImagingShare.h"
 
@@ -253,4 +254,23 @@ TEST_F(Thumbnails, TheGroupsShowInTheSameOrderWhateverTheOrderOfTheirImages)
         EXPECT_EQ(frame.lgThumbnails->GroupHeader(0),
                   zvImaging70::GroupDisplayName(row.classes.first()));
     }
+}
+
+// A preview that its file cannot hold (a GIF padded to pass for its screen) is refused within the
+// preview's budget: its tile shows the broken picture and says why, naming the file.
+TEST_F(Thumbnails, ARefusedPreviewSaysWhyOnItsTile)
+{
+    put(QStringLiteral("padded.gif"), samples::paddedGif(), samples::paddedGif());
+    put(QStringLiteral("fine.jpg"), samples::jpeg(120, 90));
+    TfraThumbnails frame;
+    int ready = 0;
+    QObject::connect(&frame, &TfraThumbnails::ThumbnailReady, [&] { ++ready; });
+    frame.LoadImages({QStringLiteral("2^Images"), record(QStringLiteral("1"), QStringLiteral("padded.gif")),
+                      record(QStringLiteral("2"), QStringLiteral("fine.jpg"))});
+    ASSERT_TRUE(zv::testkit::waitFor([&] { return ready == 2; }, 20000));
+    const QString refused = frame.Tile(0)->toolTip(0);
+    EXPECT_TRUE(refused.startsWith(QLatin1String("padded.gif.abs: "))) << qPrintable(refused);
+    EXPECT_TRUE(refused.contains(QLatin1String("cannot hold a picture that size"))) << qPrintable(refused);
+    EXPECT_EQ(frame.ImageList().at(0), MakeThumbnailCell(ReadThumbnail(ImageBrokenData(), TfraThumbnails::ThumbnailSize), false));
+    EXPECT_TRUE(frame.Tile(1)->toolTip(0).isEmpty());
 }

@@ -37,5 +37,8 @@ TEST(ThumbnailCache, AFileThatCannotHoldItsPictureIsLeftUnread)
     EXPECT_EQ(cache.Pending(), 0);
     EXPECT_TRUE(cache.Thumbnail(root.filePath(QStringLiteral("claims.gif"))).isNull());
     EXPECT_EQ(cache.Thumbnail(root.filePath(QStringLiteral("pic.gif"))).size(), QSize(1, 1));
+    // The refused one says why, naming the file, for the file's entry to show.
+    EXPECT_TRUE(cache.Refused(root.filePath(QStringLiteral("claims.gif"))).startsWith(QLatin1String("claims.gif: ")));
+    EXPECT_TRUE(cache.Refused(root.filePath(QStringLiteral("pic.gif"))).isEmpty());
     EXPECT_EQ(cache.Loads(), 2); // each read once, the refused one too
 }

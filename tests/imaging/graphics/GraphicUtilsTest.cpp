@@ -80,8 +80,8 @@ TEST_F(GraphicUtils, MulDivRoundsHalvesAwayFromZero)
     EXPECT_EQ(MulDiv(5, 7, 0), -1);
 }
 
-// Up to 64 MB any file may decode; beyond, a file holds at least one byte for every 16,384 it
-// decodes to, counting what its earlier frames took.
+// Up to 64 MB any file may decode; beyond, a file holds at least one byte of image data for every
+// 16,384 it decodes to, counting what its earlier frames took.
 TEST_F(GraphicUtils, APictureBeyondAScreenfulMustBeInProportionToItsFile)
 {
     constexpr qint64 MB = 1024 * 1024;
@@ -90,7 +90,7 @@ TEST_F(GraphicUtils, APictureBeyondAScreenfulMustBeInProportionToItsFile)
         const char *name;
         QSize size;
         QImage::Format format;
-        qint64 fileBytes;
+        qint64 dataBytes;
         qint64 before;
         bool refused;
     } rows[] = {
@@ -104,7 +104,7 @@ TEST_F(GraphicUtils, APictureBeyondAScreenfulMustBeInProportionToItsFile)
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(!PictureOutOfProportionText(row.size, row.format, row.fileBytes, row.before).isEmpty(), row.refused);
+        EXPECT_EQ(!PictureOutOfProportionText(row.size, row.format, row.dataBytes, row.before).isEmpty(), row.refused);
     }
 }
 

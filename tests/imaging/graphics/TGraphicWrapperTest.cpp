@@ -2,6 +2,7 @@
 
 #include "imaging/graphics/GraphicUtils.h"
 #include "imaging/graphics/PdfKit.h"
+#include "imaging/graphics/PictureData.h"
 #include "imaging/graphics/TGPImageThread.h"
 #include "imaging/graphics/TPDFThread.h"
 #include "platform/Error.h"
@@ -461,13 +462,13 @@ TEST_F(GraphicWrapper, APictureTooLargeForTheMemoryAllowedSaysSo)
 TEST_F(GraphicWrapper, APictureItsFileCannotHoldIsRefusedBeforeItIsDecoded)
 {
     const QByteArray cut = samples::png(64, 64).chopped(40);
-    const QString damaged = QStringLiteral("The picture is too large to show (%1 x %2 pixels): a file of %3 bytes "
-                                           "cannot hold a picture that size, so it is probably damaged.");
+    const QString damaged = QStringLiteral("The picture is too large to show (%1 x %2 pixels): a file with %4 bytes "
+                                           "of image data cannot hold a picture that size, so it is probably damaged.");
     const struct
     {
         const char *name;
         QByteArray data;
-        QString error; // %3 is the file's size; empty: it loads
+        QString error; // %3 is the file's size, %4 its image data's; empty: it loads
         bool frames = false; // refused for all its frames; a thumbnail takes the first alone
     } rows[] = {
         {"a GIF of a 65535 x 65535 screen and a one-pixel image", gifClaiming({65535, 65535}, {1, 1}),
@@ -501,7 +502,12 @@ TEST_F(GraphicWrapper, APictureItsFileCannotHoldIsRefusedBeforeItIsDecoded)
             continue;
         }
         EXPECT_FALSE(g->GetLoaded());
-        EXPECT_EQ(g->GetLoadError(), row.error.contains(QLatin1String("%3")) ? row.error.arg(row.data.size()) : row.error);
+        QString error = row.error;
+        if (error.contains(QLatin1String("%3")))
+            error = error.arg(row.data.size());
+        if (error.contains(QLatin1String("%4")))
+            error = error.arg(PictureDataBytes(row.data));
+        EXPECT_EQ(g->GetLoadError(), error);
         EXPECT_EQ(LoadFailureText(g->GetLoadError()), g->GetLoadError());
         if (!row.frames)
             EXPECT_TRUE(ReadThumbnail(row.data, 64).isNull());
