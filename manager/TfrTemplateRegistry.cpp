@@ -263,11 +263,10 @@ TfrTemplateRegistry::Deletion TfrTemplateRegistry::deleteTemplate(const QString 
         if (!ReplyLost())
             RethrowNamed(QStringLiteral("delete the template ") + name, kStoreProcedure);
         const ReadBack held = readBackListed(name);
-        const QString text =
-            PageLostDeleteText(held, QStringLiteral("the template ") + name, m_context.shared.RPCBroker().Connected());
+        const QString text = PageLostDeleteText(held, QStringLiteral("the template ") + name, m_context.shared);
         // Signed on from the box: the list shows what the server holds now.
         if (TellPage(before.isEmpty() ? text : before + QStringLiteral("\r\n\r\n") + text, held == ReadBack::Missing,
-                     !m_context.shared.RPCBroker().Connected(), this))
+                     !m_context.shared.RPCBroker().Connected(), m_context.shared, this))
             reloadIfConnected(QString());
         return Deletion::Told;
     }
@@ -305,7 +304,7 @@ void TfrTemplateRegistry::copyOrRename(bool rename)
         if (!ReplyLost())
             RethrowNamed(QStringLiteral("save the template ") + newName, kStoreProcedure);
         const ReadBack held = readBackSaved(newName);
-        saved = PageLostStoreText(held, QStringLiteral("the template ") + newName, m_context.shared.RPCBroker().Connected());
+        saved = PageLostStoreText(held, QStringLiteral("the template ") + newName, m_context.shared);
         if (!rename || held != ReadBack::Found) {
             // The old one goes only once the new one stands: with that unknown, it stays.
             if (rename && held == ReadBack::Unreadable)
@@ -313,7 +312,7 @@ void TfrTemplateRegistry::copyOrRename(bool rename)
                     + QStringLiteral(" Once the list shows ") + newName + QStringLiteral(", delete ") + oldName
                     + QStringLiteral(" to finish the rename.");
             if (TellPage(saved, held == ReadBack::Found,
-                         held == ReadBack::Unreadable && !m_context.shared.RPCBroker().Connected(), this))
+                         held == ReadBack::Unreadable && !m_context.shared.RPCBroker().Connected(), m_context.shared, this))
                 reloadIfConnected(newName);
             return;
         }
@@ -325,7 +324,7 @@ void TfrTemplateRegistry::copyOrRename(bool rename)
         const QString unmoved = moveDefaults(oldName, newName);
         if (!unmoved.isEmpty()) {
             const QString text = (saved.isEmpty() ? QString() : saved + QStringLiteral("\r\n\r\n")) + unmoved;
-            TellPage(text, false, !m_context.shared.RPCBroker().Connected(), this);
+            TellPage(text, false, !m_context.shared.RPCBroker().Connected(), m_context.shared, this);
             reloadIfConnected(newName);
             return;
         }
@@ -476,7 +475,7 @@ void TfrTemplateRegistry::ImportTemplate(const QString &fileName)
         if (!ReplyLost())
             RethrowNamed(QStringLiteral("save the template ") + name, kStoreProcedure);
         const ReadBack held = readBackSaved(name);
-        TellPageLostStore(held, QStringLiteral("the template ") + name, m_context.shared.RPCBroker().Connected(), this,
+        TellPageLostStore(held, QStringLiteral("the template ") + name, m_context.shared, this,
                           [&] { return FoundIf(m_template.ServerHolds(name)); });
     }
 }

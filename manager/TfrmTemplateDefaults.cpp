@@ -263,9 +263,9 @@ void TfrmTemplateDefaults::ApplyClicked()
         };
         const ReadBack held = ReadBackQuietly(readAgain);
         if (value == QLatin1String("@"))
-            TellPageLostDelete(held, what, m_shared.RPCBroker().Connected(), this, readAgain);
+            TellPageLostDelete(held, what, m_shared, this, readAgain);
         else
-            TellPageLostStore(held, value + QStringLiteral(" as ") + what, m_shared.RPCBroker().Connected(), this, readAgain);
+            TellPageLostStore(held, value + QStringLiteral(" as ") + what, m_shared, this, readAgain);
         // A connection given up: once this box is answered the main form closes this dialog
         // (what it shows is stale) and tells the loss.
         if (!m_shared.RPCBroker().Connected())
