@@ -9,6 +9,7 @@
 #include "broker/fileman/TFMFiler.h"
 #include "broker/fileman/TFMFindOne.h"
 #include "broker/fileman/TFMGets.h"
+#include "broker/fileman/TFMHelpObj.h"
 #include "broker/fileman/TFMLister.h"
 #include "broker/fileman/TFMMemo.h"
 #include "broker/fileman/TFMValidator.h"
@@ -47,6 +48,35 @@ QString listCaption(const QTabWidget *pages, QWidget *list)
 {
     const int tab = pages->indexOf(list);
     return tab < 0 ? list->objectName() : pages->tabText(tab);
+}
+
+// Longer than this, a typed value is named by its start: a run with no space in it cannot
+// wrap, and would run past the box's edge.
+constexpr qsizetype kWholeValue = 40;
+constexpr qsizetype kValueStart = 24;
+
+// The server's refusal of a typed value in words a box can wrap, with the server's help for the
+// field after them: FileMan says there what the field takes ("Answer must be 3-80 characters in
+// length.").
+QString validatorRefusal(const zv::TFMValidator &validator, const QString &typed)
+{
+    QStringList lines;
+    for (const zv::TFMErrorObj &error : validator.Errors)
+        lines << error.ErrorLines.join(u' ').simplified();
+    lines.removeAll(QString());
+    QString reason = lines.isEmpty() ? QStringLiteral("the server does not accept this value") : lines.join(u' ');
+    if (typed.size() > kWholeValue) {
+        const QString named = typed.left(kValueStart) + QStringLiteral("... (%1 characters)").arg(typed.size());
+        if (reason.contains(typed))
+            reason.replace(typed, named);
+        else
+            reason += QStringLiteral(" The value entered: ") + named + u'.';
+    }
+    QStringList help;
+    for (const zv::TFMHelpObj &entry : validator.HelpItems)
+        help << entry.HelpLines.join(u' ').simplified();
+    help.removeAll(QString());
+    return help.isEmpty() ? reason : reason + u' ' + help.join(u' ');
 }
 
 } // namespace
@@ -367,11 +397,7 @@ bool TfrObjectRegistry::settleEntries()
             FMFiler->AddChangedControl(edit);
             continue;
         } else {
-            QStringList lines;
-            for (const zv::TFMErrorObj &error : FMValidator->Errors)
-                lines << error.ErrorLines.join(u' ').trimmed();
-            lines.removeAll(QString());
-            reason = lines.isEmpty() ? QStringLiteral("the server does not accept this value") : lines.join(u' ');
+            reason = validatorRefusal(*FMValidator, edit->text());
             FMValidator->ClearErrors();
         }
         refused << edit->FMDisplayName + QStringLiteral(": ") + reason;

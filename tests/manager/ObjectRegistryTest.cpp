@@ -38,6 +38,7 @@
 #include <QMenuBar>
 #include <QPaintEngine>
 #include <QPdfWriter>
+#include <QRegularExpression>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTcpServer>
@@ -512,6 +513,30 @@ TEST_F(ObjectRegistryTest, EveryRefusedEntryIsNamedInOneMessageAndNoEntryIsLost)
     EXPECT_EQ(registry.value(kPhoto, QStringLiteral("5")), QStringLiteral("200"));
     EXPECT_EQ(registry.value(kPhoto, QStringLiteral("17")), QStringLiteral("1"));
     EXPECT_FALSE(frame->btnApply->isEnabled());
+}
+
+// A value past the field's length is refused in words a box can wrap: the value is named by its
+// start and its length, and the server's help for the field says the limit. The entry stays as
+// typed, to be shortened.
+TEST_F(ObjectRegistryTest, ATooLongValueIsRefusedInWordsThatWrapAndSayTheLimit)
+{
+    startOnPage();
+    choose(kPhoto);
+    const QString typed(100, u'N');
+    frame->edtName->setText(typed);
+    prompts.answer(IDOK, QStringLiteral("Nothing was saved; these entries were not accepted:"));
+    frame->btnApply->click();
+    ASSERT_EQ(prompts.messages().size(), 1);
+    const QString message = prompts.messages().first();
+    EXPECT_TRUE(message.contains(QStringLiteral("\r\n    Name: The value 'NNNNNNNNNNNNNNNNNNNNNNNN... (100 characters)' "
+                                                "for field NAME in file OBJECT REGISTRY is not valid. Answer must be "
+                                                "1-80 characters in length.\r\n")))
+        << message.toStdString();
+    for (const QString &word : message.split(QRegularExpression(QStringLiteral("\\s+"))))
+        EXPECT_LE(word.size(), 40) << word.toStdString();
+    EXPECT_EQ(registry.value(kPhoto, QStringLiteral("1")), QStringLiteral("Patient photo"));
+    EXPECT_EQ(frame->edtName->text(), typed);
+    EXPECT_TRUE(frame->btnApply->isEnabled());
 }
 
 TEST_F(ObjectRegistryTest, ANewObjectIsAddedAndItsListsGoToTheNewRecord)
