@@ -1,29 +1,44 @@
 #include "manager/LostReply.h"
 
+#include "broker/TzvRPCBroker.h"
 #include "common/session/SignOnOffer.h"
+#include "manager/TdmodShared.h"
 #include "platform/Error.h"
 
 namespace zvManager {
 
 namespace {
 
-QString &refusedSignOn()
+// What a read-back that could not tell says while the connection is gone: Done is "stored" or
+// "deleted", Verb what the user should not do again unchecked ("save", "delete").
+QString unclearWhileGone(const QString &what, const QString &done, const QString &verb, TdmodShared &shared)
 {
-    static QString message;
-    return message;
+    // Nothing can be read again until the sign-on that follows the loss; with logins disabled
+    // the server refuses that one too.
+    const QString signOn = shared.SignOnRefusal().isEmpty()
+        ? QString()
+        : QStringLiteral("once logins are allowed again: the server refuses every sign-on while they are disabled");
+    return zv::LostReplyUnclearWhileGone(what, QStringLiteral("was ") + done, QStringLiteral("the page"), verb, signOn);
+}
+
+bool gone(ReadBack found, TdmodShared &shared)
+{
+    return found == ReadBack::Unreadable && !shared.RPCBroker().Connected();
+}
+
+// The box of a read-back, then, signed on from it, the read-back once more and its box: Took is
+// the answer that means the step took.
+ReadBack tellReadBack(ReadBack found, ReadBack took, const std::function<QString(ReadBack)> &text, TdmodShared &shared,
+                      QWidget *parent, const std::function<ReadBack()> &readAgain)
+{
+    if (!TellPage(text(found), found == took, gone(found, shared), shared, parent) || !readAgain)
+        return found;
+    const ReadBack again = ReadBackQuietly(readAgain);
+    TellLost(text(again), again == took, parent);
+    return again;
 }
 
 } // namespace
-
-void SetRefusedSignOn(const QString &message)
-{
-    refusedSignOn() = message;
-}
-
-QString RefusedSignOn()
-{
-    return refusedSignOn();
-}
 
 bool ReplyLost()
 {
@@ -39,61 +54,45 @@ ReadBack ReadBackQuietly(const std::function<ReadBack()> &read)
     }
 }
 
-QString PageLostStoreText(ReadBack found, const QString &what, bool connected)
+QString PageLostStoreText(ReadBack found, const QString &what, TdmodShared &shared)
 {
-    if (found == ReadBack::Unreadable && !connected)
-        return PageUnclearWhileGone(what, QStringLiteral("stored"), QStringLiteral("save"));
+    if (gone(found, shared))
+        return unclearWhileGone(what, QStringLiteral("stored"), QStringLiteral("save"), shared);
     return zv::LostStoreText(found, what, QStringLiteral("The page"), QStringLiteral("save"));
 }
 
-QString PageLostDeleteText(ReadBack found, const QString &what, bool connected)
+QString PageLostDeleteText(ReadBack found, const QString &what, TdmodShared &shared)
 {
-    if (found == ReadBack::Unreadable && !connected)
-        return PageUnclearWhileGone(what, QStringLiteral("deleted"), QStringLiteral("delete"));
+    if (gone(found, shared))
+        return unclearWhileGone(what, QStringLiteral("deleted"), QStringLiteral("delete"), shared);
     return zv::LostDeleteText(found, what, QStringLiteral("The page"));
 }
 
-QString PageUnsettledText(const QString &what, bool connected)
+QString PageUnsettledText(const QString &what, TdmodShared &shared)
 {
-    if (!connected)
-        return PageLostStoreText(ReadBack::Unreadable, what, false);
+    if (!shared.RPCBroker().Connected())
+        return PageLostStoreText(ReadBack::Unreadable, what, shared);
     return QStringLiteral("The server did not answer, and it cannot be told whether ") + what + QStringLiteral(" was stored.");
 }
 
-QString PageUnclearWhileGone(const QString &what, const QString &done, const QString &verb)
+ReadBack TellPageLostStore(ReadBack found, const QString &what, TdmodShared &shared, QWidget *parent,
+                           const std::function<ReadBack()> &readAgain)
 {
-    // Nothing can be read again until the sign-on that follows the loss; with logins disabled
-    // the server refuses that one too.
-    const QString signOn = RefusedSignOn().isEmpty()
-        ? QString()
-        : QStringLiteral("once logins are allowed again: the server refuses every sign-on while they are disabled");
-    return zv::LostReplyUnclearWhileGone(what, QStringLiteral("was ") + done, QStringLiteral("the page"), verb, signOn);
+    return tellReadBack(found, ReadBack::Found, [&](ReadBack held) { return PageLostStoreText(held, what, shared); }, shared,
+                        parent, readAgain);
 }
 
-void TellPageLostStore(ReadBack found, const QString &what, bool connected, QWidget *parent,
-                       const std::function<ReadBack()> &readAgain)
+ReadBack TellPageLostDelete(ReadBack found, const QString &what, TdmodShared &shared, QWidget *parent,
+                            const std::function<ReadBack()> &readAgain)
 {
-    const bool gone = found == ReadBack::Unreadable && !connected;
-    if (TellPage(PageLostStoreText(found, what, connected), found == ReadBack::Found, gone, parent) && readAgain) {
-        const ReadBack again = ReadBackQuietly(readAgain);
-        TellLost(PageLostStoreText(again, what, true), again == ReadBack::Found, parent);
-    }
+    return tellReadBack(found, ReadBack::Missing, [&](ReadBack held) { return PageLostDeleteText(held, what, shared); },
+                        shared, parent, readAgain);
 }
 
-void TellPageLostDelete(ReadBack found, const QString &what, bool connected, QWidget *parent,
-                        const std::function<ReadBack()> &readAgain)
-{
-    const bool gone = found == ReadBack::Unreadable && !connected;
-    if (TellPage(PageLostDeleteText(found, what, connected), found == ReadBack::Missing, gone, parent) && readAgain) {
-        const ReadBack again = ReadBackQuietly(readAgain);
-        TellLost(PageLostDeleteText(again, what, true), again == ReadBack::Missing, parent);
-    }
-}
-
-bool TellPage(const QString &text, bool took, bool gone, QWidget *parent)
+bool TellPage(const QString &text, bool took, bool gone, TdmodShared &shared, QWidget *parent)
 {
     // A sign-on the server would refuse is not offered.
-    if (gone && RefusedSignOn().isEmpty())
+    if (gone && shared.SignOnRefusal().isEmpty())
         return zv::TellGone(text, QString(), true, parent);
     TellLost(text, took, parent);
     return false;

@@ -35,4 +35,16 @@ QString RefusalText(const QString &Refused, const QString &Procedure)
     }
 }
 
+QString RefusalReason(const QString &Refused, const QString &Procedure)
+{
+    try {
+        throw;
+    } catch (const zv::EBrokerError &e) {
+        if (!e.Error.trimmed().isEmpty())
+            return e.Error.trimmed();
+    } catch (...) {
+    }
+    return RefusalText(Refused, Procedure).simplified();
+}
+
 } // namespace zvManager

@@ -17,5 +17,8 @@ std::exception_ptr NamedRefusal(const QString &Refused, const QString &Procedure
 [[noreturn]] void RethrowNamed(const QString &Refused, const QString &Procedure);
 // The text NamedRefusal's failure shows.
 QString RefusalText(const QString &Refused, const QString &Procedure);
+// The reason a sentence gives in brackets: the server's own words of a refusal, or
+// RefusalText's on one line when it gave none.
+QString RefusalReason(const QString &Refused, const QString &Procedure);
 
 } // namespace zvManager

@@ -8,10 +8,10 @@
 #include "common/mstrings/MFunctions.h"
 #include "common/session/zvPrinter.h"
 #include "common/update/UpdateTrust.h"
-#include "manager/LostReply.h"
 #include "platform/Error.h"
 #include "platform/settings/RegistryStore.h"
 #include "platform/text/AsciiCase.h"
+#include "platform/ui/Guard.h"
 #include "platform/ui/Prompts.h"
 
 #include <QActionGroup>
@@ -106,15 +106,11 @@ TdmodShared::TdmodShared(QObject *parent)
         });
         if (!signedOn)
             m_signOnRefusal = refusal;
-        SetRefusedSignOn(m_signOnRefusal);
         return signedOn;
     });
 }
 
-TdmodShared::~TdmodShared()
-{
-    SetRefusedSignOn(QString());
-}
+TdmodShared::~TdmodShared() = default;
 
 void TdmodShared::SharedListCall(const QString &procedure, const std::vector<zv::TParamValue> &values, QStringList &list)
 {
@@ -196,10 +192,7 @@ bool TdmodShared::SetParameter(const QString &name, const QString &value, const 
         SharedListCall(QStringLiteral("XANQMRPC SETPAR"), {name, value, entity}, reply);
     const QString error = reply.isEmpty() ? QString() : zv::Piece(reply.first(), QLatin1Char('^'), 2);
     if (error.isEmpty()) {
-        // Retrieving trusts the path the server now holds, whichever form saved it.
-        if (zv::text::asciiEqualsNoCase(name, kDefaultSourceParameter))
-            ReadDefaultSourcePath();
-        Q_EMIT parameterSaved(name);
+        ParameterStored(name);
         return true;
     }
     if (refusal)
@@ -207,6 +200,15 @@ bool TdmodShared::SetParameter(const QString &name, const QString &value, const 
     if (!quiet)
         showError(error);
     return false;
+}
+
+void TdmodShared::ParameterStored(const QString &name)
+{
+    // Retrieving trusts the path the server now holds, whichever form saved it; a read that
+    // fails is told, and the value stays stored.
+    if (zv::text::asciiEqualsNoCase(name, kDefaultSourceParameter))
+        zv::ui::guard([this] { ReadDefaultSourcePath(); });
+    Q_EMIT parameterSaved(name);
 }
 
 void TdmodShared::SetDefaultSourcePath(const QString &path)

@@ -54,6 +54,9 @@ public:
     // (ReadDefaultSourcePath) before that.
     bool SetParameter(const QString &name, const QString &value, const QString &entity, bool quiet,
                       QString *refusal = nullptr);
+    // A value is on file, stored by SetParameter or found by the read-back after a lost reply:
+    // a default source path is read back first, then parameterSaved is announced.
+    void ParameterStored(const QString &name);
 
     // Session lists: caption user, then station, session, process and login time; the
     // session number is the row's data.

@@ -219,8 +219,12 @@ private:
     // Apply sends it again.
     QList<RefusedList> saveLists(const QString &iens, QStringList &lostNotes, QStringList &notSent);
     // The filing's outcome cannot be told now: the lists not sent are named and every entry is
-    // kept; the next Apply reads the record first.
-    void tellFilingUnsettled(const QString &what);
+    // kept; the next Apply reads the record first, or the sign-on from the box does.
+    void tellFilingUnsettled(const QString &iens, const QString &progId);
+    // Signed on from that box: the record is read back at once, the page shows what is on file
+    // (the lists not sent kept as checked, every entry when the filing is not on file) and says
+    // what was found.
+    void readBackFilingSignedOn(const QString &iens, const QString &progId);
     // The captions of the changed lists, as a step is named ("the Security list").
     QStringList changedListSteps() const;
     // After a lost reply of the filing: whether the server holds what was sent; an added

@@ -9,6 +9,7 @@
 #include "broker/fileman/TFMFiler.h"
 #include "broker/fileman/TFMFindOne.h"
 #include "broker/fileman/TFMGets.h"
+#include "broker/fileman/TFMHelpObj.h"
 #include "broker/fileman/TFMLister.h"
 #include "broker/fileman/TFMMemo.h"
 #include "broker/fileman/TFMValidator.h"
@@ -49,6 +50,35 @@ QString listCaption(const QTabWidget *pages, QWidget *list)
     return tab < 0 ? list->objectName() : pages->tabText(tab);
 }
 
+// Longer than this, a typed value is named by its start: a run with no space in it cannot
+// wrap, and would run past the box's edge.
+constexpr qsizetype kWholeValue = 40;
+constexpr qsizetype kValueStart = 24;
+
+// The server's refusal of a typed value in words a box can wrap, with the server's help for the
+// field after them: FileMan says there what the field takes ("Answer must be 3-80 characters in
+// length.").
+QString validatorRefusal(const zv::TFMValidator &validator, const QString &typed)
+{
+    QStringList lines;
+    for (const zv::TFMErrorObj &error : validator.Errors)
+        lines << error.ErrorLines.join(u' ').simplified();
+    lines.removeAll(QString());
+    QString reason = lines.isEmpty() ? QStringLiteral("the server does not accept this value") : lines.join(u' ');
+    if (typed.size() > kWholeValue) {
+        const QString named = typed.left(kValueStart) + QStringLiteral("... (%1 characters)").arg(typed.size());
+        if (reason.contains(typed))
+            reason.replace(typed, named);
+        else
+            reason += QStringLiteral(" The value entered: ") + named + u'.';
+    }
+    QStringList help;
+    for (const zv::TFMHelpObj &entry : validator.HelpItems)
+        help << entry.HelpLines.join(u' ').simplified();
+    help.removeAll(QString());
+    return help.isEmpty() ? reason : reason + u' ' + help.join(u' ');
+}
+
 } // namespace
 
 QStringList TfrObjectRegistry::changedListSteps() const
@@ -61,10 +91,12 @@ QStringList TfrObjectRegistry::changedListSteps() const
     return steps;
 }
 
-void TfrObjectRegistry::tellFilingUnsettled(const QString &what)
+void TfrObjectRegistry::tellFilingUnsettled(const QString &iens, const QString &progId)
 {
-    const bool connected = m_context.shared.RPCBroker().Connected();
-    QString text = PageUnsettledText(what, connected);
+    TdmodShared &shared = m_context.shared;
+    const bool connected = shared.RPCBroker().Connected();
+    const QString what = QStringLiteral("the registration of ") + progId;
+    QString text = PageUnsettledText(what, shared);
     if (const QString notSent = zv::StepsNotSentText(changedListSteps()); !notSent.isEmpty())
         text += QStringLiteral("\r\n\r\n") + notSent;
     // A connection given up puts the page away (the main form tells it): what it showed is
@@ -73,8 +105,42 @@ void TfrObjectRegistry::tellFilingUnsettled(const QString &what)
                                        "sends only what is not.")
                       : QStringLiteral(" After the sign-on the page shows what is on file: enter again what it does not "
                                        "show.");
-    TellPage(text, false, !connected, this);
     btnApply->setEnabled(true);
+    if (TellPage(text, false, !connected, shared, this))
+        readBackFilingSignedOn(iens, progId);
+}
+
+void TfrObjectRegistry::readBackFilingSignedOn(const QString &iens, const QString &progId)
+{
+    QString added;
+    const ReadBack held = readBackFiling(iens, progId, &added);
+    if (held == ReadBack::Unreadable) {
+        tellFilingUnsettled(iens, progId);
+        return;
+    }
+    m_unsettledFiling = false;
+    const QStringList lists = changedListSteps();
+    if (held == ReadBack::Found) {
+        // The record as filed; the lists not sent stay as the user checked them.
+        QList<std::pair<QListWidget *, QStringList>> changed;
+        for (QListWidget *list : checkLists()) {
+            if (CheckListDataOf(list)->Changed)
+                changed.append({list, CheckedNames(list)});
+        }
+        ResetChanges();
+        reloadCaches();
+        ObjectChosen(false);
+        for (const auto &[list, checked] : std::as_const(changed)) {
+            FillCheckList(list, &checked);
+            CheckListDataOf(list)->Changed = true;
+        }
+        btnApply->setEnabled(!changed.isEmpty());
+    }
+    QString text = PageLostStoreText(held, QStringLiteral("the registration of ") + progId, m_context.shared);
+    if (!lists.isEmpty())
+        text += QStringLiteral("\r\n\r\nNot sent, and kept as you checked them: ") + zv::JoinNames(lists)
+            + QStringLiteral(". Apply saves them.");
+    TellLost(text, held == ReadBack::Found && lists.isEmpty(), this);
 }
 
 void TfrObjectRegistry::ApplyClicked()
@@ -107,14 +173,14 @@ void TfrObjectRegistry::ApplyClicked()
         if (m_unsettledFiling) {
             const ReadBack earlier = readBackFiling(iens, progId, &added);
             if (earlier == ReadBack::Unreadable) {
-                tellFilingUnsettled(what);
+                tellFilingUnsettled(iens, progId);
                 return;
             }
             m_unsettledFiling = false;
             if (earlier == ReadBack::Found) {
                 FMFiler->ClearChanges();
                 filed = true;
-                lostNotes << PageLostStoreText(earlier, what, true);
+                lostNotes << PageLostStoreText(earlier, what, m_context.shared);
             }
         }
         // A new object whose identifier the registry holds already (another session filed it,
@@ -137,18 +203,18 @@ void TfrObjectRegistry::ApplyClicked()
             const ReadBack found = readBackFiling(iens, progId, &added);
             if (found == ReadBack::Unreadable) {
                 m_unsettledFiling = true;
-                tellFilingUnsettled(what);
+                tellFilingUnsettled(iens, progId);
                 return;
             }
             if (found == ReadBack::Missing) {
                 // Not on file: the entries stay for another Apply.
-                TellPageLostStore(found, what, m_context.shared.RPCBroker().Connected(), this);
+                TellPageLostStore(found, what, m_context.shared, this);
                 btnApply->setEnabled(true);
                 return;
             }
             FMFiler->ClearChanges();
             filed = true;
-            lostNotes << PageLostStoreText(found, what, true);
+            lostNotes << PageLostStoreText(found, what, m_context.shared);
         }
         if (!filed) {
             // The entries stay as the user made them, so they can be corrected and filed again.
@@ -331,11 +397,7 @@ bool TfrObjectRegistry::settleEntries()
             FMFiler->AddChangedControl(edit);
             continue;
         } else {
-            QStringList lines;
-            for (const zv::TFMErrorObj &error : FMValidator->Errors)
-                lines << error.ErrorLines.join(u' ').trimmed();
-            lines.removeAll(QString());
-            reason = lines.isEmpty() ? QStringLiteral("the server does not accept this value") : lines.join(u' ');
+            reason = validatorRefusal(*FMValidator, edit->text());
             FMValidator->ClearErrors();
         }
         refused << edit->FMDisplayName + QStringLiteral(": ") + reason;
@@ -413,7 +475,7 @@ QList<TfrObjectRegistry::RefusedList> TfrObjectRegistry::saveLists(const QString
                 switch (readBackList(list, iens, checked)) {
                 case ReadBack::Found:
                     lostNotes << PageLostStoreText(ReadBack::Found, QStringLiteral("the ") + caption + QStringLiteral(" list"),
-                                                   true);
+                                                   m_context.shared);
                     break;
                 case ReadBack::Missing:
                     reason = QStringLiteral("the server did not answer, and the list on file is not this one");
@@ -454,7 +516,11 @@ void TfrObjectRegistry::DeleteClicked()
     }
     const QString progId = SelectedProgID();
     const QString what = QStringLiteral("the registration of ") + progId;
-    zv::TzvRPCBroker &broker = m_context.shared.RPCBroker();
+    TdmodShared &shared = m_context.shared;
+    zv::TzvRPCBroker &broker = shared.RPCBroker();
+    const QString notice = QStringLiteral("the notice of the change to the other sessions");
+    // Gone now is deleted, whoever did it; still there was not deleted.
+    const auto readBack = [&] { return ReadBackQuietly([&] { return FoundIf(isRegisteredOnServer(progId)); }); };
     bool deleted = false;
     QString lostNote;
     {
@@ -464,39 +530,48 @@ void TfrObjectRegistry::DeleteClicked()
         } catch (...) {
             if (!ReplyLost())
                 RethrowNamed(QStringLiteral("delete ") + what, QStringLiteral("DDR DELETE ENTRY"));
-            // Gone now is deleted, whoever did it; still there was not deleted.
-            const ReadBack found = ReadBackQuietly([&] { return FoundIf(isRegisteredOnServer(progId)); });
+            const ReadBack found = readBack();
             deleted = found == ReadBack::Missing;
-            lostNote = PageLostDeleteText(found, what, m_context.shared.RPCBroker().Connected());
+            lostNote = PageLostDeleteText(found, what, shared);
         }
         // A record another session deleted meanwhile is deleted all the same.
         if (!deleted && lostNote.isEmpty())
-            deleted = ReadBackQuietly([&] { return FoundIf(isRegisteredOnServer(progId)); }) == ReadBack::Missing;
+            deleted = readBack() == ReadBack::Missing;
+    }
+    // With the connection given up nothing more is sent until the sign-on the box offers; signed
+    // on from it, the registry is read again at once and that answer stands.
+    while (!lostNote.isEmpty() && !broker.Connected()) {
+        if (!TellPage(lostNote + QStringLiteral("\r\n\r\n") + zv::StepsNotSentText({notice}), deleted, true, shared, this)) {
+            // The main form tells the loss and puts the page away.
+            if (deleted)
+                ResetChanges();
+            lboxObjects->setFocus();
+            return;
+        }
+        const ReadBack found = readBack();
+        deleted = found == ReadBack::Missing;
+        lostNote = PageLostDeleteText(found, what, shared);
     }
     if (deleted)
         ResetChanges();
     else if (lostNote.isEmpty())
         zv::ShowError(QStringLiteral("Unable to delete the object registration."));
     // Other sessions hear of the change either way; a notice whose reply is lost is not sent again.
-    // A refused notice is told, and the page still shows what the registry holds. With the
-    // connection given up (the delete's own reply lost) there is nobody to tell until the next
-    // sign-on, and the main form tells the loss.
+    // A refused notice is told, and the page still shows what the registry holds.
     QString noticeRefused;
-    if (!broker.Connected() && !lostNote.isEmpty())
-        lostNote += QStringLiteral("\r\n\r\n") + zv::StepsNotSentText({QStringLiteral("the notice of the change to the other sessions")});
     try {
         if (broker.Connected())
             broker.CallRPC(QStringLiteral("XANNBEVT BCAST"), {QStringLiteral("REGISTRY.OBJECT")});
     } catch (...) {
         if (!ReplyLost())
-            noticeRefused =
-                RefusalText(QStringLiteral("tell the other sessions of the change"), QStringLiteral("XANNBEVT BCAST"));
+            noticeRefused = RefusalText(QStringLiteral("tell the other sessions of the change"), QStringLiteral("XANNBEVT BCAST"));
         else
-            lostNote += (lostNote.isEmpty() ? QString() : QStringLiteral("\r\n\r\n"))
-                + LostSendText(QStringLiteral("the notice of the change to the other sessions"));
+            lostNote += (lostNote.isEmpty() ? QString() : QStringLiteral("\r\n\r\n")) + LostSendText(notice);
     }
+    // A notice lost with the connection leaves nothing to read back: signed on from its box or
+    // not, the page shows what the registry holds once it can be read.
     if (!lostNote.isEmpty())
-        TellPage(lostNote, deleted, !broker.Connected(), this);
+        TellPage(lostNote, deleted, !broker.Connected(), shared, this);
     if (!noticeRefused.isEmpty())
         zv::ShowError(noticeRefused);
     // A connection given up is told by the main form, which puts the page away.

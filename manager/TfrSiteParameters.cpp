@@ -426,10 +426,7 @@ void TfrSiteParameters::takeAsStored(Field &field, const QString &value)
 {
     field.loaded = value;
     field.unsettled = false;
-    TdmodShared &shared = m_context.shared;
-    if (zv::text::asciiEqualsNoCase(field.name, kDefaultSourceParameter))
-        zv::ui::guard([&shared] { shared.ReadDefaultSourcePath(); });
-    Q_EMIT shared.parameterSaved(field.name);
+    m_context.shared.ParameterStored(field.name);
 }
 
 bool TfrSiteParameters::ApplyParameterValues()
@@ -439,11 +436,12 @@ bool TfrSiteParameters::ApplyParameterValues()
         return false;
     TdmodShared &shared = m_context.shared;
     bool stored = true;
+    bool refused = false;
     QStringList lost; // what the read-backs after lost replies found
     bool lostTook = true;
     // Entries not written, or not known to be: they stay as the user made them, pending, so
     // that a second Apply sends only those.
-    std::vector<std::pair<size_t, QString>> notStored;
+    Entries notStored;
     std::exception_ptr failure; // a call that failed outright stops the steps after it
     bool unknown = false;       // a value whose outcome cannot be told now stops them too
     QStringList notSent;        // the values not sent because of it
@@ -477,17 +475,19 @@ bool TfrSiteParameters::ApplyParameterValues()
                     stored = false;
                     unknown = true;
                     lostTook = false;
-                    lost << PageUnsettledText(what, shared.RPCBroker().Connected());
+                    lost << PageUnsettledText(what, shared);
                     notStored.emplace_back(i, value);
                     continue;
                 }
                 field.unsettled = false;
             }
             try {
-                if (!shared.SetParameter(field.name, value, m_entity, false))
+                if (!shared.SetParameter(field.name, value, m_entity, false)) {
                     stored = false;
-                else
+                    refused = true;
+                } else {
                     field.loaded = value;
+                }
             } catch (...) {
                 if (!ReplyLost()) {
                     stored = false;
@@ -498,8 +498,7 @@ bool TfrSiteParameters::ApplyParameterValues()
                 // The server may have stored it: the value it holds now tells, and the next
                 // field goes on from there.
                 const ReadBack held = readBack(field, value);
-                lost << (held == ReadBack::Unreadable ? PageUnsettledText(what, shared.RPCBroker().Connected())
-                                                      : PageLostStoreText(held, what, shared.RPCBroker().Connected()));
+                lost << (held == ReadBack::Unreadable ? PageUnsettledText(what, shared) : PageLostStoreText(held, what, shared));
                 if (held == ReadBack::Found) {
                     takeAsStored(field, value);
                     continue;
@@ -515,38 +514,103 @@ bool TfrSiteParameters::ApplyParameterValues()
             }
         }
     }
-    // The page shows what the server holds, when it can be asked (a connection given up after
-    // a lost reply is told by the main form, after what the read-backs found); the entries not
-    // written stay either way.
-    if (shared.RPCBroker().Connected()) {
-        if (!failure && !unknown)
-            LoadParameterValues();
-        else
-            zv::ui::guard([this] { LoadParameterValues(); });
-    }
-    m_kept.clear();
-    m_keptFor = shared.RPCBroker().Server() + u':' + QString::number(shared.RPCBroker().Port());
-    for (const auto &[index, value] : notStored) {
-        showEntry(m_fields[index], value);
-        m_kept.push_back({m_fields[index].name, value});
-    }
-    if (!notStored.empty())
-        MarkModified();
+    // A connection given up after a lost reply is told by the main form, after what the
+    // read-backs found.
+    showHeldKeeping(notStored, failure || unknown);
     if (!lost.isEmpty()) {
         QString text = lost.join(QStringLiteral("\r\n\r\n"));
         if (!notSent.isEmpty())
             text += QStringLiteral("\r\n\r\n") + zv::StepsNotSentText(notSent);
         if (unknown)
-            text += shared.RPCBroker().Connected()
-                ? QStringLiteral(" The page keeps your entries; the next Apply reads what is on file first and sends only "
-                                 "what is not.")
-                : QStringLiteral(" The page keeps your entries; after the next sign-on it shows again those that are not "
-                                 "on file.");
-        TellPage(text, lostTook, unknown && !shared.RPCBroker().Connected(), this);
+            text += keptEntriesText();
+        // Signed on from the box: what the server holds is read and shown now.
+        if (TellPage(text, lostTook, unknown && !shared.RPCBroker().Connected(), shared, this))
+            stored = readBackSignedOn() && !refused && !failure;
     }
     if (failure)
         std::rethrow_exception(failure);
     return stored;
+}
+
+void TfrSiteParameters::showHeldKeeping(const Entries &entries, bool loadQuietly)
+{
+    // The page shows what the server holds, when it can be asked; the entries stay over it
+    // either way, kept for the sign-on that follows a connection given up.
+    zv::TzvRPCBroker &broker = m_context.shared.RPCBroker();
+    if (broker.Connected()) {
+        if (!loadQuietly)
+            LoadParameterValues();
+        else
+            zv::ui::guard([this] { LoadParameterValues(); });
+    }
+    m_kept.clear();
+    m_keptFor = broker.Server() + u':' + QString::number(broker.Port());
+    for (const auto &[index, value] : entries) {
+        showEntry(m_fields[index], value);
+        m_kept.push_back({m_fields[index].name, value});
+    }
+    if (!entries.empty())
+        MarkModified();
+}
+
+QString TfrSiteParameters::keptEntriesText() const
+{
+    return m_context.shared.RPCBroker().Connected()
+        ? QStringLiteral(" The page keeps your entries; the next Apply reads what is on file first and sends only what "
+                         "is not.")
+        : QStringLiteral(" The page keeps your entries; after the next sign-on it shows again those that are not on "
+                         "file.");
+}
+
+bool TfrSiteParameters::readBackSignedOn()
+{
+    TdmodShared &shared = m_context.shared;
+    QStringList found; // what each read-back found
+    bool took = true;
+    bool unknown = false;
+    QList<const Field *> readBackNow;
+    m_kept.clear();
+    {
+        const QScopedValueRollback<bool> applying(m_applying, true);
+        for (Field &field : m_fields) {
+            const QString value = fieldValue(field);
+            if (field.tag == tagLabel || value == field.loaded)
+                continue;
+            if (field.unsettled) {
+                const ReadBack held = readBack(field, value);
+                found << (held == ReadBack::Unreadable ? PageUnsettledText(stepName(field), shared)
+                                                       : PageLostStoreText(held, stepName(field), shared));
+                readBackNow << &field;
+                if (held == ReadBack::Found) {
+                    takeAsStored(field, value);
+                    continue;
+                }
+                took = false;
+                field.unsettled = held == ReadBack::Unreadable;
+                unknown = unknown || field.unsettled;
+            }
+            m_kept.push_back({field.name, value});
+        }
+    }
+    // What the server holds now, with each entry it does not hold over it.
+    if (shared.RPCBroker().Connected()) {
+        zv::ui::guard([this] { LoadParameterValues(); });
+        restoreKeptEntries();
+    }
+    QStringList kept;
+    for (const Field &field : m_fields) {
+        if (field.tag != tagLabel && fieldValue(field) != field.loaded && !readBackNow.contains(&field))
+            kept << stepName(field);
+    }
+    QString text = found.join(QStringLiteral("\r\n\r\n"));
+    if (unknown)
+        text += keptEntriesText();
+    else if (!kept.isEmpty())
+        text += QStringLiteral("\r\n\r\nNot on file, and kept as you entered them: ") + zv::JoinNames(kept)
+            + QStringLiteral(". Apply sends them.");
+    if (TellPage(text, took, unknown && !shared.RPCBroker().Connected(), shared, this))
+        return readBackSignedOn();
+    return !hasPendingChanges();
 }
 
 void TfrSiteParameters::restoreKeptEntries()

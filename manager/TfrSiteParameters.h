@@ -6,6 +6,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <utility>
 #include <vector>
 
 class QPushButton;
@@ -97,8 +98,20 @@ private:
     void parameterSaved(const QString &name);
     // What the server holds of the field, against what it would write.
     zv::ReadBack readBack(const Field &field, const QString &value) const;
+    // Entries by their field's index, with the value each would write.
+    using Entries = std::vector<std::pair<size_t, QString>>;
+
     // The field's value is on file: it is no longer pending.
     void takeAsStored(Field &field, const QString &value);
+    // Shows what the server holds (a failed read is told rather than raised when loadQuietly)
+    // with the entries over it, pending and kept for the next sign-on.
+    void showHeldKeeping(const Entries &entries, bool loadQuietly);
+    // What an Apply whose value cannot be told says of the entries it keeps.
+    QString keptEntriesText() const;
+    // Signed on from an Apply's box: each value sent with no answer is read back at once, the
+    // page shows what the server holds with the entries not on file kept, and says what was
+    // found. True when every entry is on file.
+    bool readBackSignedOn();
     // After a build for the server the entries were kept for: each one found on file is
     // dropped, the others shown as pending entries.
     void restoreKeptEntries();

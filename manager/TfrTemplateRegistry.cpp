@@ -1,6 +1,5 @@
 #include "manager/TfrTemplateRegistry.h"
 
-#include "broker/EBrokerError.h"
 #include "broker/TzvRPCBroker.h"
 #include "common/mstrings/MFunctions.h"
 #include "common/session/LostReply.h"
@@ -11,6 +10,7 @@
 #include "manager/LostReply.h"
 #include "manager/Refusal.h"
 #include "manager/TdmodShared.h"
+#include "manager/TemplateAssociation.h"
 #include "manager/TfrmCopyRename.h"
 #include "manager/TfrmTemplateAssoc.h"
 #include "manager/TfrmTemplateDefaults.h"
@@ -41,47 +41,6 @@ const QString kUnableToRead = QStringLiteral("Unable to read the template from t
 constexpr int kTemplateFileKind = 1;
 const QString kDefaultParameter = QStringLiteral("XANQM DEFAULT TEMPLATE");
 const QString kAssociations = QStringLiteral("XANQMCFG TMPLPARX");
-
-// One default template setting, from an association line (template^level code^item^IEN).
-struct DefaultSetting
-{
-    QString templateName;
-    QString entity; // as the parameter call takes it: "SYS", "DIV.`12"
-    QString shown;  // "the system", "NORTH CLINIC (Division)"
-};
-
-// Inside a catch block: the server's own words of a refusal, or what was refused when it gave
-// none.
-QString refusalReason(const QString &refused, const QString &procedure)
-{
-    try {
-        throw;
-    } catch (const zv::EBrokerError &e) {
-        if (!e.Error.trimmed().isEmpty())
-            return e.Error.trimmed();
-    } catch (...) {
-    }
-    return RefusalText(refused, procedure).simplified();
-}
-
-QList<DefaultSetting> defaultSettings(const QStringList &lines)
-{
-    QList<DefaultSetting> settings;
-    for (const QString &line : lines) {
-        if (line.isEmpty())
-            continue;
-        const QString code = zv::Piece(line, QLatin1Char('^'), 2);
-        const QString item = zv::Piece(line, QLatin1Char('^'), 3);
-        const QString ien = zv::Piece(line, QLatin1Char('^'), 4);
-        const int level = TfrmTemplateAssoc::LevelIndex(code);
-        DefaultSetting setting{zv::Piece(line, QLatin1Char('^'), 1), ien.isEmpty() ? code : code + QStringLiteral(".`") + ien,
-                               level == 0 ? QStringLiteral("the system")
-                                          : (item.isEmpty() ? ien : item) + QStringLiteral(" (")
-                                                + TfrmTemplateAssoc::LevelNames().at(level) + QLatin1Char(')')};
-        settings << setting;
-    }
-    return settings;
-}
 
 // A name the server can key a template by: not empty, no "^" and no control characters.
 bool isUsableName(const QString &name)
@@ -304,11 +263,10 @@ TfrTemplateRegistry::Deletion TfrTemplateRegistry::deleteTemplate(const QString 
         if (!ReplyLost())
             RethrowNamed(QStringLiteral("delete the template ") + name, kStoreProcedure);
         const ReadBack held = readBackListed(name);
-        const QString text =
-            PageLostDeleteText(held, QStringLiteral("the template ") + name, m_context.shared.RPCBroker().Connected());
+        const QString text = PageLostDeleteText(held, QStringLiteral("the template ") + name, m_context.shared);
         // Signed on from the box: the list shows what the server holds now.
         if (TellPage(before.isEmpty() ? text : before + QStringLiteral("\r\n\r\n") + text, held == ReadBack::Missing,
-                     !m_context.shared.RPCBroker().Connected(), this))
+                     !m_context.shared.RPCBroker().Connected(), m_context.shared, this))
             reloadIfConnected(QString());
         return Deletion::Told;
     }
@@ -346,7 +304,7 @@ void TfrTemplateRegistry::copyOrRename(bool rename)
         if (!ReplyLost())
             RethrowNamed(QStringLiteral("save the template ") + newName, kStoreProcedure);
         const ReadBack held = readBackSaved(newName);
-        saved = PageLostStoreText(held, QStringLiteral("the template ") + newName, m_context.shared.RPCBroker().Connected());
+        saved = PageLostStoreText(held, QStringLiteral("the template ") + newName, m_context.shared);
         if (!rename || held != ReadBack::Found) {
             // The old one goes only once the new one stands: with that unknown, it stays.
             if (rename && held == ReadBack::Unreadable)
@@ -354,7 +312,7 @@ void TfrTemplateRegistry::copyOrRename(bool rename)
                     + QStringLiteral(" Once the list shows ") + newName + QStringLiteral(", delete ") + oldName
                     + QStringLiteral(" to finish the rename.");
             if (TellPage(saved, held == ReadBack::Found,
-                         held == ReadBack::Unreadable && !m_context.shared.RPCBroker().Connected(), this))
+                         held == ReadBack::Unreadable && !m_context.shared.RPCBroker().Connected(), m_context.shared, this))
                 reloadIfConnected(newName);
             return;
         }
@@ -366,7 +324,7 @@ void TfrTemplateRegistry::copyOrRename(bool rename)
         const QString unmoved = moveDefaults(oldName, newName);
         if (!unmoved.isEmpty()) {
             const QString text = (saved.isEmpty() ? QString() : saved + QStringLiteral("\r\n\r\n")) + unmoved;
-            TellPage(text, false, !m_context.shared.RPCBroker().Connected(), this);
+            TellPage(text, false, !m_context.shared.RPCBroker().Connected(), m_context.shared, this);
             reloadIfConnected(newName);
             return;
         }
@@ -400,52 +358,52 @@ void TfrTemplateRegistry::copyOrRename(bool rename)
 QString TfrTemplateRegistry::moveDefaults(const QString &oldName, const QString &newName)
 {
     zv::TzvRPCBroker &broker = m_context.shared.RPCBroker();
-    const auto naming = [&oldName](const QList<DefaultSetting> &settings) {
-        QList<DefaultSetting> found;
-        for (const DefaultSetting &setting : settings) {
+    const auto naming = [&oldName](const QList<TemplateAssociation> &settings) {
+        QList<TemplateAssociation> found;
+        for (const TemplateAssociation &setting : settings) {
             if (zv::text::asciiEqualsNoCase(setting.templateName, oldName))
                 found << setting;
         }
         return found;
     };
     const QString kept = oldName + QStringLiteral(" was kept, so that they name a template that is on file.");
-    QList<DefaultSetting> before;
+    QList<TemplateAssociation> before;
     try {
         QStringList lines;
         m_context.shared.SharedListCall(kAssociations, {}, lines);
-        before = naming(defaultSettings(lines));
+        before = naming(ReadTemplateAssociations(lines));
     } catch (...) {
         return QStringLiteral("The template is on file as %1, but the default templates could not be read (%2), so it "
                               "cannot be told which of them name %3. %4 Once Associations... shows them, set those that "
                               "name %3 to %1 under Defaults..., then delete %3.")
-            .arg(newName, refusalReason(QStringLiteral("read the default templates"), kAssociations), oldName, kept);
+            .arg(newName, RefusalReason(QStringLiteral("read the default templates"), kAssociations), oldName, kept);
     }
     // Each move is a store: refused says why; a lost reply is read back below with the rest.
     QHash<QString, QString> refused; // by entity: the server's reason
-    for (const DefaultSetting &setting : std::as_const(before)) {
+    for (const TemplateAssociation &setting : std::as_const(before)) {
         if (!broker.Connected())
             break;
         try {
             QString reason;
-            if (!m_context.shared.SetParameter(kDefaultParameter, newName, setting.entity, true, &reason))
-                refused.insert(setting.entity, reason);
+            if (!m_context.shared.SetParameter(kDefaultParameter, newName, setting.entity(), true, &reason))
+                refused.insert(setting.entity(), reason);
         } catch (...) {
             if (!ReplyLost())
-                refused.insert(setting.entity, refusalReason(QStringLiteral("set ") + newName
-                                                                 + QStringLiteral(" as the default template of ") + setting.shown,
+                refused.insert(setting.entity(), RefusalReason(QStringLiteral("set ") + newName
+                                                                 + QStringLiteral(" as the default template of ") + setting.shown(),
                                                              QStringLiteral("XANQMRPC SETPAR")));
         }
     }
     if (before.isEmpty())
         return {};
     // What the server holds now decides, whatever each call answered.
-    QList<DefaultSetting> still;
+    QList<TemplateAssociation> still;
     bool read = false;
     if (broker.Connected()) {
         try {
             QStringList lines;
             m_context.shared.SharedListCall(kAssociations, {}, lines);
-            still = naming(defaultSettings(lines));
+            still = naming(ReadTemplateAssociations(lines));
             read = true;
         } catch (...) {
         }
@@ -453,9 +411,9 @@ QString TfrTemplateRegistry::moveDefaults(const QString &oldName, const QString 
     if (read && still.isEmpty())
         return {};
     QStringList names;
-    for (const DefaultSetting &setting : read ? still : before) {
-        const QString reason = refused.value(setting.entity).simplified(); // one line in the sentence
-        names << (reason.isEmpty() ? setting.shown : setting.shown + QStringLiteral(" (") + reason + QLatin1Char(')'));
+    for (const TemplateAssociation &setting : read ? still : before) {
+        const QString reason = refused.value(setting.entity()).simplified(); // one line in the sentence
+        names << (reason.isEmpty() ? setting.shown() : setting.shown() + QStringLiteral(" (") + reason + QLatin1Char(')'));
     }
     if (!read) {
         const QString signOn = broker.Connected() ? QStringLiteral("Once Associations... shows them")
@@ -517,7 +475,7 @@ void TfrTemplateRegistry::ImportTemplate(const QString &fileName)
         if (!ReplyLost())
             RethrowNamed(QStringLiteral("save the template ") + name, kStoreProcedure);
         const ReadBack held = readBackSaved(name);
-        TellPageLostStore(held, QStringLiteral("the template ") + name, m_context.shared.RPCBroker().Connected(), this,
+        TellPageLostStore(held, QStringLiteral("the template ") + name, m_context.shared, this,
                           [&] { return FoundIf(m_template.ServerHolds(name)); });
     }
 }

@@ -62,13 +62,9 @@ void TfrmDefaultSourcePath::updateClicked()
             RethrowNamed(QStringLiteral("store the default source path ") + wanted, QStringLiteral("XANQMRPC SETPAR"));
         // The server may have stored it: the path it holds now tells (and is the one trusted).
         const auto readAgain = [&] { return FoundIf(m_shared.ReadDefaultSourcePath() == wanted); };
-        ReadBack held = ReadBackQuietly(readAgain);
-        const bool gone = held == ReadBack::Unreadable && !m_shared.RPCBroker().Connected();
-        TellPageLostStore(held, QStringLiteral("the default source path ") + wanted, m_shared.RPCBroker().Connected(), this,
-                          readAgain);
-        // Signed on from the box: it was read again there, and that answer decides.
-        if (gone && m_shared.RPCBroker().Connected())
-            held = ReadBackQuietly(readAgain);
+        // Signed on from the box, the path is read again there, and that answer decides.
+        const ReadBack held = TellPageLostStore(ReadBackQuietly(readAgain), QStringLiteral("the default source path ") + wanted,
+                                                m_shared, this, readAgain);
         if (held != ReadBack::Found)
             return; // open with the user's text; nothing was sent again
         Q_EMIT m_shared.parameterSaved(kDefaultSourceParameter);

@@ -1,8 +1,8 @@
 #include "manager/TfrmTemplateAssoc.h"
 
-#include "common/mstrings/MFunctions.h"
 #include "manager/FocusChoosesNothing.h"
 #include "manager/TdmodShared.h"
+#include "manager/TemplateAssociation.h"
 #include "platform/text/AsciiCase.h"
 #include "platform/ui/BusyCursor.h"
 #include "platform/ui/Guard.h"
@@ -147,14 +147,12 @@ void TfrmTemplateAssoc::BuildTree()
     tvAssoc->clear();
     const bool byTemplateFirst = groupByButtons->checkedId() != byEntity;
     for (int i = 0; i < m_lines.size(); ++i) {
-        const QString &line = m_lines.at(i);
-        const auto piece = [&line](int n) { return zv::Piece(line, QLatin1Char('^'), n); };
-        const int level = LevelIndex(piece(2));
-        const QString levelName = LevelNames().at(level);
-        QTreeWidgetItem *node = childNamed(nullptr, byTemplateFirst ? piece(1) : levelName);
-        node = childNamed(node, byTemplateFirst ? levelName : piece(1));
-        if (level != 0)
-            node = childNamed(node, piece(3));
+        const TemplateAssociation association = ReadTemplateAssociation(m_lines.at(i));
+        const QString levelName = LevelNames().at(association.level);
+        QTreeWidgetItem *node = childNamed(nullptr, byTemplateFirst ? association.templateName : levelName);
+        node = childNamed(node, byTemplateFirst ? levelName : association.templateName);
+        if (association.level != 0)
+            node = childNamed(node, association.item);
         node->setData(0, kLineRole, i);
     }
     tvAssoc->expandAll();

@@ -9,6 +9,7 @@
 #include "manager/LostReply.h"
 #include "manager/Refusal.h"
 #include "manager/TdmodShared.h"
+#include "manager/TemplateAssociation.h"
 #include "manager/TfrmTemplateAssoc.h"
 #include "platform/ui/BusyCursor.h"
 #include "platform/ui/Guard.h"
@@ -195,7 +196,7 @@ QString TfrmTemplateDefaults::EntityText() const
     const QString ien = chosenIen();
     if (ien.isEmpty())
         return {};
-    return code + QStringLiteral(".`") + ien;
+    return TemplateEntity(code, ien);
 }
 
 QString TfrmTemplateDefaults::entityName() const
@@ -262,9 +263,9 @@ void TfrmTemplateDefaults::ApplyClicked()
         };
         const ReadBack held = ReadBackQuietly(readAgain);
         if (value == QLatin1String("@"))
-            TellPageLostDelete(held, what, m_shared.RPCBroker().Connected(), this, readAgain);
+            TellPageLostDelete(held, what, m_shared, this, readAgain);
         else
-            TellPageLostStore(held, value + QStringLiteral(" as ") + what, m_shared.RPCBroker().Connected(), this, readAgain);
+            TellPageLostStore(held, value + QStringLiteral(" as ") + what, m_shared, this, readAgain);
         // A connection given up: once this box is answered the main form closes this dialog
         // (what it shows is stale) and tells the loss.
         if (!m_shared.RPCBroker().Connected())
@@ -282,10 +283,10 @@ void TfrmTemplateDefaults::AssocClicked()
     const QString line = TfrmTemplateAssoc::Execute(m_shared, true);
     if (line.isEmpty())
         return;
-    const int level = TfrmTemplateAssoc::LevelIndex(zv::Piece(line, QLatin1Char('^'), 2));
-    selectLevel(level);
-    if (level != levelSystem)
-        selectItem(zv::Piece(line, QLatin1Char('^'), 4));
+    const TemplateAssociation association = ReadTemplateAssociation(line);
+    selectLevel(association.level);
+    if (association.level != levelSystem)
+        selectItem(association.ien);
 }
 
 void TfrmTemplateDefaults::selectLevel(int level)

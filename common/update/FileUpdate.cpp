@@ -325,7 +325,7 @@ void replaceInstalled(const QString &source, const QString &destination, const Q
                           placeFailure(destination, QStringLiteral("the new file could not take its place"), exists, registered));
     }
     incoming.setAutoRemove(false);
-    registry.libraryMoved(beside, destination);
+    const com::ClassRegistry::LibraryMove move = registry.libraryMoved(beside, destination);
 
     QString why;
     try {
@@ -354,10 +354,12 @@ void replaceInstalled(const QString &source, const QString &destination, const Q
     } catch (const std::exception &) {
         restored = false;
     }
-    if (exists)
-        restored = installed->putBack(destination) && restored;
-    else
-        QFile::remove(destination);
+    // What this process has loaded follows the file: the installed one's library serves its
+    // classes again, unless the new file could not be taken back.
+    const bool putBack = exists ? installed->putBack(destination) : QFile::remove(destination);
+    if (putBack)
+        registry.undoLibraryMove(move);
+    restored = (putBack || !exists) && restored;
     if (unregisteredFirst)
         restored = RegisterObject(destination, false) && restored;
     throw UpdateError(UpdateStep::Registering, registerFailure(destination, why, exists, restored));

@@ -168,14 +168,28 @@ QList<ClassRecord> ClassRegistry::recordsOfServer(const QString &libraryPath) co
     return records;
 }
 
-void ClassRegistry::libraryMoved(const QString &loadedPath, const QString &placedPath)
+ClassRegistry::LibraryMove ClassRegistry::libraryMoved(const QString &loadedPath, const QString &placedPath)
 {
+    const QString placed = QFileInfo(placedPath).absoluteFilePath();
+    LibraryMove move{placed, false, m_libraries.value(placed)};
     const auto loaded = m_libraries.constFind(QFileInfo(loadedPath).absoluteFilePath());
     if (loaded == m_libraries.cend())
-        return;
+        return move;
     const std::shared_ptr<ComponentLibrary> library = *loaded;
     m_libraries.remove(QFileInfo(loadedPath).absoluteFilePath());
-    m_libraries.insert(QFileInfo(placedPath).absoluteFilePath(), library);
+    m_libraries.insert(placed, library);
+    move.moved = true;
+    return move;
+}
+
+void ClassRegistry::undoLibraryMove(const LibraryMove &move)
+{
+    if (!move.moved)
+        return;
+    if (move.before)
+        m_libraries.insert(move.placedPath, move.before);
+    else
+        m_libraries.remove(move.placedPath);
 }
 
 void ClassRegistry::unregisterServer(const QString &libraryPath)

@@ -74,9 +74,20 @@ public:
     QList<ClassRecord> serverClasses(const QString &libraryPath);
     // The records the store holds whose library is libraryPath.
     QList<ClassRecord> recordsOfServer(const QString &libraryPath) const;
+    // What libraryMoved changed, for undoLibraryMove.
+    struct LibraryMove
+    {
+        QString placedPath;
+        bool moved = false;                      // a library loaded from loadedPath was moved
+        std::shared_ptr<ComponentLibrary> before; // what was loaded from placedPath; null when none
+    };
     // The library loaded from loadedPath has been moved to placedPath (an update put it in
     // place): the classes recorded there come from it, never from a file loaded there before.
-    void libraryMoved(const QString &loadedPath, const QString &placedPath);
+    LibraryMove libraryMoved(const QString &loadedPath, const QString &placedPath);
+    // The moved file did not stand and what was there before is back on disk (or nothing is):
+    // placedPath is served again by what was loaded from it before, or, when nothing was,
+    // loaded from the file there on its next use.
+    void undoLibraryMove(const LibraryMove &move);
 
 private:
     struct LocalClass

@@ -65,11 +65,16 @@ FileManFile registryDefinition()
     FileManFile f;
     f.number = kRegistry;
     f.name = QStringLiteral("OBJECT REGISTRY");
-    f.fields = {FileManField::freeText(QStringLiteral(".01"), QStringLiteral("PROGID"), true, 80),
-                FileManField::freeText(QStringLiteral(".5"), QStringLiteral("CLASS ID"), false, 38),
-                FileManField::freeText(QStringLiteral("1"), QStringLiteral("NAME"), true, 80),
-                FileManField::freeText(QStringLiteral("2"), QStringLiteral("VERSION"), true, 30),
-                FileManField::freeText(QStringLiteral("3"), QStringLiteral("SOURCE"), true, 200),
+    // A free-text field's help says its length, as FileMan words it.
+    const auto freeText = [](const char *number, const char *name, bool required, int maxLength) {
+        return FileManField::freeText(QString::fromLatin1(number), QString::fromLatin1(name), required, maxLength)
+            .withHelp({QStringLiteral("Answer must be 1-%1 characters in length.").arg(maxLength)});
+    };
+    f.fields = {freeText(".01", "PROGID", true, 80),
+                freeText(".5", "CLASS ID", false, 38),
+                freeText("1", "NAME", true, 80),
+                freeText("2", "VERSION", true, 30),
+                freeText("3", "SOURCE", true, 200),
                 FileManField::numeric(QStringLiteral("4"), QStringLiteral("HEIGHT"), 0, 9999),
                 FileManField::numeric(QStringLiteral("5"), QStringLiteral("WIDTH"), 0, 9999),
                 FileManField::multiple(QStringLiteral("6"), QStringLiteral("CATEGORIES"), ObjectRegistryModule::categoriesSubfile()),

@@ -95,4 +95,20 @@ inline int callCount(const zv::testkit::LoopbackBrokerServer &server, const QStr
 
 inline const QString kLostTitle = QStringLiteral("No Reply from the Server");
 
+// The user says No to reconnecting after a lost reply. The page's box (its text holding
+// pageWords) is answered with Sign On Again, then the box of what the read-back after that
+// sign-on found (readBack); with no readBack it is answered with OK, then the main form's word
+// of the loss. signOn answers the sign-on that follows either way.
+inline void declineReconnecting(zv::testkit::ScriptedPrompts &prompts, const QString &pageWords, const QString &readBack,
+                                const std::function<void()> &signOn)
+{
+    prompts.answer(zv::ui::IDNO, QStringLiteral("Do you wish to reconnect"));
+    prompts.answer(readBack.isEmpty() ? zv::ui::IDOK : zv::ui::IDRETRY, pageWords, kLostTitle);
+    if (readBack.isEmpty())
+        prompts.answer(zv::ui::IDOK, QStringLiteral("you chose not to reconnect"));
+    else
+        prompts.answer(zv::ui::IDOK, readBack, kLostTitle);
+    signOn();
+}
+
 } // namespace zvManager::test

@@ -24,7 +24,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <utility>
 
 namespace zvManager::test {
 
@@ -88,9 +90,12 @@ protected:
 
     // The sign-on dialog a user sees when the command line carries no codes: the codes are
     // typed and OK pressed.
-    void expectSignonDialog()
+    void expectSignonDialog(std::function<void()> first = {})
     {
-        prompts.onForm(QStringLiteral("frmSignon"), [](QDialog &form) {
+        prompts.onForm(QStringLiteral("frmSignon"), [first = std::move(first)](QDialog &form) {
+            // What happens as the form shows: a fault set for the sign-on's next call, a log cleared.
+            if (first)
+                first();
             form.findChild<QLineEdit *>(QStringLiteral("edtUsername"))->setText(kAccessCode);
             form.findChild<QLineEdit *>(QStringLiteral("edtPassword"))->setText(kVerifyCode);
             form.findChild<QPushButton *>(QStringLiteral("btnOk"))->click();

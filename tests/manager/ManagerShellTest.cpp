@@ -29,6 +29,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <utility>
 
 namespace zvManager::test {
@@ -520,7 +521,13 @@ TEST_F(ManagerTest, AConnectionThatCannotBeHadBackIsToldOnceAndTheSignOnOpensAga
         SCOPED_TRACE(row.name);
         start(hostArguments());
         ASSERT_TRUE(signedOn());
-        zv::testkit::FakeClock clock; // the broker's pauses pass at once
+        // The poller's first Query is answered slowly, as on a loaded machine.
+        server.injectFault({'Q'}, zv::testkit::Fault::delayed(700));
+        // The broker's pauses pass at once on a clock put in only where no request is answered
+        // on a live connection: put in with the poller's Query under way, the Query would time
+        // out at once, and on it any Query answered slower than a few real slices would, leaving
+        // the next request to reach the server while it still answers the Query.
+        std::optional<zv::testkit::FakeClock> clock;
         prompts.clearShown();
         const QString question = QStringLiteral("Do you wish to reconnect");
         QObject context;
@@ -541,7 +548,10 @@ TEST_F(ManagerTest, AConnectionThatCannotBeHadBackIsToldOnceAndTheSignOnOpensAga
             prompts.answer(zv::ui::IDNO, question);
             break;
         case Lost::AttemptsFailed:
-            prompts.answer(zv::ui::IDYES, question).during([&] { server.setRefuseConnections(true); });
+            prompts.answer(zv::ui::IDYES, question).during([&] {
+                clock.emplace();
+                server.setRefuseConnections(true);
+            });
             break;
         case Lost::SignonCancelled:
             prompts.answer(zv::ui::IDYES, question);
@@ -551,24 +561,39 @@ TEST_F(ManagerTest, AConnectionThatCannotBeHadBackIsToldOnceAndTheSignOnOpensAga
             break;
         case Lost::AttemptsStopped:
             prompts.answer(zv::ui::IDYES, question).during([&] {
+                clock.emplace();
                 server.setRefuseConnections(true);
                 QMetaObject::invokeMethod(&context, pressCancel, Qt::QueuedConnection);
             });
             break;
         }
         if (row.lost != Lost::ReplyLostDeclined) {
-            // Lost while idle: the request that finds it was never sent.
+            // Lost while idle: the request that finds it was never sent. Closed with no Query
+            // under way, so the next one finds the loss at once.
+            shared->RPCBroker().Lock(true);
             server.closeAllConnections();
-            ASSERT_TRUE(zv::testkit::waitFor([&] { return server.openConnections() == 0; }));
+            const bool closed = zv::testkit::waitFor([&] { return server.openConnections() == 0; });
+            shared->RPCBroker().Unlock();
+            ASSERT_TRUE(closed);
         }
-        // The one box; behind it the server is back, so the new sign-on can go through.
+        // The one box; behind it the server is back, so the new sign-on can go through, on the
+        // real clock again.
         prompts.answer(IDOK, QStringLiteral("The connection to the server was lost")).during([&] {
+            clock.reset();
             server.setRefuseConnections(false);
         });
         expectSignonDialog();
         const int auths = signon.authCount();
         // A page's request meets the loss: the default source path is read from the server.
+        // The lost reply's empty reads pause on the clock put in once no Query is under way.
+        const bool heldBroker = row.lost == Lost::ReplyLostDeclined;
+        if (heldBroker) {
+            shared->RPCBroker().Lock(true);
+            clock.emplace();
+        }
         main->mnuFileDefaultSource->trigger();
+        if (heldBroker)
+            shared->RPCBroker().Unlock();
         ASSERT_TRUE(zv::testkit::waitFor([&] { return signon.authCount() > auths && signedOn(); }, 15000));
         EXPECT_TRUE(main->isVisible());
         ASSERT_EQ(prompts.messages().size(), 2) << qPrintable(prompts.messages().join(u'|'));

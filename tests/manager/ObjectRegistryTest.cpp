@@ -11,6 +11,7 @@
 #include "broker/fileman/TFMValueList.h"
 #include "broker/fileman/TFrmDisplayError.h"
 #include "common/dialogs/InputDialog.h"
+#include "common/session/LostReply.h"
 #include "common/session/zvPrinter.h"
 #include "common/update/FileUpdate.h"
 #include "common/update/FileVersion.h"
@@ -37,6 +38,7 @@
 #include <QMenuBar>
 #include <QPaintEngine>
 #include <QPdfWriter>
+#include <QRegularExpression>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTcpServer>
@@ -513,6 +515,30 @@ TEST_F(ObjectRegistryTest, EveryRefusedEntryIsNamedInOneMessageAndNoEntryIsLost)
     EXPECT_FALSE(frame->btnApply->isEnabled());
 }
 
+// A value past the field's length is refused in words a box can wrap: the value is named by its
+// start and its length, and the server's help for the field says the limit. The entry stays as
+// typed, to be shortened.
+TEST_F(ObjectRegistryTest, ATooLongValueIsRefusedInWordsThatWrapAndSayTheLimit)
+{
+    startOnPage();
+    choose(kPhoto);
+    const QString typed(100, u'N');
+    frame->edtName->setText(typed);
+    prompts.answer(IDOK, QStringLiteral("Nothing was saved; these entries were not accepted:"));
+    frame->btnApply->click();
+    ASSERT_EQ(prompts.messages().size(), 1);
+    const QString message = prompts.messages().first();
+    EXPECT_TRUE(message.contains(QStringLiteral("\r\n    Name: The value 'NNNNNNNNNNNNNNNNNNNNNNNN... (100 characters)' "
+                                                "for field NAME in file OBJECT REGISTRY is not valid. Answer must be "
+                                                "1-80 characters in length.\r\n")))
+        << message.toStdString();
+    for (const QString &word : message.split(QRegularExpression(QStringLiteral("\\s+"))))
+        EXPECT_LE(word.size(), 40) << word.toStdString();
+    EXPECT_EQ(registry.value(kPhoto, QStringLiteral("1")), QStringLiteral("Patient photo"));
+    EXPECT_EQ(frame->edtName->text(), typed);
+    EXPECT_TRUE(frame->btnApply->isEnabled());
+}
+
 TEST_F(ObjectRegistryTest, ANewObjectIsAddedAndItsListsGoToTheNewRecord)
 {
     startOnPage();
@@ -877,24 +903,31 @@ TEST_F(ObjectRegistryTest, AFilingNeverReadIsNotOnFileWhicheverFieldItChanged)
 // An Apply of the record and its lists whose filing cannot be told now: the user declines to
 // reconnect, or the read-back's reply is lost too. The lists are not sent and the box names
 // them; kept on the page (while connected), the next Apply reads the record first and sends
-// only what is not on file.
+// only what is not on file. Signed on from the box itself, the page is kept and reads the
+// record back at once: filed, it shows the record as on file and the list it did not send as
+// checked; not on file, it keeps every entry.
 TEST_F(ObjectRegistryTest, AFilingWhoseOutcomeCannotBeToldNamesTheListsNotSent)
 {
     const QStringList bothKeys{QStringLiteral("TAV PROVIDER"), QStringLiteral("XANQ ADMIN")};
+    const QString what = QStringLiteral("the registration of zvPatPhoto.PatientPhoto");
+    enum class Then { Declined, SignOnAgainFromTheBox, ReadBackLostToo };
     const struct
     {
         const char *name;
-        bool declined;
+        Then then;
         Drop drop;
     } rows[] = {
-        {"no reconnection, filed", true, Drop::CloseAfterRead},
-        {"no reconnection, never read", true, Drop::CloseBeforeRead},
-        {"two replies lost in a row, filed", false, Drop::CloseAfterRead},
-        {"two replies lost in a row, never read", false, Drop::CloseBeforeRead},
+        {"no reconnection, filed", Then::Declined, Drop::CloseAfterRead},
+        {"no reconnection, never read", Then::Declined, Drop::CloseBeforeRead},
+        {"no reconnection, then Sign On Again, filed", Then::SignOnAgainFromTheBox, Drop::CloseAfterRead},
+        {"no reconnection, then Sign On Again, never read", Then::SignOnAgainFromTheBox, Drop::CloseBeforeRead},
+        {"two replies lost in a row, filed", Then::ReadBackLostToo, Drop::CloseAfterRead},
+        {"two replies lost in a row, never read", Then::ReadBackLostToo, Drop::CloseBeforeRead},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
         const bool ran = row.drop == Drop::CloseAfterRead;
+        const bool fromTheBox = row.then == Then::SignOnAgainFromTheBox;
         registry.setList(kPhoto, ObjectRegistryModule::keysSubfile(), {QStringLiteral("TAV PROVIDER")});
         fileMan.withStore([&](zv::testkit::FileManStore &store) {
             store.record(QStringLiteral("19930.2"), photoIen + u',')->values[QStringLiteral("1")] = QStringLiteral("Patient photo");
@@ -908,31 +941,28 @@ TEST_F(ObjectRegistryTest, AFilingWhoseOutcomeCannotBeToldNamesTheListsNotSent)
         frame->mnuShowAllKeys->trigger();
         server.injectFault({'R', QStringLiteral("DDR FILER")}, zv::testkit::Fault::dropping(row.drop));
         const QString notSent = QStringLiteral("Not sent until that is known: the Security list.");
+        const QString readBackWords = (ran ? zv::LostReplyStored(what) : zv::LostReplyNotStored(what))
+            + QStringLiteral("\r\n\r\nNot sent, and kept as you checked them: the Security list. Apply saves them.");
         const int auths = signon.authCount();
-        if (row.declined) {
-            prompts.answer(IDNO, QStringLiteral("Do you wish to reconnect"));
-            prompts.answer(IDOK, notSent + QStringLiteral(" After the sign-on the page shows what is on file: enter again "
-                                                          "what it does not show."),
-                           kLostTitle);
-            prompts.answer(IDOK, QStringLiteral("you chose not to reconnect"));
-            expectSignonDialog();
-        } else {
+        if (row.then == Then::ReadBackLostToo) {
             prompts.answer(IDYES, QStringLiteral("Do you wish to reconnect"));
-            prompts.onForm(QStringLiteral("frmSignon"), [this](QDialog &form) {
+            expectSignonDialog([this] {
                 server.injectFault({'R', QStringLiteral("DDR GETS ENTRY DATA")}, zv::testkit::Fault::dropping(Drop::CloseAfterRead));
-                form.findChild<QLineEdit *>(QStringLiteral("edtUsername"))->setText(kAccessCode);
-                form.findChild<QLineEdit *>(QStringLiteral("edtPassword"))->setText(kVerifyCode);
-                form.findChild<QPushButton *>(QStringLiteral("btnOk"))->click();
             });
             prompts.answer(IDYES, QStringLiteral("Do you wish to reconnect"));
             expectSignonDialog();
-            prompts.answer(IDOK, QStringLiteral("The server did not answer, and it cannot be told whether the registration of "
-                                                "zvPatPhoto.PatientPhoto was stored.\r\n\r\n")
-                                     + notSent
+            prompts.answer(IDOK, QStringLiteral("The server did not answer, and it cannot be told whether ") + what
+                                     + QStringLiteral(" was stored.\r\n\r\n") + notSent
                                      + QStringLiteral(" The page keeps your entries; the next Apply reads what is on file first "
                                                       "and sends only what is not."),
                            kLostTitle);
+        } else {
+            declineReconnecting(prompts,
+                                notSent + QStringLiteral(" After the sign-on the page shows what is on file: enter again "
+                                                         "what it does not show."),
+                                fromTheBox ? readBackWords : QString(), [this] { expectSignonDialog(); });
         }
+        prompts.clearShown();
         server.clearLog();
         frame->btnApply->click();
         ASSERT_TRUE(zv::testkit::waitFor([&] { return signon.authCount() > auths && signedOn(); }, 15000));
@@ -940,23 +970,30 @@ TEST_F(ObjectRegistryTest, AFilingWhoseOutcomeCannotBeToldNamesTheListsNotSent)
         EXPECT_EQ(registry.value(kPhoto, QStringLiteral("1")),
                   ran ? QStringLiteral("Patient photograph") : QStringLiteral("Patient photo"));
         EXPECT_EQ(registry.list(kPhoto, ObjectRegistryModule::keysSubfile()), QStringList{QStringLiteral("TAV PROVIDER")});
-        if (!row.declined) {
-            // Kept: the next Apply reads the record first, files it only when it is not on
-            // file, and saves the list.
+        if (fromTheBox) {
+            // Nothing else signs on again or tells the loss, and the page is the one kept.
+            EXPECT_EQ(prompts.messages().filter(readBackWords).size(), 1) << qPrintable(prompts.messages().join(u'|'));
+            EXPECT_EQ(signon.authCount(), auths + 2) << "the box's sign-on (the form's two calls), and no other";
+            EXPECT_TRUE(prompts.messages().filter(QStringLiteral("you chose not to reconnect")).isEmpty());
+            EXPECT_EQ(main->findChild<TfrObjectRegistry *>(), frame);
+        }
+        if (row.then != Then::Declined) {
+            // Kept: the next Apply reads the record first unless it was read back already,
+            // files it only when it is not on file, and saves the list.
             EXPECT_EQ(frame->edtName->text(), QStringLiteral("Patient photograph"));
             EXPECT_EQ(checkedTexts(frame->clbKeys), bothKeys);
             ASSERT_TRUE(frame->btnApply->isEnabled());
             server.clearLog();
             prompts.clearShown();
-            if (ran)
-                prompts.answer(IDOK, QStringLiteral("The server did not answer, but the registration of "
-                                                    "zvPatPhoto.PatientPhoto is on file."));
+            if (ran && !fromTheBox)
+                prompts.answer(IDOK, zv::LostReplyStored(what));
             frame->btnApply->click();
             EXPECT_EQ(callCount(server, QStringLiteral("DDR FILER")), ran ? 0 : 1);
             EXPECT_EQ(callCount(server, QStringLiteral("XANQMCFG SETKEYS")), 1);
             EXPECT_EQ(registry.value(kPhoto, QStringLiteral("1")), QStringLiteral("Patient photograph"));
             EXPECT_EQ(registry.list(kPhoto, ObjectRegistryModule::keysSubfile()), bothKeys);
             EXPECT_FALSE(frame->btnApply->isEnabled());
+            EXPECT_EQ(prompts.messages().size(), ran && !fromTheBox ? 1 : 0) << qPrintable(prompts.messages().join(u'|'));
         }
         main->close();
     }
@@ -978,11 +1015,8 @@ TEST_F(ObjectRegistryTest, AListWhoseSaveCannotBeToldStopsTheListsAfterIt)
     frame->mnuShowAllCategories->trigger();
     server.injectFault({'R', QStringLiteral("XANQMCFG SETKEYS")}, zv::testkit::Fault::dropping(Drop::CloseAfterRead));
     prompts.answer(IDYES, QStringLiteral("Do you wish to reconnect"));
-    prompts.onForm(QStringLiteral("frmSignon"), [this](QDialog &form) {
+    expectSignonDialog([this] {
         server.injectFault({'R', QStringLiteral("DDR LISTER")}, zv::testkit::Fault::dropping(Drop::CloseAfterRead));
-        form.findChild<QLineEdit *>(QStringLiteral("edtUsername"))->setText(kAccessCode);
-        form.findChild<QLineEdit *>(QStringLiteral("edtPassword"))->setText(kVerifyCode);
-        form.findChild<QPushButton *>(QStringLiteral("btnOk"))->click();
     });
     prompts.answer(IDYES, QStringLiteral("Do you wish to reconnect"));
     expectSignonDialog();
@@ -1059,6 +1093,44 @@ TEST_F(ObjectRegistryTest, ADeleteWhoseReplyIsLostIsReadBack)
         // Sent once, except after the server's own refusal: then nothing changed to tell of.
         EXPECT_EQ(callCount(server, QStringLiteral("XANNBEVT BCAST")), deleteRefused ? 0 : 1);
         EXPECT_EQ(texts(frame->lboxObjects).contains(kDates), !row.deleted);
+    }
+}
+
+// A delete whose reply is lost, the user declining to reconnect and then pressing the box's
+// Sign On Again: the registry is read again at once and that answer told, the notice to the
+// other sessions goes out once, and the list shows what the registry holds.
+TEST_F(ObjectRegistryTest, SignOnAgainFromALostDeletesBoxReadsTheRegistryBackAtOnce)
+{
+    const QString what = QStringLiteral("the registration of zvDate.zvDates");
+    for (const Drop drop : {Drop::CloseAfterRead, Drop::CloseBeforeRead}) {
+        const bool ran = drop == Drop::CloseAfterRead;
+        SCOPED_TRACE(ran ? "deleted" : "never read");
+        if (registry.objectIen(kDates).isEmpty())
+            registry.addObject({{".01", kDates}, {"1", "Date service"}, {"2", "2.1"}, {"3", "zvDate.dll"}});
+        startOnPage();
+        const zv::testkit::FakeClock clock;
+        choose(kDates);
+        prompts.clearShown();
+        prompts.answer(IDYES, QStringLiteral("Continuing will remove"), QStringLiteral("Confirm"));
+        server.injectFault({'R', QStringLiteral("DDR DELETE ENTRY")}, zv::testkit::Fault::dropping(drop));
+        const QString told = ran ? zv::LostReplyDeleted(what) : zv::LostReplyNotDeleted(what);
+        declineReconnecting(prompts,
+                            QStringLiteral("cannot be told now whether ") + what
+                                + QStringLiteral(" was deleted. After you sign on again, the page will show it"),
+                            told, [this] { expectSignonDialog(); });
+        const int auths = signon.authCount();
+        server.clearLog();
+        frame->btnDelete->click();
+        ASSERT_TRUE(signedOn());
+        EXPECT_EQ(signon.authCount(), auths + 2) << "the box's sign-on (the form's two calls), and no other";
+        EXPECT_EQ(main->findChild<TfrObjectRegistry *>(), frame);
+        EXPECT_EQ(prompts.messages().filter(told).size(), 1) << qPrintable(prompts.messages().join(u'|'));
+        EXPECT_TRUE(prompts.messages().filter(QStringLiteral("you chose not to reconnect")).isEmpty());
+        EXPECT_EQ(registry.objectIen(kDates).isEmpty(), ran);
+        EXPECT_EQ(callCount(server, QStringLiteral("DDR DELETE ENTRY")), ran ? 1 : 0);
+        EXPECT_EQ(callCount(server, QStringLiteral("XANNBEVT BCAST")), 1);
+        EXPECT_EQ(texts(frame->lboxObjects).contains(kDates), !ran);
+        main->close();
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include "common/dialogs/ModelessDialog.h"
 #include "common/mstrings/MFunctions.h"
+#include "common/session/LostReply.h"
 #include "common/update/UpdateTrust.h"
 #include "manager/PieceTextValidator.h"
 #include "platform/ui/MessageFlags.h"
@@ -677,21 +678,28 @@ TEST_F(SiteParametersTest, EachFailingWriteIsToldAndOnlyWhatDidNotGoThroughIsSen
 // declines to reconnect, or the read-back's reply is lost too. The later values are not sent,
 // the box names them, the page keeps every entry (across the sign-on that follows a connection
 // given up) and the next Apply, or that sign-on, reads the first value before it sends only
-// what is not on file.
+// what is not on file. Signed on from the box itself, the page is kept and reads the first
+// value back at once, saying what it found and which entries it keeps.
 TEST_F(SiteParametersTest, AValueWhoseOutcomeCannotBeToldStopsTheLaterOnesAndTheyAreNamedAndKept)
 {
     const QString notSent = QStringLiteral("Not sent until that is known: the new value of Time-out and the new value of "
                                            "Allow broadcasts.");
+    const QString what = QStringLiteral("the new value of Site name");
+    const QString kept = QStringLiteral("\r\n\r\nNot on file, and kept as you entered them: the new value of Time-out "
+                                        "and the new value of Allow broadcasts. Apply sends them.");
+    enum class Then { Declined, SignOnAgainFromTheBox, ReadBackLostToo };
     const struct
     {
         const char *name;
-        bool declined; // No to reconnect; else the read-back's reply is lost as well
-        Drop drop;     // how the first value's reply was lost
+        Then then;
+        Drop drop; // how the first value's reply was lost
     } rows[] = {
-        {"no reconnection, the value stored", true, Drop::CloseAfterRead},
-        {"no reconnection, the value never read", true, Drop::CloseBeforeRead},
-        {"two replies lost in a row, the value stored", false, Drop::CloseAfterRead},
-        {"two replies lost in a row, the value never read", false, Drop::CloseBeforeRead},
+        {"no reconnection, the value stored", Then::Declined, Drop::CloseAfterRead},
+        {"no reconnection, the value never read", Then::Declined, Drop::CloseBeforeRead},
+        {"no reconnection, then Sign On Again, the value stored", Then::SignOnAgainFromTheBox, Drop::CloseAfterRead},
+        {"no reconnection, then Sign On Again, the value never read", Then::SignOnAgainFromTheBox, Drop::CloseBeforeRead},
+        {"two replies lost in a row, the value stored", Then::ReadBackLostToo, Drop::CloseAfterRead},
+        {"two replies lost in a row, the value never read", Then::ReadBackLostToo, Drop::CloseBeforeRead},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
@@ -701,30 +709,27 @@ TEST_F(SiteParametersTest, AValueWhoseOutcomeCannotBeToldStopsTheLaterOnesAndThe
         startOnSitePage();
         const zv::testkit::FakeClock clock;
         const bool ran = row.drop == Drop::CloseAfterRead;
+        const bool fromTheBox = row.then == Then::SignOnAgainFromTheBox;
         text->setText(QStringLiteral("South Clinic"));
         number->setText(QStringLiteral("900"));
         check->click();
         server.injectFault({'R', QStringLiteral("XANQMRPC SETPAR")}, zv::testkit::Fault::dropping(row.drop));
         const int auths = signon.authCount();
-        if (row.declined) {
-            prompts.answer(zv::ui::IDNO, QStringLiteral("Do you wish to reconnect"));
-            prompts.answer(IDOK, notSent + QStringLiteral(" The page keeps your entries; after the next sign-on it shows "
-                                                          "again those that are not on file."),
-                           kLostTitle);
-            prompts.answer(IDOK, QStringLiteral("you chose not to reconnect"));
-            expectSignonDialog();
-        } else {
+        const QString readBackWords = (ran ? zv::LostReplyStored(what) : zv::LostReplyNotStored(what)) + kept;
+        if (row.then == Then::ReadBackLostToo) {
             // The reconnection's sign-on makes the next read, the read-back, lose its reply too.
             prompts.answer(zv::ui::IDYES, QStringLiteral("Do you wish to reconnect"));
-            prompts.onForm(QStringLiteral("frmSignon"), [this](QDialog &form) {
+            expectSignonDialog([this] {
                 server.injectFault({'R', QStringLiteral("XANQMRPC GETPAR")}, zv::testkit::Fault::dropping(Drop::CloseAfterRead));
-                form.findChild<QLineEdit *>(QStringLiteral("edtUsername"))->setText(kAccessCode);
-                form.findChild<QLineEdit *>(QStringLiteral("edtPassword"))->setText(kVerifyCode);
-                form.findChild<QPushButton *>(QStringLiteral("btnOk"))->click();
             });
             prompts.answer(zv::ui::IDYES, QStringLiteral("Do you wish to reconnect"));
             expectSignonDialog();
             prompts.answer(IDOK, QStringLiteral("cannot be told whether the new value of Site name was stored.") , kLostTitle);
+        } else {
+            declineReconnecting(prompts,
+                                notSent + QStringLiteral(" The page keeps your entries; after the next sign-on it shows "
+                                                         "again those that are not on file."),
+                                fromTheBox ? readBackWords : QString(), [this] { expectSignonDialog(); });
         }
         prompts.clearShown();
         server.clearLog();
@@ -735,8 +740,15 @@ TEST_F(SiteParametersTest, AValueWhoseOutcomeCannotBeToldStopsTheLaterOnesAndThe
         // ones are named.
         EXPECT_EQ(callCount(server, QStringLiteral("XANQMRPC SETPAR")), ran ? 1 : 0);
         const QStringList told = prompts.messages().filter(QStringLiteral("The server did not answer"));
-        ASSERT_EQ(told.size(), 1) << prompts.messages().join(u'|').toStdString();
+        ASSERT_EQ(told.size(), fromTheBox ? 2 : 1) << prompts.messages().join(u'|').toStdString();
         EXPECT_TRUE(told.first().contains(notSent)) << told.first().toStdString();
+        if (fromTheBox) {
+            // Nothing else signs on again or tells the loss, and the page is the one kept.
+            EXPECT_EQ(told.last(), readBackWords);
+            EXPECT_EQ(signon.authCount(), auths + 2) << "the box's sign-on (the form's two calls), and no other";
+            EXPECT_TRUE(prompts.messages().filter(QStringLiteral("you chose not to reconnect")).isEmpty());
+            EXPECT_EQ(siteFrame(), frame);
+        }
         EXPECT_EQ(stored(kSiteName), ran ? QStringLiteral("South Clinic") : QStringLiteral("North Clinic"));
         EXPECT_EQ(stored(kTimeout), QStringLiteral("600"));
         EXPECT_EQ(stored(kBroadcast), QStringLiteral("1"));
@@ -862,6 +874,46 @@ TEST_F(SiteParametersTest, ADefaultSourcePathWhoseReplyIsLostIsReadBack)
         EXPECT_EQ(writes, ran ? -1 : 1);
         EXPECT_EQ(stored(kDefaultSource), QStringLiteral("/srv/new"));
         EXPECT_EQ(zv::CurrentUpdateSources().defaultSource, QStringLiteral("/srv/new"));
+    }
+}
+
+// The same, the user declining to reconnect and signing on from the box: the path is read back
+// once after that sign-on (besides the sign-on's own reading of it), and that answer is told
+// and decides whether the dialog closes.
+TEST_F(SiteParametersTest, SignOnAgainFromALostSourcePathsBoxReadsItBackOnce)
+{
+    const QString what = QStringLiteral("the default source path /srv/new");
+    for (const Drop drop : {Drop::CloseAfterRead, Drop::CloseBeforeRead}) {
+        const bool ran = drop == Drop::CloseAfterRead;
+        SCOPED_TRACE(ran ? "stored" : "never read");
+        site.setValue(kDefaultSource, QStringLiteral("SYS"), QStringLiteral("/srv/old"));
+        startOnSitePage();
+        const zv::testkit::FakeClock clock;
+        server.injectFault({'R', QStringLiteral("XANQMRPC SETPAR")}, zv::testkit::Fault::dropping(drop));
+        declineReconnecting(prompts, QStringLiteral("cannot be told now whether ") + what + QStringLiteral(" was stored"),
+                            ran ? zv::LostReplyStored(what) : zv::LostReplyNotStored(what),
+                            [this] { expectSignonDialog([this] { server.clearLog(); }); });
+        bool openAfter = false;
+        prompts.onForm(QStringLiteral("TfrmDefaultSourcePath"), [&](QDialog &form) {
+            auto &dialog = static_cast<TfrmDefaultSourcePath &>(form);
+            dialog.edtDefaultSource->setText(QStringLiteral("/srv/new"));
+            dialog.cmdUpdate->click();
+            openAfter = dialog.isVisible() && dialog.edtDefaultSource->text() == QLatin1String("/srv/new");
+            if (dialog.isVisible())
+                dialog.reject();
+        });
+        main->mnuFileDefaultSource->trigger();
+        ASSERT_TRUE(signedOn());
+        int reads = 0;
+        for (const auto &logged : server.requests()) {
+            const zv::testkit::RpcParameter *name = logged.request.param(1);
+            reads += logged.request.rpcName() == QLatin1String("XANQMRPC GETPAR") && name && name->literal() == kDefaultSource;
+        }
+        EXPECT_EQ(reads, 2) << "the sign-on's reading and the box's read-back";
+        EXPECT_EQ(openAfter, !ran);
+        EXPECT_EQ(stored(kDefaultSource), ran ? QStringLiteral("/srv/new") : QStringLiteral("/srv/old"));
+        EXPECT_EQ(zv::CurrentUpdateSources().defaultSource, stored(kDefaultSource));
+        main->close();
     }
 }
 

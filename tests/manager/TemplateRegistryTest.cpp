@@ -518,11 +518,8 @@ TEST_F(TemplateRegistryTest, ARenameWhoseSaveCannotBeToldNamesTheDeleteNotSent)
             expectSignonDialog();
         } else {
             prompts.answer(IDYES, QStringLiteral("Do you wish to reconnect"));
-            prompts.onForm(QStringLiteral("frmSignon"), [this](QDialog &form) {
+            expectSignonDialog([this] {
                 server.injectFault({'R', QStringLiteral("XANQMCFG GETTEMPL")}, zv::testkit::Fault::dropping(Drop::CloseAfterRead));
-                form.findChild<QLineEdit *>(QStringLiteral("edtUsername"))->setText(kAccessCode);
-                form.findChild<QLineEdit *>(QStringLiteral("edtPassword"))->setText(kVerifyCode);
-                form.findChild<QPushButton *>(QStringLiteral("btnOk"))->click();
             });
             prompts.answer(IDYES, QStringLiteral("Do you wish to reconnect"));
             expectSignonDialog();

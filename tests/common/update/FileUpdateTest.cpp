@@ -1,6 +1,7 @@
 #include "common/update/FileUpdate.h"
 
 #include "common/update/UpdateTrust.h"
+#include "platform/com/ComponentLibrary.h"
 #include "platform/Error.h"
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/RegistrationStore.h"
@@ -11,6 +12,7 @@
 #include "testkit/ScriptedPrompts.h"
 #include "testkit/TestFiles.h"
 #include "testkit/WaitFor.h"
+#include "tests/platform/ComTestInterfaces.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,11 +23,13 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QtEndian>
 
 #include <atomic>
 #include <memory>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -839,6 +843,75 @@ TEST_F(TrustedUpdateTest, ANewComponentThatCannotBeRegisteredLeavesTheInstalledO
     // Its objects come from the new file, though the old one was loaded from that name before.
     EXPECT_NO_THROW(com::ClassRegistry::instance().createInstance(QStringLiteral("zvComTest.Needs")));
     RegisterCOMObject(installed, true);
+}
+
+// The registration records of this run, except that the write after failNextWrite raises, as
+// a registration folder that is full or cannot be written would.
+class FailingWriteStore : public com::RegistrationStore
+{
+public:
+    void failNextWrite() { m_fail = true; }
+    void write(const com::ClassRecord &record) override
+    {
+        if (std::exchange(m_fail, false))
+            throw Error(QStringLiteral("the registration records cannot be written"));
+        m_records.write(record);
+    }
+    void remove(const QUuid &clsid) override { m_records.remove(clsid); }
+    std::optional<com::ClassRecord> find(const QUuid &clsid) const override { return m_records.find(clsid); }
+    std::optional<QUuid> clsidFromProgId(const QString &progId) const override { return m_records.clsidFromProgId(progId); }
+    QList<QUuid> classIds() const override { return m_records.classIds(); }
+
+private:
+    com::SettingsRegistrationStore m_records;
+    bool m_fail = false;
+};
+
+// The new component took the installed one's place, but its class records could not be
+// written: the installed file and its records are put back, and what this process serves from
+// that path follows them. Its objects come from the installed library again, whether the
+// process had loaded it before the update or not, never from the refused one.
+TEST_F(TrustedUpdateTest, ARegistrationThatCannotBeWrittenLeavesThisProcessServingTheInstalledFile)
+{
+    auto &registry = com::ClassRegistry::instance();
+    const auto store = std::make_shared<FailingWriteStore>();
+    registry.setStore(store);
+    const auto ownStore = qScopeGuard([&registry] { registry.setStore(nullptr); });
+    for (const bool loadedBefore : {true, false}) {
+        SCOPED_TRACE(loadedBefore ? "loaded before the update" : "not loaded before it");
+        // A folder of its own: a library once loaded stays loaded under its path.
+        const QString folder = loadedBefore ? QStringLiteral("work/loaded") : QStringLiteral("work/unloaded");
+        ASSERT_TRUE(QDir(dir.path()).mkpath(folder));
+        const QString installed = path(folder + QStringLiteral("/zvComTest.so"));
+        ASSERT_TRUE(QFile::copy(path("repo/zvComTest.so"), installed));
+        // Registered by another registry, so this one has not loaded it.
+        ASSERT_FALSE(com::ClassRegistry(store).registerServer(installed).isEmpty());
+        if (loadedBefore)
+            ASSERT_TRUE(registry.create<ITestGreeter>(comtest::greeterProgId()));
+
+        store->failNextWrite();
+        prompts.answer(ui::IDYES, QStringLiteral("registered or run"));
+        QString message;
+        try {
+            UpdateFile2(path("repo/zvComTest.so"), installed, QStringLiteral("r"));
+            FAIL() << "the new file was registered";
+        } catch (const UpdateError &e) {
+            EXPECT_EQ(e.step(), UpdateStep::Registering);
+            message = e.message();
+        }
+        EXPECT_TRUE(message.contains(QStringLiteral("the registration records cannot be written"))) << message.toStdString();
+        EXPECT_TRUE(message.endsWith(QStringLiteral("was kept as it was, with its registration."))) << message.toStdString();
+        EXPECT_EQ(registeredFile(), installed);
+
+        // One library counts the greeters it made: the next one the registry makes follows the
+        // one made straight from the installed file.
+        const auto direct = com::ComponentLibrary::load(installed);
+        const auto first = com::requireInterface<ITestGreeter>(direct->factory(comtest::greeterClass())->createInstance());
+        const auto next = registry.create<ITestGreeter>(comtest::greeterProgId());
+        EXPECT_EQ(next->instanceNumber(), first->instanceNumber() + 1);
+        EXPECT_EQ(QDir(path(folder)).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("zvComTest.so")});
+        com::ClassRegistry(store).unregisterServer(installed);
+    }
 }
 
 TEST_F(TrustedUpdateTest, OneApprovalCoversARetrieveWithItsRequiredFiles)
