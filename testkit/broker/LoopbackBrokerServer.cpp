@@ -200,6 +200,7 @@ struct LoopbackBrokerServer::Private
     CallbackHook callbackHook;
     QString callbackSource;
     quint16 lastCallbackPort = 0;
+    int callBacks = 0;
     int pollInterval = 0;
     QString serverTime;
     QString subscribeReply = QStringLiteral("1");
@@ -720,7 +721,8 @@ void LoopbackBrokerServer::Private::waitHeld(Io &io, const Fault &fault)
             break;
     }
     std::lock_guard lock(mutex);
-    if (fault.holdUntilReleased)
+    // A release counted it off already.
+    if (fault.holdUntilReleased && releaseGeneration == generation)
         --held;
     changed.notify_all();
 }
@@ -883,6 +885,8 @@ void LoopbackBrokerServer::Private::callBack(int fromFd, quint16 port)
         return;
     }
     startConnection(fd);
+    std::lock_guard lock(mutex);
+    ++callBacks;
 }
 
 RpcReply LoopbackBrokerServer::Private::dispatch(Io &io, const BrokerRequest &request)
@@ -1051,6 +1055,12 @@ quint16 LoopbackBrokerServer::lastCallbackPort() const
     return d->lastCallbackPort;
 }
 
+int LoopbackBrokerServer::callBacks() const
+{
+    std::lock_guard lock(d->mutex);
+    return d->callBacks;
+}
+
 void LoopbackBrokerServer::setSubscribeReply(const QString &booleanText)
 {
     std::lock_guard lock(d->mutex);
@@ -1192,6 +1202,9 @@ void LoopbackBrokerServer::releaseHeld()
     {
         std::lock_guard lock(d->mutex);
         ++d->releaseGeneration;
+        // No longer held from now on, though the replies are still on their way: a test that
+        // lets a limit run out while a reply is held must not run out the wait for this one.
+        d->held = 0;
     }
     d->changed.notify_all();
 }

@@ -78,6 +78,13 @@ protected:
     // the server sees the overlap, which the client resolves by the sequence byte.
     void expectOverlapOnce() { expectedOverlap = true; }
 
+    // A reply the server holds does not come while it holds it: the clock runs out the limit
+    // of a wait that finds nothing meanwhile, on any thread, so the time-out comes at once.
+    void runOutLimitsWhileHeld(testkit::FakeClock &clock)
+    {
+        clock.runOutIoWaitsWhile([this] { return server->heldCount() > 0; });
+    }
+
     // Lets the poller run its next cycle: the pause between cycles runs on the clock.
     void nextPollCycle(testkit::FakeClock &clock)
     {

@@ -199,6 +199,7 @@ TEST_F(TPollTest, OneSlowQueryDoesNotEndTheEvents)
     QStringList got;
     broker->OnEvent = [&](TzvRPCB *, const QString &name, const QString &) { got << name; };
     server->injectFault({'Q', {}}, {.holdUntilReleased = true});
+    runOutLimitsWhileHeld(clock);
     expectOverlapOnce();
     runOneCycle(); // the Query times out (no question: the strict responder would fail)
     EXPECT_EQ(server->heldCount(), 1);
@@ -222,6 +223,7 @@ TEST_F(TPollTest, ThreeTimeoutsInARowCountAsALostConnection)
     prompts.answer(ui::IDOK, QStringLiteral("No response from host"));
     expectOverlapOnce();
     server->injectFault({'Q', {}}, {.holdUntilReleased = true}, 3);
+    runOutLimitsWhileHeld(clock);
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
         // Two timeouts leave the poller running; the third ends it.

@@ -195,6 +195,7 @@ TEST_F(BrokerTest, ClosingNeverAsksToWait)
     testkit::FakeClock clock;
     connectBroker();
     server->injectFault({'D', {}}, {.holdUntilReleased = true});
+    runOutLimitsWhileHeld(clock);
     broker->DisconnectBroker(); // a strict responder fails the test on any question
     EXPECT_FALSE(broker->Connected());
     server->releaseHeld();
