@@ -282,7 +282,7 @@ void DemoHealthFactorModule::install(LoopbackBrokerServer &server)
         const std::optional<QDate> date = refusedDate(args[3]);
         if (!date)
             return demo::errorReply(QStringLiteral("Invalid date refused: ") + args[3]);
-        if (*date > QDate::currentDate())
+        if (*date > demo::today())
             return demo::errorReply(QStringLiteral("The date refused cannot be in the future."));
         if (args[4].size() > 200)
             return demo::errorReply(QStringLiteral("A comment takes at most 200 characters."));

@@ -35,7 +35,7 @@ protected:
 
 QByteArray refusedToday()
 {
-    return QDate::currentDate().toString(QStringLiteral("MM/dd/yyyy")).toLatin1();
+    return demo::today().toString(QStringLiteral("MM/dd/yyyy")).toLatin1();
 }
 
 } // namespace
