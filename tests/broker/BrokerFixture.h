@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace zv::brokertest {
 
@@ -29,6 +30,16 @@ public:
         return ScriptedPrompts::message(request);
     }
 };
+
+// The last request of the type in the server's log (the poller's Query may come after the
+// test's own); nullptr when there is none.
+inline const testkit::BrokerRequest *lastOfType(const std::vector<testkit::LoggedRequest> &log, char type)
+{
+    for (auto it = log.rbegin(); it != log.rend(); ++it)
+        if (it->request.type == type)
+            return &it->request;
+    return nullptr;
+}
 
 inline const QString kContinueWaiting = QStringLiteral("Do you wish to continue waiting");
 inline const QString kReconnect = QStringLiteral("Do you wish to reconnect");

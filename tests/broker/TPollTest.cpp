@@ -175,7 +175,10 @@ TEST_F(TPollTest, AsynchronousCallResultAndErrorReachTheirHandlers)
     broker->SetParams(QStringLiteral("SLOW JOB"), {QStringLiteral("bad")});
     const int h2 = broker->RemoteCall(1).toInt();
     EXPECT_GT(h1, 0);
-    EXPECT_TRUE(server->requests().back().request.isAsync());
+    const auto log = server->requests();
+    const testkit::BrokerRequest *last = lastOfType(log, 'R');
+    ASSERT_NE(last, nullptr);
+    EXPECT_TRUE(last->isAsync());
     nextPollCycle(clock);
     ASSERT_TRUE(testkit::waitFor([&] { return results.size() == 2; }));
     EXPECT_EQ(results[0], QStringLiteral("%1:done good").arg(h1));

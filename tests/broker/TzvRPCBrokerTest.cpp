@@ -13,18 +13,6 @@ using namespace zv;
 using namespace zv::brokertest;
 using zv::testkit::Handshake;
 
-namespace {
-
-const testkit::BrokerRequest *lastOfType(const std::vector<testkit::LoggedRequest> &log, char type)
-{
-    for (auto it = log.rbegin(); it != log.rend(); ++it)
-        if (it->request.type == type)
-            return &it->request;
-    return nullptr;
-}
-
-} // namespace
-
 TEST_F(BrokerTest, ConnectsInBothHandshakeModes)
 {
     struct Row
