@@ -11,6 +11,7 @@ namespace zv::testkit {
 FakeClock::FakeClock(const QDateTime &start)
     : m_start(start)
 {
+    m_real.start();
     m_previous = zv::ui::setClock(this);
 }
 
@@ -42,8 +43,29 @@ void FakeClock::sleep(int ms)
 
 void FakeClock::ioWaitIdle(qint64 remainingMs)
 {
+    std::function<bool()> runOut;
+    {
+        QMutexLocker lock(&m_lock);
+        runOut = m_runOutIoWaits;
+    }
+    const bool ranOut = runOut && runOut();
     QMutexLocker lock(&m_lock);
-    m_elapsed += std::clamp<qint64>(remainingMs, 0, 250);
+    if (ranOut) {
+        m_elapsed += std::max<qint64>(remainingMs, 0);
+        return;
+    }
+    // The slice blocked for at least its length in real time (poll returned on its time-out);
+    // what it overlaps of another thread's slice was counted there already.
+    const qint64 real = m_real.elapsed();
+    const qint64 waited = std::min<qint64>(Clock::ioWaitSliceMs(remainingMs), real - m_realWaitedUntil);
+    m_realWaitedUntil = real;
+    m_elapsed += std::max<qint64>(waited, 0);
+}
+
+void FakeClock::runOutIoWaitsWhile(std::function<bool()> cond)
+{
+    QMutexLocker lock(&m_lock);
+    m_runOutIoWaits = std::move(cond);
 }
 
 qint64 FakeClock::slept() const

@@ -117,21 +117,43 @@ quint16 localPort(int fd)
     return ntohs(addr.sin_port);
 }
 
+// Whether the socket reuses addresses. Two sockets that do may share a port while neither
+// listens: while ours refused connections, a server binding a port it had found free a moment
+// before (lighttpd on a port the share fixture probed, in another test process) could take
+// ours, listen first and keep it.
+void shareAddress(int fd, bool share)
+{
+    const int on = share ? 1 : 0;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+}
+
+// Listens, reusing addresses while it does: listening has to pass the port's own connections
+// and their TIME_WAIT entries, which took the flag from the listener that accepted them. A
+// socket that listens keeps every other bind out, whatever its flag.
+bool listenAgain(int fd)
+{
+    shareAddress(fd, true);
+    return ::listen(fd, SOMAXCONN) == 0;
+}
+
 // A listener that keeps its port while it does not listen (stopListening): the kernel lets go
 // of a port it chose itself as soon as its socket stops listening, so the system's choice is
 // taken from a first socket and the listener binds it by number while that one still holds it
-// (two sockets that reuse addresses may share a port while neither listens).
+// (two sockets that reuse addresses may share a port while neither listens). It shares the
+// address with nobody else meanwhile.
 int openListener(quint16 port, quint16 *chosen)
 {
     int fd = boundSocket(port);
     if (fd >= 0 && port == 0) {
         const int named = boundSocket(localPort(fd));
+        if (named >= 0)
+            shareAddress(named, false);
         ::close(fd);
         fd = named;
     }
     if (fd < 0)
         return -1;
-    if (::listen(fd, SOMAXCONN) != 0) {
+    if (!listenAgain(fd)) {
         ::close(fd);
         return -1;
     }
@@ -140,9 +162,12 @@ int openListener(quint16 port, quint16 *chosen)
 }
 
 // Connecting a listener to no address ends its listening; the socket stays bound, and a
-// connection attempt meanwhile is refused as though nothing were there.
+// connection attempt meanwhile is refused as though nothing were there. Nobody else may bind
+// the port meanwhile. The flag goes first: a connection that arrives before the listening
+// ends waits in the backlog, which the end of listening discards.
 bool stopListening(int fd)
 {
+    shareAddress(fd, false);
     sockaddr none{};
     none.sa_family = AF_UNSPEC;
     return ::connect(fd, &none, sizeof none) == 0;
@@ -200,6 +225,7 @@ struct LoopbackBrokerServer::Private
     CallbackHook callbackHook;
     QString callbackSource;
     quint16 lastCallbackPort = 0;
+    int callBacks = 0;
     int pollInterval = 0;
     QString serverTime;
     QString subscribeReply = QStringLiteral("1");
@@ -457,7 +483,7 @@ void LoopbackBrokerServer::Private::acceptLoop()
             // the port throughout, so listening again cannot fail for another program's sake.
             std::lock_guard lock(mutex);
             if (refuse != listenerRefusing) {
-                if (refuse ? !stopListening(listenFd) : ::listen(listenFd, SOMAXCONN) != 0)
+                if (refuse ? !stopListening(listenFd) : !listenAgain(listenFd))
                     qWarning("LoopbackBrokerServer: the listener could not change: %s", std::strerror(errno));
                 listenerRefusing = refuse;
                 changed.notify_all();
@@ -720,7 +746,8 @@ void LoopbackBrokerServer::Private::waitHeld(Io &io, const Fault &fault)
             break;
     }
     std::lock_guard lock(mutex);
-    if (fault.holdUntilReleased)
+    // A release counted it off already.
+    if (fault.holdUntilReleased && releaseGeneration == generation)
         --held;
     changed.notify_all();
 }
@@ -883,6 +910,8 @@ void LoopbackBrokerServer::Private::callBack(int fromFd, quint16 port)
         return;
     }
     startConnection(fd);
+    std::lock_guard lock(mutex);
+    ++callBacks;
 }
 
 RpcReply LoopbackBrokerServer::Private::dispatch(Io &io, const BrokerRequest &request)
@@ -1051,6 +1080,12 @@ quint16 LoopbackBrokerServer::lastCallbackPort() const
     return d->lastCallbackPort;
 }
 
+int LoopbackBrokerServer::callBacks() const
+{
+    std::lock_guard lock(d->mutex);
+    return d->callBacks;
+}
+
 void LoopbackBrokerServer::setSubscribeReply(const QString &booleanText)
 {
     std::lock_guard lock(d->mutex);
@@ -1192,6 +1227,9 @@ void LoopbackBrokerServer::releaseHeld()
     {
         std::lock_guard lock(d->mutex);
         ++d->releaseGeneration;
+        // No longer held from now on, though the replies are still on their way: a test that
+        // lets a limit run out while a reply is held must not run out the wait for this one.
+        d->held = 0;
     }
     d->changed.notify_all();
 }

@@ -215,6 +215,7 @@ public:
     // server behind address translation or with a second interface calls back.
     void setCallbackSourceAddress(const QString &address);
     quint16 lastCallbackPort() const; // LP of the last Connect, 0 before any
+    int callBacks() const; // call-back connections made, counted once each is open
 
     // Query. The idle reply carries interval^serverTime; the time defaults to the current
     // local time as a FileMan date.

@@ -43,6 +43,15 @@ bool PrivateSessionBus::start()
     return true;
 }
 
+bool PrivateSessionBus::startForProcess(QString *error)
+{
+    static PrivateSessionBus bus;
+    static const bool started = bus.start();
+    if (!started && error)
+        *error = bus.errorString();
+    return started;
+}
+
 ContextAnnouncements::ContextAnnouncements(const QString &connectionName)
     : m_name(connectionName)
 {

@@ -27,6 +27,12 @@ public:
     bool start();
     QString errorString() const { return m_error; }
 
+    // The process's own bus, started by the first call and kept until the process ends: Qt
+    // keeps its first session bus connection for good, so a suite run again in the same
+    // process (--gtest_repeat) must find the bus it had. False, with *error, when it did not
+    // start (and so on every later call).
+    static bool startForProcess(QString *error);
+
 private:
     std::unique_ptr<ChildProcess> m_daemon;
     QString m_error;

@@ -1,6 +1,7 @@
 #include "testkit/demo/DemoDataSet.h"
 
 #include "platform/InstallPaths.h"
+#include "testkit/demo/DemoRecords.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -26,6 +27,8 @@ DemoDataSet::DemoDataSet()
     user.name = QStringLiteral("MANAGER,DEMO");
     m_signon.addUser(user);
     m_signon.setSignonText({QStringLiteral("Zovanti demonstration server: sample data only.")});
+    // Typed relative dates ("T-3") count from the demo's day, as its records do.
+    m_dates.setClock([] { return demo::now(); });
 
     m_site.defineParameter({QStringLiteral("XANQM SITE NAME"), QLatin1Char('F'), QStringLiteral("1;40"),
                             QStringLiteral("Site name"), QStringLiteral("The name shown for this site.")});

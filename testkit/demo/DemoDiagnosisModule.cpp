@@ -216,7 +216,7 @@ QString readPovEntry(const QStringList &a, PovEntry &e)
         if (!dates[i].isValid())
             return (i == 0 ? QStringLiteral("The injury date ") : QStringLiteral("The onset date ")) + text
                    + QStringLiteral(" is not a date.");
-        if (dates[i].isFuture(QDate::currentDate()))
+        if (dates[i].isFuture(demo::today()))
             return i == 0 ? QStringLiteral("The injury date cannot be in the future.")
                           : QStringLiteral("The onset date cannot be in the future.");
     }
@@ -304,7 +304,7 @@ DemoDiagnosisModule::DemoDiagnosisModule()
                          {903, 402, 3, "MIXED HYPERLIPIDEMIA", QDate(2018, 6, 1)},
                          {904, 403, 5, "SMOKES 1 PPD", QDate(1990, 1, 1)},
                          {905, 403, 2, "ELEVATED BLOOD PRESSURE", QDate(2015, 9, 1)},
-                         {911, childVisit, 6, "COLD, RUNNY NOSE FOR THREE DAYS", QDate::currentDate().addDays(-3)},
+                         {911, childVisit, 6, "COLD, RUNNY NOSE FOR THREE DAYS", demo::today().addDays(-3)},
                          {912, childVisit, 13, "NIGHT COUGH", {}, false},
                          {913, 471, 4, "FLU VACCINE DUE", {}}};
     for (const Past &p : past) {
@@ -363,7 +363,7 @@ void DemoDiagnosisModule::install(LoopbackBrokerServer &server)
             return errorReply(QStringLiteral("The maximum count is not valid."));
         const auto visitDate = [](int visit) {
             const PastVisit *p = pastVisit(visit);
-            return p ? QDate::currentDate().addDays(-p->daysAgo) : QDate::currentDate();
+            return p ? demo::today().addDays(-p->daysAgo) : demo::today();
         };
         const auto facility = [](int visit) {
             const PastVisit *p = pastVisit(visit);

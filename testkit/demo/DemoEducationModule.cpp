@@ -250,7 +250,7 @@ DemoEducationModule::DemoEducationModule()
     QStringList nutrition = s.eventFields(52, {QString(), QStringLiteral("41"), child, QString(), QString::number(demo::user.duz),
                                                QStringLiteral("3"), QStringLiteral("I"), QStringLiteral("15"), QString(),
                                                QStringLiteral("Whole milk and table foods"), QString(), QString(),
-                                               demo::fileManDay(QDate::currentDate().addMonths(-6)),
+                                               demo::fileManDay(demo::today().addMonths(-6)),
                                                QString::number(demo::childVisit.locationIen), demo::childVisit.locationName,
                                                QStringLiteral("1")},
                                           &error);

@@ -262,7 +262,7 @@ void DemoExamModule::install(LoopbackBrokerServer &server)
             const QDate date = demo::readDate(a[6]);
             if (!date.isValid() || a[6].contains(QLatin1Char('/')))
                 return errorReply(QStringLiteral("The date of the historical exam is not a FileMan date."));
-            if (date > QDate::currentDate())
+            if (date > demo::today())
                 return errorReply(QStringLiteral("The date of the historical exam cannot be in the future."));
             if (date < patient->dob)
                 return errorReply(QStringLiteral("The date of the historical exam is before the patient's birth."));
@@ -350,7 +350,7 @@ void DemoExamModule::install(LoopbackBrokerServer &server)
             r = *it;
         }
         if (a[4] == QLatin1String("T"))
-            r.date = QDate::currentDate();
+            r.date = demo::today();
         else if (!a[4].isEmpty())
             return errorReply(QStringLiteral("Invalid date refused: ") + a[4]);
         if (!r.date.isValid())

@@ -108,7 +108,7 @@ DemoFrameworkModule::DemoFrameworkModule()
 {
     State &s = *m_state;
     // Every date counts from today, as the open visits do: the views never contradict them.
-    const QDate today = QDate::currentDate();
+    const QDate today = demo::today();
     const auto day = [today](int offset) { return demo::fileManDay(today.addDays(offset)); };
     // The consult list carries its dates as the server shows them.
     const auto shownDay = [today](int offset) { return today.addDays(offset).toString(QStringLiteral("dd-MMM-yyyy")); };

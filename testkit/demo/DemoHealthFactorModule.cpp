@@ -233,7 +233,8 @@ void DemoHealthFactorModule::install(LoopbackBrokerServer &server)
         const demo::Visit *open = demo::openVisit(demo::ienOf(args[2]));
         if ((!open || args[2] != QString::number(open->ien) || (entry && entry->dfn != open->dfn)) && !ownVisit)
             return demo::errorReply(QStringLiteral("The visit is not open for this patient."));
-        if (!levels.contains(args[3]))
+        const bool clearsLevel = args[3] == QLatin1String("@");
+        if (!clearsLevel && !levels.contains(args[3]))
             return demo::errorReply(QStringLiteral("Unknown level: ") + args[3]);
         if (!knownUser(args[4]))
             return demo::errorReply(QStringLiteral("Unknown user."));
@@ -247,7 +248,12 @@ void DemoHealthFactorModule::install(LoopbackBrokerServer &server)
             f.dfn = open->dfn;
             f.visitDate = open->when().date();
         }
-        f.level = args[3];
+        // As FileMan files a field: empty leaves the level on file (an edit of the comment
+        // alone keeps it), "@" deletes it.
+        if (clearsLevel)
+            f.level.clear();
+        else if (!args[3].isEmpty() || !entry)
+            f.level = args[3];
         f.user = args[4];
         // "@" deletes the comment, as FileMan reads it.
         f.comment = args[6] == QLatin1String("@") ? QString() : args[6];
@@ -282,7 +288,7 @@ void DemoHealthFactorModule::install(LoopbackBrokerServer &server)
         const std::optional<QDate> date = refusedDate(args[3]);
         if (!date)
             return demo::errorReply(QStringLiteral("Invalid date refused: ") + args[3]);
-        if (*date > QDate::currentDate())
+        if (*date > demo::today())
             return demo::errorReply(QStringLiteral("The date refused cannot be in the future."));
         if (args[4].size() > 200)
             return demo::errorReply(QStringLiteral("A comment takes at most 200 characters."));

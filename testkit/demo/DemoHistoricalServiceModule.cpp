@@ -89,7 +89,7 @@ DemoHistoricalServiceModule::DemoHistoricalServiceModule(const DemoServiceModule
     : m_state(std::make_shared<State>(services))
 {
     State &s = *m_state;
-    const QDate today = QDate::currentDate();
+    const QDate today = demo::today();
     const int duz = demo::user.duz;
     const int first = demo::patient.dfn;
     s.add({first, 0, 0, today.addDays(-400), 71046, QString(), demo::visit.locationIen, QString(), duz, false});
@@ -176,7 +176,7 @@ void DemoHistoricalServiceModule::install(LoopbackBrokerServer &server)
         const QDate date = demo::readDate(a.value(3));
         if (!date.isValid() || a.value(3).contains(QLatin1Char('/')))
             return errorReply(QStringLiteral("The date of the historical visit is not a FileMan date."));
-        if (date >= QDate::currentDate())
+        if (date >= demo::today())
             return errorReply(QStringLiteral("The date of the historical visit must be in the past."));
         if (date < patient->dob)
             return errorReply(QStringLiteral("The date of the historical visit is before the patient's birth."));

@@ -78,7 +78,7 @@ QString fileManDateTime(const QDateTime &when)
 
 QString fileManNow()
 {
-    return fileManDateTime(QDateTime::currentDateTime());
+    return fileManDateTime(demo::now());
 }
 
 // The server's external form of a FileMan date and time: "Jan 05, 2024@10:30:00", in English
@@ -106,7 +106,7 @@ QString readFileManDate(const QString &text)
         return value;
     // The server reads "Jan 05,2024" as it reads "JAN 05, 2024".
     value.replace(QLatin1Char(','), QStringLiteral(", "));
-    const QString parsed = parseServerDate(value, QStringLiteral("TS"), QDateTime::currentDateTime());
+    const QString parsed = parseServerDate(value, QStringLiteral("TS"), demo::now());
     return parsed == QLatin1String("-1") ? QString() : parsed;
 }
 
@@ -309,7 +309,7 @@ struct DemoImagingModule::State
 
     void addDemoData()
     {
-        const QDateTime now = QDateTime::currentDateTime();
+        const QDateTime now = demo::now();
         const auto add = [this](Image image) {
             image.ien = ++lastImage;
             images.insert(image.ien, image);

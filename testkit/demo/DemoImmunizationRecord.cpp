@@ -23,7 +23,7 @@ QDate givenOn(const Vaccination &v)
 // season (from August on).
 QList<std::pair<QString, QString>> forecastOf(const QMap<int, Vaccination> &vaccinations, const demo::Patient &patient)
 {
-    const QDate today = QDate::currentDate();
+    const QDate today = demo::today();
     const QDate season(today.month() >= 8 ? today.year() : today.year() - 1, 8, 1);
     bool pneumococcal = false;
     bool influenza = false;

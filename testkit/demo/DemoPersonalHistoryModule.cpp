@@ -200,7 +200,7 @@ DemoPersonalHistoryModule::DemoPersonalHistoryModule()
     : m_state(std::make_shared<State>())
 {
     State &s = *m_state;
-    const QDate today = QDate::currentDate();
+    const QDate today = demo::today();
     const int open = demo::visit.ien;
     const int earlier = 455;
     const int first = demo::patient.dfn;
@@ -316,7 +316,7 @@ void DemoPersonalHistoryModule::install(LoopbackBrokerServer &server)
         const auto began = repHistFormDate(a[4], &error, QStringLiteral("The date family planning began"));
         if (!error.isEmpty())
             return errorReply(error);
-        if ((lmp->isValid() && *lmp > QDate::currentDate()) || (began->isValid() && *began > QDate::currentDate()))
+        if ((lmp->isValid() && *lmp > demo::today()) || (began->isValid() && *began > demo::today()))
             return errorReply(QStringLiteral("A date of the history lies in the future."));
         if (!familyPlanningMethods.contains(a[3]))
             return errorReply(QStringLiteral("Unknown family planning method: ") + a[3]);
@@ -407,7 +407,7 @@ void DemoPersonalHistoryModule::install(LoopbackBrokerServer &server)
             if (!dfn)
                 return errorReply(QStringLiteral("The visit is not open for this patient."));
             ien = st.nextEntry();
-            when = datedAtVisit(QDate::currentDate(), ienOf(a[1]));
+            when = datedAtVisit(demo::today(), ienOf(a[1]));
         }
         st.addRecord(dfn, QStringLiteral("TAVVIF"), ien,
                      QStringList{QString::number(ien), QStringLiteral("0"), when,
@@ -461,7 +461,7 @@ void DemoPersonalHistoryModule::install(LoopbackBrokerServer &server)
         }
         if (!demo::isOpenVisit(ienOf(visit)))
             return errorReply(QStringLiteral("The visit is not open for this patient."));
-        *when = datedAtVisit(QDate::currentDate(), ienOf(visit));
+        *when = datedAtVisit(demo::today(), ienOf(visit));
         return std::nullopt;
     };
     // A changed record keeps its patient; a new one is the patient's of its open visit.
@@ -528,7 +528,7 @@ void DemoPersonalHistoryModule::install(LoopbackBrokerServer &server)
         if (a[2] != QLatin1String("P") && a[2] != QLatin1String("M"))
             return errorReply(QStringLiteral("The contract type is P or M."));
         const std::optional<QDate> day = formDay(a[3]);
-        const QDate today = QDate::currentDate();
+        const QDate today = demo::today();
         if (!day || !day->isValid() || *day > today || *day < today.addDays(-365))
             return errorReply(QStringLiteral("The date initiated must lie within the last year: ") + a[3]);
         if (!knownProviders.contains(ienOf(a[4])))
@@ -701,10 +701,10 @@ void DemoPersonalHistoryModule::install(LoopbackBrokerServer &server)
         const int dfn = patientOf(a[3]);
         if (!dfn)
             return errorReply(QStringLiteral("Unknown patient."));
-        const QDate date = a[4].isEmpty() ? QDate::currentDate() : demo::readDate(a[4]);
+        const QDate date = a[4].isEmpty() ? demo::today() : demo::readDate(a[4]);
         if (!date.isValid())
             return errorReply(QStringLiteral("Invalid date refused: ") + a[4]);
-        if (date > QDate::currentDate())
+        if (date > demo::today())
             return errorReply(QStringLiteral("The date refused cannot be in the future."));
         if (a[5].size() > 200)
             return errorReply(QStringLiteral("A comment takes at most 200 characters."));

@@ -27,7 +27,7 @@ using demo::dateText;
 std::optional<QString> onsetText(const QString &text)
 {
     const demo::PartialDate onset = demo::readPartialDate(text);
-    if (!onset.isValid() || onset.isFuture(QDate::currentDate()))
+    if (!onset.isValid() || onset.isFuture(demo::today()))
         return std::nullopt;
     return onset.text();
 }
@@ -172,7 +172,7 @@ DemoProblemModule::DemoProblemModule(SiteModule &site)
                                          "3 personal history, 4 family history).")});
 
     // The demo patient's list: two active problems, one inactive, a personal and a family history.
-    const QDate changed = QDate::currentDate().addDays(-40);
+    const QDate changed = demo::today().addDays(-40);
     const QString smith = QStringLiteral("SMITH,JANE");
     const struct
     {
@@ -313,7 +313,7 @@ void DemoProblemModule::install(LoopbackBrokerServer &server)
         if (!number.isEmpty() && !isNumber(number))
             return demo::errorReply(QStringLiteral("The problem ID must be a number from 0.01 to 999.99."));
 
-        const QDate today = QDate::currentDate();
+        const QDate today = demo::today();
         Problem fresh;
         Problem *p = nullptr;
         if (args[7].isEmpty()) {
@@ -382,8 +382,8 @@ void DemoProblemModule::install(LoopbackBrokerServer &server)
         const QString text = args[4].trimmed();
         if (text.size() < 3 || text.size() > 60)
             return demo::errorReply(QStringLiteral("A note must be 3 to 60 characters."));
-        const Note &n = st.addNote(*p, text, QDate::currentDate(), demo::user.name);
-        p->modified = QDate::currentDate();
+        const Note &n = st.addNote(*p, text, demo::today(), demo::user.name);
+        p->modified = demo::today();
         changed(call, p->dfn);
         return RpcReply::text(QStringList{QString::number(p->ien), QString::number(n.ien), QString::number(p->facility),
                                           QString::number(n.number), n.text, n.status, demo::fileManDay(n.date), n.author}
@@ -401,7 +401,7 @@ void DemoProblemModule::install(LoopbackBrokerServer &server)
         });
         if (removed == 0)
             return demo::errorReply(QStringLiteral("The note was not found."));
-        p->modified = QDate::currentDate();
+        p->modified = demo::today();
         changed(call, p->dfn);
         return RpcReply::text(QStringLiteral("1"));
     });

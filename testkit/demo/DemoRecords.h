@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ui/Clock.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QList>
@@ -11,6 +13,21 @@
 // server keeps each patient's records under these numbers and the demo host shows one
 // patient and that patient's open visit as its context.
 namespace zv::testkit::demo {
+
+// The day the demo runs on, read once: the open visits, the services on them and every date
+// the demo data counts from keep it for the whole run, past midnight too.
+inline QDate today()
+{
+    static const QDate day = QDate::currentDate();
+    return day;
+}
+
+// Now on that day: the time of day goes on as the program's clock tells it (a test's clock
+// in a test, so the server stamps what the host reads at the host's time), the date stays.
+inline QDateTime now()
+{
+    return QDateTime(today(), zv::ui::clock().now().time());
+}
 
 struct Patient
 {
@@ -29,8 +46,8 @@ struct Visit
     QString locationName = QStringLiteral("DEMO CLINIC");
     QString category = QStringLiteral("A"); // ambulatory; "E" would be historical
     QTime time = QTime(9, 30);
-    // The visit is today's: it stays open whenever the demo runs.
-    QDateTime when() const { return QDateTime(QDate::currentDate(), time); }
+    // The visit is on the demo's day: it stays open whenever the demo runs.
+    QDateTime when() const { return QDateTime(today(), time); }
 };
 
 struct User
@@ -60,7 +77,7 @@ inline const Visit visit{};
 inline const Patient child{.dfn = 15,
                            .name = QStringLiteral("DEMO,CHILD TWO"),
                            .ssn = QStringLiteral("000-00-0015"),
-                           .dob = QDate::currentDate().addMonths(-28),
+                           .dob = today().addMonths(-28),
                            .sex = QStringLiteral("M")};
 inline const Visit childVisit{.ien = 470, .dfn = 15, .time = QTime(10, 15)};
 inline const User user{};

@@ -67,7 +67,7 @@ void serveSkinTests(LoopbackBrokerServer &server, const VaccinationState &state)
             QDate day;
             if (!readEventDate(a.value(5), day))
                 return errorReply(QStringLiteral("A historical skin test needs its event date."));
-            if (day > QDate::currentDate())
+            if (day > demo::today())
                 return errorReply(QStringLiteral("The event date cannot be in the future."));
             if (ienOf(a.value(6)) == 0 && a.value(7).trimmed().isEmpty())
                 return errorReply(QStringLiteral("A historical skin test needs its location."));

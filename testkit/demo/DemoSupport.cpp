@@ -69,7 +69,7 @@ QDate readDate(const QString &text)
 {
     QString fileMan = text.trimmed();
     if (fileMan.contains(QLatin1Char('/')))
-        fileMan = parseServerDate(fileMan, QStringLiteral("X"), QDateTime::currentDateTime());
+        fileMan = parseServerDate(fileMan, QStringLiteral("X"), demo::now());
     const int day = fileMan.section(QLatin1Char('.'), 0, 0).toInt();
     if (day <= 0)
         return {};

@@ -52,7 +52,7 @@ DemoVaccinationModule::DemoVaccinationModule()
     vaccination::Refusal ppd;
     ppd.ien = 311;
     ppd.vaccine = 1;
-    ppd.date = QDate::currentDate().addDays(-200);
+    ppd.date = demo::today().addDays(-200);
     ppd.provider = 10;
     m_state->skinRefusals.insert(ppd.ien, ppd);
 

@@ -52,7 +52,7 @@ QString readPastDate(const QString &text, const QString &what, QDate &date)
     date = demo::readDate(text);
     if (!date.isValid())
         return what + QStringLiteral(" is not a date.");
-    if (date > QDate::currentDate())
+    if (date > demo::today())
         return what + QStringLiteral(" cannot be in the future.");
     return {};
 }
@@ -65,7 +65,7 @@ QString readPastPartialDate(const QString &text, const QString &what, demo::Part
     date = demo::readPartialDate(text);
     if (!date.isValid())
         return what + QStringLiteral(" is not a date.");
-    if (date.isFuture(QDate::currentDate()))
+    if (date.isFuture(demo::today()))
         return what + QStringLiteral(" cannot be in the future.");
     return {};
 }

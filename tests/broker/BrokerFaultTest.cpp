@@ -915,6 +915,7 @@ TEST_F(BrokerFaultTest, SlowReplyAnsweredNoTimesOutAndTheLateReplyIsSkipped)
     testkit::ScriptedPrompts prompts;
     connectBroker();
     server->injectFault({'R', QStringLiteral("ECHO")}, {.holdUntilReleased = true});
+    runOutLimitsWhileHeld(clock);
     prompts.answer(ui::IDNO, kContinueWaiting + QStringLiteral("? "), QStringLiteral("Confirm"));
     try {
         broker->CallRPCStr(QStringLiteral("ECHO"), {QStringLiteral("late")});
@@ -937,6 +938,7 @@ TEST_F(BrokerFaultTest, SlowReplyAnsweredYesKeepsWaiting)
     HookedPrompts prompts;
     connectBroker();
     server->injectFault({'R', QStringLiteral("ECHO")}, {.holdUntilReleased = true});
+    runOutLimitsWhileHeld(clock);
     qint64 askedAfter = -1;
     const qint64 start = clock.monotonicMs();
     prompts.hook = [&](const ui::MessageRequest &) {
@@ -947,6 +949,19 @@ TEST_F(BrokerFaultTest, SlowReplyAnsweredYesKeepsWaiting)
     EXPECT_EQ(broker->CallRPCStr(QStringLiteral("ECHO"), {QStringLiteral("slow")}), QStringLiteral("slow"));
     EXPECT_GE(askedAfter, 5000);
     EXPECT_LT(askedAfter, 6000);
+}
+
+// A test's clock moves during a wait on the socket by the real time waited: a reply that takes
+// longer than a loaded machine's scheduling delays comes with no time-out and no question (the
+// strict responder would fail the test on one).
+TEST_F(BrokerFaultTest, OnAFakeClockASlowReplyIsWaitedForAsOnTheSystemClock)
+{
+    testkit::FakeClock clock;
+    connectBroker();
+    server->injectFault({'R', QStringLiteral("ECHO")}, Fault::delayed(600));
+    const qint64 start = clock.monotonicMs();
+    EXPECT_EQ(broker->CallRPCStr(QStringLiteral("ECHO"), {QStringLiteral("slow")}), QStringLiteral("slow"));
+    EXPECT_LT(clock.monotonicMs() - start, 5000);
 }
 
 // On the system clock a reply is waited for by the read itself, a read that blocks for at most
@@ -985,6 +1000,7 @@ TEST_F(BrokerFaultTest, UnlimitedTimeLimitStillAsksEveryThirtySeconds)
     connectBroker();
     broker->SetRPCTimeLimit(std::numeric_limits<int>::max());
     server->injectFault({'R', QStringLiteral("ECHO")}, {.holdUntilReleased = true});
+    runOutLimitsWhileHeld(clock);
     QList<qint64> asked;
     const qint64 start = clock.monotonicMs();
     prompts.hook = [&](const ui::MessageRequest &) {
@@ -1006,6 +1022,7 @@ TEST_F(BrokerFaultTest, SecondExchangeOnTheSameThreadIsRefused)
     HookedPrompts prompts;
     connectBroker();
     server->injectFault({'R', QStringLiteral("ECHO")}, {.holdUntilReleased = true});
+    runOutLimitsWhileHeld(clock);
     bool refused = false;
     prompts.hook = [&](const ui::MessageRequest &) {
         // What a timer or an event delivery would do while the question box is open.
@@ -1041,6 +1058,10 @@ TEST_F(BrokerFaultTest, MalformedRepliesTimeOut)
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
         server->injectFault({'R', QStringLiteral("ECHO")}, row.fault);
+        // Once the reply is written the rest never comes: the call's limit runs out then, not
+        // sooner (a Query the poller sends between the rows waits in real time).
+        server->clearLog();
+        clock.runOutIoWaitsWhile([this] { return QThread::currentThread() == qApp->thread() && server->replyWrites() > 0; });
         prompts.answer(ui::IDNO, kContinueWaiting);
         try {
             broker->CallRPCStr(QStringLiteral("ECHO"), {QStringLiteral("x")});
@@ -1049,6 +1070,7 @@ TEST_F(BrokerFaultTest, MalformedRepliesTimeOut)
             EXPECT_EQ(e.Code, 20000);
         }
     }
+    clock.runOutIoWaitsWhile({});
     // Garbage before the frame that holds no terminator joins the stale bytes and is skipped
     // with them when it ends in one.
     QByteArray garbage("\x01\x00junk\xff", 7);
@@ -1116,6 +1138,8 @@ TEST_F(BrokerFaultTest, CallBackFromAnotherAddressIsTakenOnlyWhenTheSettingsList
     // The server calls back from its second interface.
     server->setCallbackSourceAddress(QStringLiteral("127.0.0.2"));
     {
+        // Once the broker has closed the call-back it does not take, nothing more comes.
+        clock.runOutIoWaitsWhile([this] { return server->callBacks() == 1 && server->openConnections() == 1; });
         testkit::ScriptedPrompts prompts;
         prompts.answer(ui::IDNO, kContinueWaiting).answer(ui::IDNO, QStringLiteral("Connection attempt failed.  Retry"));
         try {
@@ -1127,6 +1151,7 @@ TEST_F(BrokerFaultTest, CallBackFromAnotherAddressIsTakenOnlyWhenTheSettingsList
                 << e.Error.toStdString();
         }
         EXPECT_FALSE(broker->Connected());
+        clock.runOutIoWaitsWhile({});
     }
 
     WriteSetting(ssSettings, QStringLiteral("CallbackAddresses"), QStringLiteral("10.9.9.9; 127.0.0.2, not-an-address"));

@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace zv::brokertest {
 
@@ -29,6 +30,16 @@ public:
         return ScriptedPrompts::message(request);
     }
 };
+
+// The last request of the type in the server's log (the poller's Query may come after the
+// test's own); nullptr when there is none.
+inline const testkit::BrokerRequest *lastOfType(const std::vector<testkit::LoggedRequest> &log, char type)
+{
+    for (auto it = log.rbegin(); it != log.rend(); ++it)
+        if (it->request.type == type)
+            return &it->request;
+    return nullptr;
+}
 
 inline const QString kContinueWaiting = QStringLiteral("Do you wish to continue waiting");
 inline const QString kReconnect = QStringLiteral("Do you wish to reconnect");
@@ -77,6 +88,13 @@ protected:
     // An abandoned request's late reply is still on its way when the next request goes out:
     // the server sees the overlap, which the client resolves by the sequence byte.
     void expectOverlapOnce() { expectedOverlap = true; }
+
+    // A reply the server holds does not come while it holds it: the clock runs out the limit
+    // of a wait that finds nothing meanwhile, on any thread, so the time-out comes at once.
+    void runOutLimitsWhileHeld(testkit::FakeClock &clock)
+    {
+        clock.runOutIoWaitsWhile([this] { return server->heldCount() > 0; });
+    }
 
     // Lets the poller run its next cycle: the pause between cycles runs on the clock.
     void nextPollCycle(testkit::FakeClock &clock)

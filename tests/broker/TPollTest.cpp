@@ -175,7 +175,10 @@ TEST_F(TPollTest, AsynchronousCallResultAndErrorReachTheirHandlers)
     broker->SetParams(QStringLiteral("SLOW JOB"), {QStringLiteral("bad")});
     const int h2 = broker->RemoteCall(1).toInt();
     EXPECT_GT(h1, 0);
-    EXPECT_TRUE(server->requests().back().request.isAsync());
+    const auto log = server->requests();
+    const testkit::BrokerRequest *last = lastOfType(log, 'R');
+    ASSERT_NE(last, nullptr);
+    EXPECT_TRUE(last->isAsync());
     nextPollCycle(clock);
     ASSERT_TRUE(testkit::waitFor([&] { return results.size() == 2; }));
     EXPECT_EQ(results[0], QStringLiteral("%1:done good").arg(h1));
@@ -199,6 +202,7 @@ TEST_F(TPollTest, OneSlowQueryDoesNotEndTheEvents)
     QStringList got;
     broker->OnEvent = [&](TzvRPCB *, const QString &name, const QString &) { got << name; };
     server->injectFault({'Q', {}}, {.holdUntilReleased = true});
+    runOutLimitsWhileHeld(clock);
     expectOverlapOnce();
     runOneCycle(); // the Query times out (no question: the strict responder would fail)
     EXPECT_EQ(server->heldCount(), 1);
@@ -222,6 +226,7 @@ TEST_F(TPollTest, ThreeTimeoutsInARowCountAsALostConnection)
     prompts.answer(ui::IDOK, QStringLiteral("No response from host"));
     expectOverlapOnce();
     server->injectFault({'Q', {}}, {.holdUntilReleased = true}, 3);
+    runOutLimitsWhileHeld(clock);
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
         // Two timeouts leave the poller running; the third ends it.

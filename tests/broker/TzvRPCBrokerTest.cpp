@@ -13,18 +13,6 @@ using namespace zv;
 using namespace zv::brokertest;
 using zv::testkit::Handshake;
 
-namespace {
-
-const testkit::BrokerRequest *lastOfType(const std::vector<testkit::LoggedRequest> &log, char type)
-{
-    for (auto it = log.rbegin(); it != log.rend(); ++it)
-        if (it->request.type == type)
-            return &it->request;
-    return nullptr;
-}
-
-} // namespace
-
 TEST_F(BrokerTest, ConnectsInBothHandshakeModes)
 {
     struct Row
@@ -195,6 +183,7 @@ TEST_F(BrokerTest, ClosingNeverAsksToWait)
     testkit::FakeClock clock;
     connectBroker();
     server->injectFault({'D', {}}, {.holdUntilReleased = true});
+    runOutLimitsWhileHeld(clock);
     broker->DisconnectBroker(); // a strict responder fails the test on any question
     EXPECT_FALSE(broker->Connected());
     server->releaseHeld();

@@ -23,16 +23,12 @@ const QString kEvent = QStringLiteral("Zovanti Event - Clinical");
 class ContextAdapterScenarioTest : public DemoScenario
 {
 protected:
-    // A bus of the suite's own, started before anything in the process connects to one.
+    // A bus of the process's own, started before anything in the process connects to one and
+    // kept for the suite's repeats.
     static void SetUpTestSuite()
     {
-        bus = new zv::testkit::PrivateSessionBus;
-        ASSERT_TRUE(bus->start()) << bus->errorString().toStdString();
-    }
-    static void TearDownTestSuite()
-    {
-        delete bus;
-        bus = nullptr;
+        QString error;
+        ASSERT_TRUE(zv::testkit::PrivateSessionBus::startForProcess(&error)) << error.toStdString();
     }
 
     void SetUp() override
@@ -50,7 +46,6 @@ protected:
     QStringList hear(int count) { return listener->hear(count); }
     QString windowId() const { return QStringLiteral("%1").arg(quint32(window->winId()), 8, 16, QLatin1Char('0')).toUpper(); }
 
-    static inline zv::testkit::PrivateSessionBus *bus = nullptr;
     std::unique_ptr<zv::testkit::ContextAnnouncements> listener;
 };
 

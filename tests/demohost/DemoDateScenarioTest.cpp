@@ -8,6 +8,7 @@
 #include "controls/dates/TzvfrmDtTm.h"
 #include "platform/com/ClassRegistry.h"
 #include "platform/ui/MessageFlags.h"
+#include "testkit/demo/DemoRecords.h"
 
 #include <QDialog>
 #include <QLineEdit>
@@ -43,7 +44,7 @@ TEST_F(DemoDateScenario, ADateBoxReadsTypedDatesOnTheDemoServer)
 {
     TzvDateBox box(window.get());
     box.show();
-    const QDate today = QDate::currentDate();
+    const QDate today = zv::testkit::demo::today();
 
     typeInto(&box, QStringLiteral("T+3"));
     EXPECT_DOUBLE_EQ(box.FMDateTime(), fileManDay(today.addDays(3)));
@@ -73,7 +74,7 @@ TEST_F(DemoDateScenario, TheDateServicesRangeFormRefusesAnImpossibleDateAndTakes
 {
     auto service = com::ClassRegistry::instance().create<IzvDates>(dateids::zvDatesProgId());
     ASSERT_TRUE(service);
-    const QDate today = QDate::currentDate();
+    const QDate today = zv::testkit::demo::today();
     prompts.answer(ui::IDOK, QStringLiteral("Invalid Date/Time"), QStringLiteral("Start Date Error"));
     prompts.onForm(QStringLiteral("zvfrmDateRange"), [](QDialog &dialog) {
         auto &form = static_cast<TzvfrmDateRange &>(dialog);

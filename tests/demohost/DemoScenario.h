@@ -11,6 +11,7 @@
 #include "testkit/ScriptedPrompts.h"
 #include "testkit/WaitFor.h"
 #include "testkit/demo/DemoDataSet.h"
+#include "testkit/demo/DemoRecords.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -141,8 +142,9 @@ protected:
     }
 
     zv::testkit::ScriptedPrompts prompts;
-    // The demo server reads relative dates from this machine's clock, as the host does.
-    zv::testkit::FakeClock clock{QDateTime::currentDateTime()};
+    // The host's day is the demo server's, which keeps one day for the run: a scenario run
+    // at midnight sees no date change between them.
+    zv::testkit::FakeClock clock{QDateTime(zv::testkit::demo::today(), QTime(12, 0))};
     zv::testkit::DemoDataSet demo;
     zv::testkit::LoopbackBrokerServer server;
     std::unique_ptr<zvDemoHost::DemoHost> host;

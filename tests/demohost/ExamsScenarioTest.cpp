@@ -8,6 +8,7 @@
 #include "Objects/tavExams/ExamRecord.h"
 #include "platform/grid/Grid.h"
 #include "platform/ui/MessageFlags.h"
+#include "testkit/demo/DemoRecords.h"
 
 #include <QComboBox>
 #include <QDate>
@@ -139,7 +140,7 @@ TEST_F(ExamsScenario, AHistoricalExamAtAnotherPlaceKeepsThePlaceAsTyped)
     auto *grid = child<zv::grid::Grid>(control, "fgData");
     ASSERT_TRUE(grid);
     const int before = grid->rows() - 1;
-    const QString day = QDate::currentDate().addDays(-30).toString(QStringLiteral("MM/dd/yyyy"));
+    const QString day = zv::testkit::demo::today().addDays(-30).toString(QStringLiteral("MM/dd/yyyy"));
     prompts.onForm(QStringLiteral("frmExamLookup"), [](QDialog &form) {
         ASSERT_TRUE(activate(&form));
         auto *types = child<zv::grid::Grid>(&form, "fgExams");

@@ -94,7 +94,7 @@ TEST_F(FrameworkScenario, EachViewListsTheDemoPatientsEntriesAndShowsADetail)
 TEST_F(FrameworkScenario, TheViewsDateTheDemoDataFromTodayAndShowEveryDateAsADate)
 {
     const QLocale english(QLocale::English, QLocale::UnitedStates);
-    const QDate today = QDate::currentDate();
+    const QDate today = zv::testkit::demo::today();
     const QRegularExpression fileManDate(QStringLiteral("^\\d{7}(\\.\\d*)?$"));
     const QRegularExpression shownDate(QStringLiteral("^\\d{2}-[A-Z][a-z]{2}-\\d{4}( \\d{2}:\\d{2})?$"));
     const auto dateOf = [&](const QString &shown) {
@@ -158,7 +158,7 @@ TEST_F(FrameworkScenario, TheVisitsKeepTheRowBeingReadAndItsDetailAcrossTheirRel
     const int details = calls(QStringLiteral("JOVOENCV DETAIL"));
 
     // Another visit comes in above it: the same row stays selected, its detail as it was.
-    demo.framework().addVisit(QStringLiteral("V480^EYE CLINIC^") + zv::testkit::demo::fileManDay(QDate::currentDate().addDays(90))
+    demo.framework().addVisit(QStringLiteral("V480^EYE CLINIC^") + zv::testkit::demo::fileManDay(zv::testkit::demo::today().addDays(90))
                               + QStringLiteral(".14^FUTURE"));
     ASSERT_TRUE(pollUntil([&] { return calls(QStringLiteral("JOVOENCV LIST")) == 2 && status(control).isEmpty(); }));
     ASSERT_TRUE(list->currentItem());

@@ -6,6 +6,7 @@
 
 #include "platform/grid/Grid.h"
 #include "platform/ui/MessageFlags.h"
+#include "testkit/demo/DemoRecords.h"
 
 #include <QComboBox>
 #include <QDate>
@@ -55,7 +56,7 @@ TEST_F(HistoricalServicesLostReplyScenario, AServiceRecordedCopiedAndDeletedWith
     type->setCurrentIndex(type->findText(QStringLiteral("All")));
 
     // A glucose test done elsewhere: stored, its reply lost, the form closed on the read-back.
-    const QString day = QDate::currentDate().addDays(-20).toString(QStringLiteral("MM/dd/yyyy"));
+    const QString day = zv::testkit::demo::today().addDays(-20).toString(QStringLiteral("MM/dd/yyyy"));
     loseTheReplyOf(QStringLiteral("TAVVCPT SET"));
     prompts.answer(zv::ui::IDOK, QStringLiteral("The server did not answer, but the historical service Fingerstick Glucose is on file."));
     bool closed = false;

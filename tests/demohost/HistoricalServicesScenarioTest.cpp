@@ -7,6 +7,7 @@
 
 #include "platform/grid/Grid.h"
 #include "platform/ui/MessageFlags.h"
+#include "testkit/demo/DemoRecords.h"
 
 #include <QComboBox>
 #include <QDate>
@@ -61,10 +62,10 @@ TEST_F(HistoricalServicesScenario, PastServicesAreRecordedCopiedAndDeletedAndThe
     QTest::keyClick(type, Qt::Key_End);
     EXPECT_EQ(type->currentText(), QStringLiteral("All"));
     EXPECT_EQ(grid->rows() - 1, 8);
-    EXPECT_EQ(grid->textMatrix(1, 0), QDate::currentDate().toString(QStringLiteral("MM/dd/yyyy"))); // newest first
+    EXPECT_EQ(grid->textMatrix(1, 0), zv::testkit::demo::today().toString(QStringLiteral("MM/dd/yyyy"))); // newest first
 
     // Record a glucose test done elsewhere, picked from the super-bill, with a typed place.
-    const QString day = QDate::currentDate().addDays(-20).toString(QStringLiteral("MM/dd/yyyy"));
+    const QString day = zv::testkit::demo::today().addDays(-20).toString(QStringLiteral("MM/dd/yyyy"));
     prompts.onForm(QStringLiteral("frmAddProcedure"), [&](QDialog &form) {
         EXPECT_EQ(form.windowTitle(), QStringLiteral("Add Historical Service"));
         auto *tabs = form.findChild<QTabWidget *>(QStringLiteral("SSTab1"));
@@ -129,7 +130,7 @@ TEST_F(HistoricalServicesScenario, AHistoricalOfficeVisitIsAddedAndListed)
     ASSERT_EQ(type->currentText(), QStringLiteral("Surgical"));
     const int before = grid->rows() - 1;
 
-    const QString day = QDate::currentDate().addDays(-60).toString(QStringLiteral("MM/dd/yyyy"));
+    const QString day = zv::testkit::demo::today().addDays(-60).toString(QStringLiteral("MM/dd/yyyy"));
     prompts.onForm(QStringLiteral("frmAddProcedure"), [&](QDialog &form) {
         ASSERT_TRUE(activate(&form));
         auto *items = form.findChild<QListWidget *>(QStringLiteral("lstItems"));

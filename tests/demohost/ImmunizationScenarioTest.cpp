@@ -6,6 +6,7 @@
 
 #include "platform/grid/Grid.h"
 #include "platform/ui/MessageFlags.h"
+#include "testkit/demo/DemoRecords.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -239,7 +240,7 @@ TEST_F(ImmunizationScenarioTest, SkinTestsAndRefusalsAreAddedEditedAndDeleted)
         child<QRadioButton>(&form, "optType(2)")->click();
         auto *date = child<QLineEdit>(child<QWidget>(&form, "zvDatEvent"), "txtDate");
         date->setFocus();
-        QTest::keyClicks(date, QDate::currentDate().toString(QStringLiteral("MM/dd/yyyy")));
+        QTest::keyClicks(date, zv::testkit::demo::today().toString(QStringLiteral("MM/dd/yyyy")));
         child<QPushButton>(&form, "cmdAdd")->setFocus();
         QTest::keyClick(child<QPushButton>(&form, "cmdAdd"), Qt::Key_Space);
         EXPECT_FALSE(form.isVisible());
@@ -269,7 +270,7 @@ TEST_F(ImmunizationScenarioTest, AHistoricalSkinTestIsAddedThenEditedOnItsOwnDat
     QWidget *control = open(skinTestControl);
     ASSERT_TRUE(control);
     auto *grid = child<zv::grid::Grid>(control, "fgData");
-    const QString day = QDate::currentDate().addDays(-30).toString(QStringLiteral("MM/dd/yyyy"));
+    const QString day = zv::testkit::demo::today().addDays(-30).toString(QStringLiteral("MM/dd/yyyy"));
     const auto eventDate = [](QDialog &form) { return child<QLineEdit>(child<QWidget>(&form, "zvDatEvent"), "txtDate"); };
 
     prompts.onForm(QStringLiteral("frmLookup"), [](QDialog &lookup) { choose(lookup, QStringLiteral("PPD")); });

@@ -59,7 +59,7 @@ TEST_F(DemoExamModuleTest, ThePatientsExamsAndRefusalsComeWithTheTypesAndEachVis
     const QByteArray today = all[0];
     EXPECT_EQ(DemoModuleCalls::pieceOf(today, 1), "E");
     EXPECT_EQ(DemoModuleCalls::pieceOf(today, 2), "DIABETIC FOOT EXAM");
-    EXPECT_EQ(DemoModuleCalls::pieceOf(today, 3), QDate::currentDate().toString(QStringLiteral("MM/dd/yyyy")).toLatin1());
+    EXPECT_EQ(DemoModuleCalls::pieceOf(today, 3), demo::today().toString(QStringLiteral("MM/dd/yyyy")).toLatin1());
     EXPECT_EQ(DemoModuleCalls::pieceOf(today, 8), "9");
     EXPECT_EQ(DemoModuleCalls::pieceOf(today, 12), "456");
     EXPECT_EQ(DemoModuleCalls::pieceOf(today, 13), "A");
@@ -104,7 +104,7 @@ TEST_F(DemoExamModuleTest, ExamsAndRefusalsAreStoredChangedAndDeletedWithTheirEv
     EXPECT_EQ(DemoModuleCalls::pieceOf(e, 6), "SMITH,JANE");
 
     // A historical one somewhere else makes its own visit of category E.
-    const QByteArray day = fileManDay(QDate::currentDate().addDays(-10));
+    const QByteArray day = fileManDay(demo::today().addDays(-10));
     const QByteArray past = text("TAVVEXAM SET", "^6^^9^ABNORMAL^LEFT EAR^" + day + "^^St Mary's^1^7");
     e = line("E", past);
     EXPECT_EQ(DemoModuleCalls::pieceOf(e, 7), "St Mary's"); // as typed
@@ -117,7 +117,7 @@ TEST_F(DemoExamModuleTest, ExamsAndRefusalsAreStoredChangedAndDeletedWithTheirEv
     // A refusal: "T" dates a new one today; "" keeps the date of an edited one.
     const QByteArray refused = text("TAVREF SET", "^EXAM^4^7^T^@^9^UNABLE TO SCREEN");
     QByteArray r = line("R", refused);
-    EXPECT_EQ(DemoModuleCalls::pieceOf(r, 9), QDate::currentDate().toString(QStringLiteral("MM/dd/yyyy")).toLatin1());
+    EXPECT_EQ(DemoModuleCalls::pieceOf(r, 9), demo::today().toString(QStringLiteral("MM/dd/yyyy")).toLatin1());
     EXPECT_EQ(DemoModuleCalls::pieceOf(r, 11), "UNABLE TO SCREEN");
     EXPECT_EQ(text("TAVREF SET", refused + "^EXAM^4^7^^ASLEEP^9^REFUSED SERVICE"), refused);
     r = line("R", refused);
@@ -136,7 +136,7 @@ TEST_F(DemoExamModuleTest, WhatTheServerRefusesIsAnErrorReplyAndStoresNothing)
     const QByteArray locked = DemoModuleCalls::pieceOf(all[3], 11);
     const QByteArray refusal = DemoModuleCalls::pieceOf(all[4], 2);
     ASSERT_EQ(DemoModuleCalls::pieceOf(all[3], 14), "1");
-    const QByteArray ahead = fileManDay(QDate::currentDate().addDays(1));
+    const QByteArray ahead = fileManDay(demo::today().addDays(1));
     const QByteArray beforeBirth = fileManDay(demo::patient.dob.addDays(-1));
     const struct
     {

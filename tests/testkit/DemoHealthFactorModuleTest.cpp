@@ -35,7 +35,7 @@ protected:
 
 QByteArray refusedToday()
 {
-    return QDate::currentDate().toString(QStringLiteral("MM/dd/yyyy")).toLatin1();
+    return demo::today().toString(QStringLiteral("MM/dd/yyyy")).toLatin1();
 }
 
 } // namespace
@@ -94,10 +94,44 @@ TEST_F(DemoHealthFactorModuleTest, AFactorIsStoredChangedAndDeletedAndARefusalSt
     EXPECT_EQ(events(), 6);
 }
 
+// The level is filed as FileMan files a field: an empty piece leaves what is on file, so an
+// edit of the comment alone keeps the severity; "@" deletes it.
+TEST_F(DemoHealthFactorModuleTest, AnEmptyLevelKeepsTheStoredOneAndAnAtSignClearsIt)
+{
+    const struct
+    {
+        const char *name;
+        QByteArray storedLevel; // what the new entry was filed with
+        QByteArray sentLevel;   // the edit's level piece
+        QByteArray level;       // the level the entry then shows
+    } rows[] = {
+        {"the comment edited alone", "MO", "", "MODERATE"},
+        {"the level changed", "MO", "H", "HEAVY/SEVERE"},
+        {"the level cleared", "MO", "@", ""},
+        {"a level given to an entry without one", "", "M", "MINIMAL"},
+        {"nothing to keep", "", "", ""},
+        {"nothing to clear", "", "@", ""},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        const QByteArray ien = text("TAVVHF SET", "301^^456^" + row.storedLevel + "^9^^FIRST");
+        ASSERT_GT(ien.toInt(), 0);
+        EXPECT_EQ(text("TAVVHF SET", "301^" + ien + "^456^" + row.sentLevel + "^9^^SECOND"), ien);
+        const QList<QByteArray> one = records("TAVVHF GET", "7^1^" + ien);
+        ASSERT_EQ(one.size(), 1);
+        EXPECT_EQ(DemoModuleCalls::pieceOf(one[0], 4), row.level);
+        EXPECT_EQ(DemoModuleCalls::pieceOf(one[0], 9), "SECOND");
+    }
+    // A new entry sent "@" has no level, as one sent none.
+    const QByteArray fresh = text("TAVVHF SET", "301^^456^@^9^^");
+    ASSERT_GT(fresh.toInt(), 0);
+    EXPECT_EQ(DemoModuleCalls::pieceOf(records("TAVVHF GET", "7^1^" + fresh)[0], 4), "");
+}
+
 TEST_F(DemoHealthFactorModuleTest, WhatTheServerRefusesIsAnErrorReplyAndStoresNothing)
 {
     const QByteArray entry = DemoModuleCalls::pieceOf(records("TAVVHF GET", "7")[0], 7);
-    const QByteArray ahead = QDate::currentDate().addDays(1).toString(QStringLiteral("MM/dd/yyyy")).toLatin1();
+    const QByteArray ahead = demo::today().addDays(1).toString(QStringLiteral("MM/dd/yyyy")).toLatin1();
     const struct
     {
         const char *rpc;

@@ -1,6 +1,7 @@
 #include "testkit/broker/SiteModule.h"
 #include "testkit/demo/DemoDiagnosisModule.h"
 #include "testkit/demo/DemoHistoricalServiceModule.h"
+#include "testkit/demo/DemoRecords.h"
 #include "testkit/demo/DemoServiceModule.h"
 #include "testkit/demo/DemoSupport.h"
 
@@ -29,7 +30,7 @@ protected:
     QByteArray text(const QByteArray &rpc, const QByteArray &argument) { return calls.text(rpc, argument); }
     QList<QByteArray> records(const QByteArray &rpc, const QByteArray &argument) { return calls.records(rpc, argument); }
     int events() { return server.pendingCount(QStringLiteral("0")); }
-    static QByteArray day(int offset) { return demo::fileManDay(QDate::currentDate().addDays(offset)).toLatin1(); }
+    static QByteArray day(int offset) { return demo::fileManDay(demo::today().addDays(offset)).toLatin1(); }
     // A historical service as the form sends it: sixteen pieces.
     static QByteArray historical(const QByteArray &cpt, const QByteArray &date, const QByteArray &location,
                                  const QByteArray &place, const QByteArray &narrative = "")

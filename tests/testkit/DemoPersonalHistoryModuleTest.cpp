@@ -37,7 +37,7 @@ protected:
 
 QByteArray today()
 {
-    return QDate::currentDate().toString(QStringLiteral("MM/dd/yyyy")).toLatin1();
+    return demo::today().toString(QStringLiteral("MM/dd/yyyy")).toLatin1();
 }
 
 } // namespace

@@ -46,7 +46,7 @@ protected:
 TEST_F(DemoRecordsTest, TheChildIsAnotherPatientUnderFiveWithAnOpenVisitOfHisOwn)
 {
     EXPECT_NE(demo::child.dfn, demo::patient.dfn);
-    EXPECT_LT(demo::child.dob.daysTo(QDate::currentDate()) / 365.25, 5.0);
+    EXPECT_LT(demo::child.dob.daysTo(demo::today()) / 365.25, 5.0);
     EXPECT_EQ(demo::openVisitOf(demo::child.dfn), &demo::childVisit);
     EXPECT_EQ(demo::openVisit(demo::childVisit.ien)->dfn, demo::child.dfn);
     EXPECT_EQ(demo::openVisitOf(demo::patient.dfn), &demo::visit);

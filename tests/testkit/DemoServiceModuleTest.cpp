@@ -1,5 +1,7 @@
+#include "testkit/FakeClock.h"
 #include "testkit/broker/SiteModule.h"
 #include "testkit/demo/DemoDiagnosisModule.h"
+#include "testkit/demo/DemoRecords.h"
 #include "testkit/demo/DemoServiceModule.h"
 
 #include "DemoModuleCalls.h"
@@ -48,13 +50,42 @@ QByteArray newCpt(const QByteArray &cpt, const QByteArray &diagnosis = "", const
 
 } // namespace
 
+// The open visit keeps the demo's one day for the whole run, whatever the program's clock says
+// meanwhile: its services, old and new, are dated as the host's banner dates the visit.
+TEST_F(DemoServiceModuleTest, TheOpenVisitsServicesKeepItsDateAcrossMidnight)
+{
+    const QDate day = demo::today();
+    const QByteArray visitDate = demo::dateText(demo::visit.when().date()).toLatin1();
+    EXPECT_EQ(demo::visit.when().date(), day);
+    const struct
+    {
+        const char *name;
+        QDateTime clock;
+    } rows[] = {
+        {"at noon", QDateTime(day, QTime(12, 0))},
+        {"a second before midnight", QDateTime(day, QTime(23, 59, 59))},
+        {"past midnight", QDateTime(day.addDays(1), QTime(0, 0, 30))},
+        {"a week on", QDateTime(day.addDays(7), QTime(9, 0))},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        FakeClock clock(row.clock);
+        EXPECT_EQ(demo::now().date(), day);
+        const QByteArray ien = text("TAVVCPT SET", newCpt("81002"));
+        ASSERT_GT(ien.toInt(), 0);
+        for (const QByteArray &record : records("TAVVCPT GET", "7^100^456"))
+            EXPECT_EQ(svc(record, 1), visitDate) << record.constData();
+        EXPECT_EQ(text("TAVUTL VFDEL", "9000010.18^" + ien), "1");
+    }
+}
+
 TEST_F(DemoServiceModuleTest, TheVisitsServicesComeInNineteenPieces)
 {
     const QList<QByteArray> all = records("TAVVCPT GET", "7^100^456");
     ASSERT_EQ(all.size(), 4);
     const QByteArray office = all[0];
     EXPECT_EQ(office.count('^'), 18);
-    EXPECT_EQ(svc(office, 1), QDate::currentDate().toString(QStringLiteral("MM/dd/yyyy")).toLatin1());
+    EXPECT_EQ(svc(office, 1), demo::today().toString(QStringLiteral("MM/dd/yyyy")).toLatin1());
     EXPECT_EQ(svc(office, 3), "DEMO CLINIC");
     EXPECT_EQ(svc(office, 4), "99213");
     EXPECT_EQ(svc(office, 6), "OFFICE VISIT, ESTABLISHED PATIENT");

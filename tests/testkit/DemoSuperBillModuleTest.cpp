@@ -1,6 +1,7 @@
 #include "testkit/broker/SiteModule.h"
 #include "testkit/demo/DemoDiagnosisModule.h"
 #include "testkit/demo/DemoEducationModule.h"
+#include "testkit/demo/DemoRecords.h"
 #include "testkit/demo/DemoServiceModule.h"
 #include "testkit/demo/DemoSuperBillModule.h"
 #include "testkit/demo/DemoVaccinationModule.h"
@@ -216,8 +217,8 @@ TEST_F(DemoSuperBillModuleTest, BillsTheirManagersCopiesAndTheQueryOfPastVisits)
     EXPECT_TRUE(text("TAVCPTPR CLONE", made + "^" + made).startsWith("-1^"));
 
     // The demo visit is today's: its CPT codes of the chosen data sets count once each.
-    const QByteArray from = QByteArray::number((QDate::currentDate().year() - 1701) * 10000 + 101);
-    const QByteArray to = QByteArray::number((QDate::currentDate().year() - 1700) * 10000 + 1231);
+    const QByteArray from = QByteArray::number((demo::today().year() - 1701) * 10000 + 101);
+    const QByteArray to = QByteArray::number((demo::today().year() - 1700) * 10000 + 1231);
     const QByteArray before = bill(records("TAVCPTPR GETITEMS", "2").value(0), 5);
     EXPECT_EQ(text("TAVCPTPR QUERY", "2^9^^^^" + from + "^" + to + "^^1^1^^^^^1^1^"), "1");
     const QList<QByteArray> filled = records("TAVCPTPR GETITEMS", "2");

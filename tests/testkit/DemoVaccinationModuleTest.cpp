@@ -1,5 +1,6 @@
 #include "testkit/broker/SiteModule.h"
 #include "testkit/demo/DemoDiagnosisModule.h"
+#include "testkit/demo/DemoRecords.h"
 #include "testkit/demo/DemoServiceModule.h"
 #include "testkit/demo/DemoVaccinationModule.h"
 
@@ -173,7 +174,7 @@ TEST_F(DemoVaccinationModuleTest, APartialEventDateIsStoredAndListedAsEntered)
         EXPECT_TRUE(listed);
     }
     // A month or year still to come is refused as a day would be.
-    const QByteArray nextYear = QByteArray::number(QDate::currentDate().year() + 1 - 1700) + "0000";
+    const QByteArray nextYear = QByteArray::number(demo::today().year() + 1 - 1700) + "0000";
     EXPECT_TRUE(text("TAVVIMM SET", historical(nextYear)).startsWith("-1^"));
 }
 
@@ -260,7 +261,7 @@ TEST_F(DemoVaccinationModuleTest, TheRecordItsForecastAndTheSkinTestsComeAsTheCo
     EXPECT_EQ(skin[0], "S^09/10/2019^301^EMPLOYEE HEALTH^NEGATIVE^3^09/10/2019^PPD^1^58^10~SMITH,JANE^10~SMITH,JANE^9301^E^^");
     EXPECT_EQ(skin[1], "R^" + refusal + "^^^1^PPD^9^DEMO,USER^01/05/2024^^REFUSED^");
     // The PPD she refused earlier, which the demo data holds.
-    EXPECT_EQ(skin[2], "R^311^^^1^PPD^10^SMITH,JANE^" + QDate::currentDate().addDays(-200).toString(QStringLiteral("MM/dd/yyyy")).toLatin1()
+    EXPECT_EQ(skin[2], "R^311^^^1^PPD^10^SMITH,JANE^" + demo::today().addDays(-200).toString(QStringLiteral("MM/dd/yyyy")).toLatin1()
                            + "^^REFUSED^");
     EXPECT_EQ(text("TAVVSK DEL", "^" + refusal), "1");
     EXPECT_EQ(events(), 4);

@@ -397,24 +397,55 @@ TEST_F(LoopbackServer, RefusedConnectionsComeBackOnTheSamePort)
 TEST_F(LoopbackServer, WhileRefusingThePortStaysTheServers)
 {
     const quint16 port = server.port();
-    for (int round = 1; round <= 2; ++round) {
-        SCOPED_TRACE(round);
-        server.setRefuseConnections(true);
-        // Another program binding the port now (as a test binding port 0 may be given it) fails.
-        const int other = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        addr.sin_port = htons(port);
-        EXPECT_NE(::bind(other, reinterpret_cast<sockaddr *>(&addr), sizeof addr), 0);
-        EXPECT_EQ(errno, EADDRINUSE);
-        ::close(other);
-        EXPECT_EQ(Socket::connectTo(port).error(), ECONNREFUSED);
-        server.setRefuseConnections(false);
-        Socket s = Socket::connectTo(port);
-        ASSERT_TRUE(s.isOpen());
-        EXPECT_EQ(raw::split(s.request(1, raw::payload('P', {}))).sequence, 1);
+    // The port keeps a connection the server ended (its TIME_WAIT entry) and one open across
+    // the refusals: listening again passes both.
+    {
+        Socket ended = Socket::connectTo(port);
+        ended.request(1, raw::payload('P', {}));
+        server.closeAllConnections(LoopbackBrokerServer::CloseMode::Clean);
+        ended.readAll();
     }
+    Socket kept = Socket::connectTo(port);
+    ASSERT_EQ(raw::split(kept.request(1, raw::payload('P', {}))).sequence, 1);
+    // Another program binding the port now (as a test binding port 0 may be given it, or a
+    // server binding a port it found free a moment ago) fails, whether or not it reuses
+    // addresses as lighttpd and Qt's servers do; had it bound, it could listen first and
+    // keep the port.
+    const struct
+    {
+        const char *name;
+        bool reuseAddress;
+    } others[] = {
+        {"a plain bind", false},
+        {"a bind that reuses addresses", true},
+    };
+    for (int round = 1; round <= 2; ++round) {
+        for (const auto &other : others) {
+            SCOPED_TRACE(round);
+            SCOPED_TRACE(other.name);
+            server.setRefuseConnections(true);
+            const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            const int on = other.reuseAddress ? 1 : 0;
+            ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+            sockaddr_in addr{};
+            addr.sin_family = AF_INET;
+            addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            addr.sin_port = htons(port);
+            const bool bound = ::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0;
+            const int error = errno;
+            EXPECT_FALSE(bound);
+            EXPECT_EQ(error, EADDRINUSE);
+            if (bound)
+                ::listen(fd, 4);
+            ::close(fd);
+            EXPECT_EQ(Socket::connectTo(port).error(), ECONNREFUSED);
+            server.setRefuseConnections(false);
+            Socket s = Socket::connectTo(port);
+            ASSERT_TRUE(s.isOpen());
+            EXPECT_EQ(raw::split(s.request(1, raw::payload('P', {}))).sequence, 1);
+        }
+    }
+    EXPECT_EQ(raw::split(kept.request(2, raw::payload('P', {}))).sequence, 2);
 }
 
 TEST_F(LoopbackServer, ConnectionsHoldNoThreadOfTheirOwnAndABurstLeavesTheNextClientServed)
