@@ -13,8 +13,6 @@
 #include <QTabWidget>
 #include <QWidget>
 
-#include <cstring>
-
 namespace zv::ui {
 
 namespace {
@@ -33,11 +31,16 @@ QMutex &makersLock()
     return lock;
 }
 
-// Qt's own classes carry no namespace; every class of the suite lives in one.
+// Qt's classes begin with "Q", in a namespace of Qt's or none (QtWebEngineCore's too); the
+// suite's never do.
+bool isQtClassName(const QString &name)
+{
+    return name.startsWith(u'Q');
+}
+
 bool isQtClass(const QMetaObject *cls)
 {
-    const char *name = cls->className();
-    return name[0] == 'Q' && !std::strstr(name, "::");
+    return cls->className()[0] == 'Q';
 }
 
 const QMetaObject *nearestQtClass(const QMetaObject *cls)
@@ -79,32 +82,41 @@ public:
     }
 };
 
-// Qt's classes that its own factory has no interface for at their level: one given here is
-// given whichever factory was installed first.
-bool isUnservedQtContainer(const QMetaObject *cls)
-{
-    return cls == &QTabWidget::staticMetaObject;
-}
+} // namespace
 
-QAccessibleInterface *suiteFactory(const QString &className, QObject *object)
+// Nothing of the object is read before the class name Qt passes tells what it is: Qt asks
+// about objects of every library, some built without the type information a member call on
+// them is checked against (the browser engine's), and about objects half made or half gone.
+QAccessibleInterface *accessibleFactory(const QString &className, QObject *object)
 {
-    if (!object || !object->isWidgetType())
+    if (!object)
+        return nullptr;
+    if (isQtClassName(className)) {
+        // Of Qt's classes only two are served, each at its own class (a class derived from one
+        // is asked about under its own name first); the name says the object is one of them.
+        if (className == QLatin1StringView("QListView")) {
+            auto *view = static_cast<QListView *>(object);
+            // A plain list view: Qt's own reads the wrong rows of one under a root (a folder).
+            return view->metaObject() == &QListView::staticMetaObject ? new AccessibleItemList(view) : nullptr;
+        }
+        if (className == QLatin1StringView("QTabWidget")) {
+            auto *tabs = static_cast<QTabWidget *>(object);
+            // A tab widget hands its focus to its tab bar: no stop of its own.
+            return tabs->metaObject() == &QTabWidget::staticMetaObject ? new FocusHandingContainer(tabs) : nullptr;
+        }
+        return nullptr;
+    }
+    // A class of the suite's: its objects can be asked what they are.
+    if (!object->isWidgetType())
         return nullptr;
     const QMetaObject *cls = object->metaObject();
     if (className != QLatin1StringView(cls->className()))
         return nullptr;
     auto *widget = static_cast<QWidget *>(object);
-    if (isQtClass(cls)) {
-        // A plain list view: Qt's own reads the wrong rows of one under a root (a folder).
-        if (cls == &QListView::staticMetaObject)
-            return new AccessibleItemList(static_cast<QListView *>(widget));
-        // A tab widget hands its focus to its tab bar: no stop of its own.
-        return isUnservedQtContainer(cls) ? new FocusHandingContainer(widget) : nullptr;
-    }
     if (const AccessibleMaker maker = makerFor(cls))
         return maker(widget);
     const QMetaObject *qt = nearestQtClass(cls);
-    if (isUnservedQtContainer(qt))
+    if (qt == &QTabWidget::staticMetaObject)
         return new FocusHandingContainer(widget);
     if (qt != &QWidget::staticMetaObject)
         return nullptr;
@@ -120,6 +132,8 @@ QAccessibleInterface *suiteFactory(const QString &className, QObject *object)
     }
     return new FocusHandingContainer(widget);
 }
+
+namespace {
 
 const QWidget *focusEnd(const QWidget *widget)
 {
@@ -158,7 +172,7 @@ QList<const QWidget *> namingChain(const QWidget *widget)
 void installAccessibility()
 {
     // Installing the same factory again leaves the list as it is.
-    QAccessible::installFactory(suiteFactory);
+    QAccessible::installFactory(accessibleFactory);
 }
 
 bool registerAccessible(const QMetaObject &cls, AccessibleMaker maker)

@@ -6,6 +6,7 @@
 
 class QAccessibleInterface;
 class QLabel;
+class QObject;
 class QWidget;
 struct QMetaObject;
 
@@ -21,6 +22,12 @@ namespace zv::ui {
 //
 // The programs' start and the tests' main install it once; installing again changes nothing.
 ZV_PLATFORM_EXPORT void installAccessibility();
+
+// The factory itself, as QAccessible::installFactory takes it: asked under each class name of
+// an object, its own first. Nothing of the object is read before the name has told what the
+// object is: Qt asks about objects of every library in the process, some of them built
+// without the type information a checked member call needs (the browser engine's).
+ZV_PLATFORM_EXPORT QAccessibleInterface *accessibleFactory(const QString &className, QObject *object);
 
 // Makes the interface of a widget of a registered class (or of a class derived from it).
 using AccessibleMaker = QAccessibleInterface *(*)(QWidget *widget);
