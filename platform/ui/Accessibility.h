@@ -4,8 +4,10 @@
 
 #include <QString>
 
+class QAbstractButton;
 class QAccessibleInterface;
 class QLabel;
+class QLineEdit;
 class QObject;
 class QWidget;
 struct QMetaObject;
@@ -29,6 +31,13 @@ ZV_PLATFORM_EXPORT void installAccessibility();
 // without the type information a checked member call needs (the browser engine's).
 ZV_PLATFORM_EXPORT QAccessibleInterface *accessibleFactory(const QString &className, QObject *object);
 
+// A text box with arrows beside it that step its value (a scroll bar, an up-down), read as one
+// spin box: named by the box's label, its value the box's text, stepped by Up and Down in the
+// box and by a screen reader's increase and decrease. The arrows are part of it, no element or
+// Tab stop of their own; they are reached through their "value", "minimum" and "maximum"
+// properties. Called before either is first shown.
+ZV_PLATFORM_EXPORT void readAsSpinBox(QLineEdit *box, QWidget *arrows);
+
 // Makes the interface of a widget of a registered class (or of a class derived from it).
 using AccessibleMaker = QAccessibleInterface *(*)(QWidget *widget);
 
@@ -37,6 +46,11 @@ using AccessibleMaker = QAccessibleInterface *(*)(QWidget *widget);
 // so the maker always works on its own copy. For a library's static initialisation:
 //     const bool registered = zv::ui::registerAccessible(UpDown::staticMetaObject, &makeUpDown);
 ZV_PLATFORM_EXPORT bool registerAccessible(const QMetaObject &cls, AccessibleMaker maker);
+
+// Read out, a "..." button says nothing: one that looks up what a box names is named for that
+// ("Look up ICD", after the box's label), each time it is shown, the label being the box's
+// then. A name given by hand is kept.
+ZV_PLATFORM_EXPORT void nameAsLookupOf(QAbstractButton *button, QWidget *box);
 
 // The label tied to a widget: one whose buddy is the widget or a widget that hands its focus
 // on to the same place (a combo box whose focus proxy is its edit names that edit). Null when
