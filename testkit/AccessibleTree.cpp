@@ -259,7 +259,8 @@ QStringList tabStopProblems(QWidget &window)
     QHash<QString, QString> named; // name, folded, and role -> the stop that has it
     for (QWidget *stop : tabTargets(window)) {
         QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(stop);
-        const QString here = where + QStringLiteral(" > Tab stop [%1]").arg(stop->objectName().isEmpty() ? QString::fromLatin1(stop->metaObject()->className()) : stop->objectName());
+        const QString id = stop->objectName().isEmpty() ? QString::fromLatin1(stop->metaObject()->className()) : stop->objectName();
+        const QString here = where + QStringLiteral(" > Tab stop [%1]").arg(id);
         if (!iface || !iface->isValid()) {
             problems << here + QStringLiteral(": a screen reader is told of nothing there");
             continue;
@@ -290,7 +291,7 @@ QStringList tabStopProblems(QWidget &window)
         if (!name.trimmed().isEmpty()) {
             const auto before = named.constFind(folded);
             if (before != named.constEnd())
-                problems << said + QStringLiteral(": named as the stop [%1] before it").arg(*before);
+                problems << said + QStringLiteral(": read as the stop [%1] before it").arg(*before);
             else
                 named.insert(folded, stop->objectName());
         }

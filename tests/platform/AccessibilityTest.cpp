@@ -157,7 +157,7 @@ TEST(TabStopReading, FailsWhereAScreenReaderWouldNotTellTheStop)
         {"blank at the end", [](QLabel &, QLineEdit &, QPushButton &b) { b.setAccessibleName(QStringLiteral("Look up ")); },
          "\"Look up, push button\": blanks at the ends of its name"},
         {"two read alike", [](QLabel &, QLineEdit &, QPushButton &b) { b.setAccessibleName(QStringLiteral("clear icd")); },
-         "[cmdClear] \"Clear ICD, push button\": named as the stop [cmdIcd] before it"},
+         "[cmdClear] \"Clear ICD, push button\": read as the stop [cmdIcd] before it"},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
