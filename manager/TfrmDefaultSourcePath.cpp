@@ -23,6 +23,8 @@ TfrmDefaultSourcePath::TfrmDefaultSourcePath(TdmodShared &shared, QWidget *paren
     edtDefaultSource = new QLineEdit(this);
     edtDefaultSource->setObjectName(QStringLiteral("edtDefaultSource"));
     edtDefaultSource->setMinimumWidth(360);
+    // The dialog's only box has no label of its own: the title says what it holds.
+    edtDefaultSource->setAccessibleName(QStringLiteral("Default source path"));
     // The value travels as one "^" piece on one line.
     edtDefaultSource->setValidator(new PieceTextValidator(edtDefaultSource));
     cmdUpdate = new QPushButton(QStringLiteral("&Update"), this);

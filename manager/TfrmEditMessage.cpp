@@ -35,6 +35,7 @@ TfrmEditMessage::TfrmEditMessage(QWidget *parent) : QDialog(parent)
     memMessage->setObjectName(QStringLiteral("memMessage"));
     memMessage->setMinimumSize(380, 110);
     memMessage->setTabChangesFocus(true);
+    memMessage->setAccessibleName(QStringLiteral("Message"));
 
     lblCount = new QLabel(this);
     lblCount->setObjectName(QStringLiteral("lblCount"));
@@ -73,6 +74,7 @@ bool TfrmEditMessage::Execute(const QString &caption, const QString &information
     TfrmEditMessage form(parent);
     form.setWindowTitle(caption);
     form.lblInformation->setText(information + QStringLiteral("\nClick OK to proceed or Cancel to abort."));
+    form.memMessage->setAccessibleDescription(information);
     form.memMessage->setPlainText(text);
     form.adjustSize();
     if (const QScreen *screen = QGuiApplication::primaryScreen())

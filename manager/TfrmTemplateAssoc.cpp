@@ -59,6 +59,7 @@ TfrmTemplateAssoc::TfrmTemplateAssoc(TdmodShared &shared, QWidget *parent)
     tvAssoc = new QTreeWidget(this);
     tvAssoc->setObjectName(QStringLiteral("tvAssoc"));
     tvAssoc->setHeaderHidden(true);
+    tvAssoc->setAccessibleName(QStringLiteral("Associations"));
     tvAssoc->setEditTriggers(QAbstractItemView::NoEditTriggers);
     FocusChoosesNothing(tvAssoc);
 

@@ -158,6 +158,7 @@ void TfrmTemplateDefaults::EntityChanged(int level)
     m_filling = false;
     m_shownIen.clear();
     lboxItems->setVisible(false);
+    lboxItems->setAccessibleName(TfrmTemplateAssoc::LevelNames().at(level));
     lboxTemplates->setCurrentRow(0);
     zv::EnableChildren(grpTemplates, false, true);
     lblTemplate->clear();

@@ -23,6 +23,7 @@
 #include "common/mstrings/Delimiters.h"
 #include "platform/com/OleDate.h"
 #include "platform/grid/Grid.h"
+#include "platform/ui/Accessibility.h"
 #include "platform/ui/Guard.h"
 #include "platform/ui/Prompts.h"
 
@@ -116,7 +117,8 @@ frmAddProblem::frmAddProblem(QWidget *parent, OpenForms *Forms)
     lblPriority->setBuddy(txtPriority);
     udPriority = new UpDown(0, 5, this);
     udPriority->setObjectName(QStringLiteral("udPriority"));
-    udPriority->setAccessibleName(QStringLiteral("Priority"));
+    // One stop, read "Priority, spin button, 2": the box, stepped by Up and Down as by its arrows.
+    zv::ui::readAsSpinBox(txtPriority, udPriority);
     auto *lblHigh = new QLabel(QStringLiteral("1 - high"), this);
     auto *lblLow = new QLabel(QStringLiteral("5 - low"), this);
 
@@ -257,8 +259,8 @@ frmAddProblem::frmAddProblem(QWidget *parent, OpenForms *Forms)
     layout->addLayout(hidden);
     resize(620, 460);
 
-    setTabOrder(txtProbNum, udPriority);
-    setTabOrder(udPriority, txtIcd);
+    setTabOrder(txtProbNum, txtPriority);
+    setTabOrder(txtPriority, txtIcd);
     setTabOrder(txtIcd, cmdIcd);
     setTabOrder(cmdIcd, txtNarrative);
     setTabOrder(txtNarrative, zvDat);
@@ -751,7 +753,7 @@ modTKC::Finding frmAddProblem::readBack(const ProblemSetArgs &Args) const
 
 void frmAddProblem::lockProblemBoxes(bool Locked)
 {
-    for (QWidget *box : std::initializer_list<QWidget *>{txtProbNum, udPriority, txtIcd, cmdIcd, txtNarrative, zvDat, fraStatus})
+    for (QWidget *box : std::initializer_list<QWidget *>{txtProbNum, txtPriority, udPriority, txtIcd, cmdIcd, txtNarrative, zvDat, fraStatus})
         box->setEnabled(!Locked);
 }
 

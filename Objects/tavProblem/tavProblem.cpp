@@ -106,7 +106,7 @@ tavProblem::tavProblem(QWidget *parent)
 
     cmdPOV = new QPushButton(QStringLiteral("&Set as Today's POV"), this);
     cmdPOV->setObjectName(QStringLiteral("cmdPOV"));
-    const QStringList captions = {QStringLiteral("&Add"), QStringLiteral("&Edit "), QStringLiteral("&Delete")};
+    const QStringList captions = {QStringLiteral("&Add"), QStringLiteral("&Edit"), QStringLiteral("&Delete")};
     for (int i = 0; i < 3; ++i) {
         cmd[i] = new QPushButton(captions[i], this);
         cmd[i]->setObjectName(QStringLiteral("cmd(%1)").arg(i));

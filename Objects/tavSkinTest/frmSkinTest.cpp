@@ -20,6 +20,7 @@
 #include "common/components/_tavZvDat.h"
 #include "common/mstrings/Delimiters.h"
 #include "platform/com/OleDate.h"
+#include "platform/ui/Accessibility.h"
 #include "platform/ui/Clock.h"
 #include "platform/ui/Guard.h"
 #include "platform/ui/Prompts.h"
@@ -102,6 +103,7 @@ frmSkinTest::frmSkinTest(QWidget *parent)
     lblTest = buddyLabel(QStringLiteral("Skin &Test"), txtTest, this);
     lblTest->setObjectName(QStringLiteral("lblTest"));
     cmdTest = ellipsisButton(QStringLiteral("cmdTest"), QStringLiteral("Display skin tests to select"), this);
+    zv::ui::nameAsLookupOf(cmdTest, txtTest);
 
     fraSkinTest = container(this, "fraSkinTest");
     txtPrv = new QLineEdit(fraSkinTest);

@@ -13,6 +13,7 @@
 #include "common/mstrings/Delimiters.h"
 #include "platform/com/OleDate.h"
 #include "platform/grid/Grid.h"
+#include "platform/ui/Accessibility.h"
 #include "platform/ui/Clock.h"
 #include "platform/ui/Guard.h"
 #include "platform/ui/Prompts.h"
@@ -129,6 +130,8 @@ frmAddPov::frmAddPov(QWidget *parent)
     scStage->setInvertedAppearance(true);
     scStage->setInvertedControls(true);
     scStage->setFixedHeight(txtStage->sizeHint().height());
+    // One stop, read "Stage, spin button, 2": the arrows are part of the box.
+    zv::ui::readAsSpinBox(txtStage, scStage);
     cboModifier = new QComboBox(this);
     cboModifier->setObjectName(QStringLiteral("cboModifier"));
     chkInjury = new QCheckBox(QStringLiteral("PO&V is Injury Related"), this);
@@ -151,6 +154,7 @@ frmAddPov::frmAddPov(QWidget *parent)
     cmdInjuryCause = new QPushButton(QStringLiteral("..."), fraInjury);
     cmdInjuryCause->setObjectName(QStringLiteral("cmdInjuryCause"));
     cmdInjuryCause->setFixedWidth(TwipsToPixels(this, 375));
+    zv::ui::nameAsLookupOf(cmdInjuryCause, txtCause);
     cmdClearCause = new QPushButton(fraInjury);
     cmdClearCause->setObjectName(QStringLiteral("cmdClearCause"));
     cmdClearCause->setToolTip(QStringLiteral("Clear the injury cause"));

@@ -190,9 +190,9 @@ tavZvDatForm::tavZvDatForm(std::shared_ptr<tavZvDatEventSource> events, QWidget 
     font.setBold(true);
     cmdDate->setFont(font);
     cmdDate->setAutoDefault(false);
-    // A click keeps the focus in the box, so the button checks the text itself; Tab still
-    // reaches it.
-    cmdDate->setFocusPolicy(Qt::TabFocus);
+    // A click keeps the focus in the box, so the button checks the text itself. The date box
+    // is one Tab stop: from the keyboard Alt+Down or F4 in the box opens the calendar.
+    cmdDate->setFocusPolicy(Qt::NoFocus);
     // As high as the box beside it, however tall the host makes the control.
     cmdDate->setFixedSize(20, txtDate->sizeHint().height());
     txtDate->setMinimumWidth(66);
@@ -454,6 +454,12 @@ void tavZvDatForm::txtDateChange()
 
 bool tavZvDatForm::txtDateKeyPress(QKeyEvent *event)
 {
+    // As a combo box opens its list.
+    if (event->key() == Qt::Key_F4 || (event->key() == Qt::Key_Down && (event->modifiers() & Qt::AltModifier))) {
+        if (cmdDate->isEnabled())
+            cmdDateClick();
+        return true;
+    }
     switch (event->key()) {
     case Qt::Key_Up:
     case Qt::Key_Down:
@@ -636,8 +642,11 @@ bool tavZvDatForm::eventFilter(QObject *watched, QEvent *event)
 
 namespace {
 
+const QString kCalendarKey = QStringLiteral("Alt+Down");
+
 // The date box is named by the label of the control (or of the site it is placed in); with
-// none, it still says what it takes.
+// none, it still says what it takes. Its calendar is an action of its own, as a combo box's
+// list is: the button beside it is no Tab stop.
 class DateBoxAccessible : public zv::ui::AccessibleLineEdit
 {
 public:
@@ -646,7 +655,43 @@ public:
     QString text(QAccessible::Text t) const override
     {
         const QString text = AccessibleLineEdit::text(t);
-        return t == QAccessible::Name && text.isEmpty() ? QStringLiteral("Date") : text;
+        if (t == QAccessible::Name && text.isEmpty())
+            return QStringLiteral("Date");
+        if (t == QAccessible::Description && text.isEmpty())
+            return kCalendarKey + QStringLiteral(" opens the calendar");
+        return text;
+    }
+
+    QStringList actionNames() const override
+    {
+        QStringList names = AccessibleLineEdit::actionNames();
+        if (calendarButton() && calendarButton()->isEnabled())
+            names << showMenuAction();
+        return names;
+    }
+
+    void doAction(const QString &actionName) override
+    {
+        if (actionName != showMenuAction()) {
+            AccessibleLineEdit::doAction(actionName);
+            return;
+        }
+        if (QPushButton *button = calendarButton(); button && button->isEnabled())
+            button->click();
+    }
+
+    QStringList keyBindingsForAction(const QString &actionName) const override
+    {
+        if (actionName == showMenuAction())
+            return {kCalendarKey, QStringLiteral("F4")};
+        return AccessibleLineEdit::keyBindingsForAction(actionName);
+    }
+
+private:
+    QPushButton *calendarButton() const
+    {
+        const auto *form = qobject_cast<const tavZvDatForm *>(widget()->parentWidget());
+        return form ? form->cmdDate : nullptr;
     }
 };
 

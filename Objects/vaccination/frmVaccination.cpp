@@ -29,6 +29,7 @@
 #include "common/components/_tavZvDat.h"
 #include "common/mstrings/Delimiters.h"
 #include "platform/com/OleDate.h"
+#include "platform/ui/Accessibility.h"
 #include "platform/ui/Guard.h"
 #include "platform/ui/Prompts.h"
 #include "common/session/SignOnOffer.h"
@@ -112,6 +113,7 @@ frmVaccination::frmVaccination(FormVariant Variant, QWidget *parent)
     txtVac->setObjectName(QStringLiteral("txtVac"));
     txtVac->setReadOnly(true);
     cmdVac = ellipsisButton(QStringLiteral("cmdVac"), QStringLiteral("Display Vaccines to Select"), this);
+    zv::ui::nameAsLookupOf(cmdVac, txtVac);
 
     fraType = new QGroupBox(this);
     fraType->setObjectName(QStringLiteral("fraType"));

@@ -59,6 +59,7 @@ TfrmProperties::TfrmProperties(QWidget *parent)
     btnFont = new QToolButton(textGroup);
     btnFont->setObjectName(QStringLiteral("btnFont"));
     btnFont->setText(QStringLiteral("..."));
+    btnFont->setAccessibleName(QStringLiteral("Choose font")); // read out, "..." says nothing
     auto *fontRow = new QHBoxLayout;
     fontRow->addWidget(edtFont, 1);
     fontRow->addWidget(btnFont);

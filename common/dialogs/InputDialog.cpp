@@ -29,6 +29,7 @@ TfrmInputDialog::TfrmInputDialog(QWidget *parent)
     edtValue->setObjectName(QStringLiteral("edtValue"));
     edtValue->setGeometry(4, 30, 264, 21);
     edtValue->installEventFilter(this);
+    lblPrompt->setBuddy(edtValue); // the prompt names the box for a screen reader
     btnOK = new QPushButton(QStringLiteral("OK"), this);
     btnOK->setObjectName(QStringLiteral("btnOK"));
     btnOK->setGeometry(104, 64, 75, 25);

@@ -1,5 +1,6 @@
 #include "common/widgets/TLookupBox.h"
 
+#include "platform/ui/Accessibility.h"
 #include "platform/ui/Guard.h"
 
 #include <QFontMetrics>
@@ -31,6 +32,7 @@ TLookupBox::TLookupBox(QWidget *parent)
     layout->addWidget(m_button);
     resize(121, 21);
     SetCaption(QStringLiteral("..."));
+    zv::ui::nameAsLookupOf(m_button, this);
 
     connect(m_edit, &QLineEdit::textChanged, this, ui::guarded([this](const QString &) {
         if (m_onChange)

@@ -37,6 +37,7 @@ QToolButton *arrowButton(QWidget *parent, const char *name, const QString &glyph
     auto *button = place(new QToolButton, parent, name, left, 10, 18, 22);
     button->setText(glyph);
     button->setToolTip(tip);
+    button->setAccessibleName(tip); // read out, a glyph says nothing
     button->setAutoRaise(true);
     button->setFocusPolicy(Qt::NoFocus);
     return button;

@@ -4,8 +4,11 @@
 
 #include <QString>
 
+class QAbstractButton;
 class QAccessibleInterface;
 class QLabel;
+class QLineEdit;
+class QObject;
 class QWidget;
 struct QMetaObject;
 
@@ -22,6 +25,19 @@ namespace zv::ui {
 // The programs' start and the tests' main install it once; installing again changes nothing.
 ZV_PLATFORM_EXPORT void installAccessibility();
 
+// The factory itself, as QAccessible::installFactory takes it: asked under each class name of
+// an object, its own first. Nothing of the object is read before the name has told what the
+// object is: Qt asks about objects of every library in the process, some of them built
+// without the type information a checked member call needs (the browser engine's).
+ZV_PLATFORM_EXPORT QAccessibleInterface *accessibleFactory(const QString &className, QObject *object);
+
+// A text box with arrows beside it that step its value (a scroll bar, an up-down), read as one
+// spin box: named by the box's label, its value the box's text, stepped by Up and Down in the
+// box and by a screen reader's increase and decrease. The arrows are part of it, no element or
+// Tab stop of their own; they are reached through their "value", "minimum" and "maximum"
+// properties. Called before either is first shown.
+ZV_PLATFORM_EXPORT void readAsSpinBox(QLineEdit *box, QWidget *arrows);
+
 // Makes the interface of a widget of a registered class (or of a class derived from it).
 using AccessibleMaker = QAccessibleInterface *(*)(QWidget *widget);
 
@@ -30,6 +46,11 @@ using AccessibleMaker = QAccessibleInterface *(*)(QWidget *widget);
 // so the maker always works on its own copy. For a library's static initialisation:
 //     const bool registered = zv::ui::registerAccessible(UpDown::staticMetaObject, &makeUpDown);
 ZV_PLATFORM_EXPORT bool registerAccessible(const QMetaObject &cls, AccessibleMaker maker);
+
+// Read out, a "..." button says nothing: one that looks up what a box names is named for that
+// ("Look up ICD", after the box's label), each time it is shown, the label being the box's
+// then. A name given by hand is kept.
+ZV_PLATFORM_EXPORT void nameAsLookupOf(QAbstractButton *button, QWidget *box);
 
 // The label tied to a widget: one whose buddy is the widget or a widget that hands its focus
 // on to the same place (a combo box whose focus proxy is its edit names that edit). Null when

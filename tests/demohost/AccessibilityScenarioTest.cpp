@@ -7,19 +7,15 @@
 #include "imaging/frames/TfraThumbnails.h"
 #include "imaging/server/zvrImaging.h"
 #include "imaging/webdav/TWebDavThread.h"
-#include "platform/ui/Accessibility.h"
-#include "platform/ui/MessageFlags.h"
 #include "testkit/AccessibleTree.h"
+#include "testkit/ReadingPrompts.h"
 #include "testkit/webdav/LoopbackShare.h"
 
 #include <QAbstractButton>
 #include <QAction>
-#include <QDialog>
 #include <QMenu>
 #include <QPointer>
 #include <QRadioButton>
-#include <QRegularExpression>
-#include <QSet>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -33,122 +29,7 @@ using namespace zvImaging70;
 
 namespace {
 
-// Answers every question as a user who looks and goes back would: each form and window is read
-// as a screen reader reads it, then closed without saving; a message box is answered No or
-// Cancel, a file question cancelled. A form's own buttons that open further forms are pressed
-// first (not those that save, close or delete), so the forms behind them are read too.
-class ReadingPrompts : public zv::ui::PromptHandler
-{
-public:
-    ReadingPrompts() { m_previous = zv::ui::setPromptHandler(this); }
-    ~ReadingPrompts() override { zv::ui::setPromptHandler(m_previous); }
-
-    int message(const zv::ui::MessageRequest &request) override
-    {
-        using namespace zv::ui;
-        messages << request.text;
-        switch (request.flags & 0x0F) {
-        case MB_OKCANCEL:
-        case MB_RETRYCANCEL:
-        case MB_YESNOCANCEL:
-            return IDCANCEL;
-        case MB_YESNO:
-            return IDNO;
-        case MB_ABORTRETRYIGNORE:
-            return IDABORT;
-        default:
-            return IDOK;
-        }
-    }
-
-    int runModal(QDialog &dialog) override
-    {
-        dialog.show();
-        QCoreApplication::processEvents();
-        read(dialog, dialog.metaObject()->className());
-        if (m_depth < 1) {
-            ++m_depth;
-            pressOpeningButtons(dialog);
-            --m_depth;
-        }
-        if (dialog.isVisible())
-            dialog.reject();
-        return QDialog::Rejected;
-    }
-
-    QStringList chooseFiles(const zv::ui::FileRequest &) override { return {}; }
-
-    // A window that does not block stays open: it is its opener's to close.
-    void showModeless(QWidget &window) override
-    {
-        window.show();
-        QCoreApplication::processEvents();
-        read(window, window.metaObject()->className());
-    }
-
-    // Reads a window once for each kind of it (a form opened from two places is read once).
-    void read(QWidget &window, const QString &kind)
-    {
-        if (m_read.contains(kind))
-            return;
-        m_read.insert(kind);
-        const zv::testkit::AccessibleFindings found = zv::testkit::findAccessibilityProblems(&window);
-        interactive += found.interactive;
-        for (const QString &problem : found.problems) {
-            if (!problems.contains(problem)) // a window read again (each capture page) tells it once
-                problems << problem;
-        }
-        windows << kind;
-    }
-
-    // Forgets what was read, so the next look at a window of that kind reads it again.
-    void readAgain(const QString &kind) { m_read.remove(kind); }
-
-    int interactive = 0;
-    QStringList problems;
-    QStringList windows;
-    QStringList messages;
-
-private:
-    // The buttons that lead to another form: lookups ("..."), choices, details. Those that
-    // store, delete or end the form are left alone, as are the web's.
-    void pressOpeningButtons(QWidget &form)
-    {
-        static const QRegularExpression leaves(
-            QStringLiteral("^(ok|save|cancel|close|delete|remove|yes|no|done|exit|quit|apply|clear|reset|print|"
-                           "sign|accept|finish|import|update|abort|stop|help)\\b"),
-            QRegularExpression::CaseInsensitiveOption);
-        QList<QPointer<QAbstractButton>> buttons;
-        for (QAbstractButton *b : form.findChildren<QAbstractButton *>()) {
-            if (qobject_cast<QRadioButton *>(b) || b->isCheckable() || b->window() != &form)
-                continue;
-            const QString text = zv::ui::withoutAccessKeys(b->text()).trimmed();
-            const QString what = text.isEmpty() ? b->toolTip() : text;
-            if (leaves.match(what).hasMatch() || what.contains(QStringLiteral("Web"), Qt::CaseInsensitive))
-                continue;
-            buttons << b;
-        }
-        for (const QPointer<QAbstractButton> &b : buttons) {
-            if (b && b->isVisible() && b->isEnabled() && form.isVisible())
-                b->click();
-            QCoreApplication::processEvents();
-        }
-    }
-
-    zv::ui::PromptHandler *m_previous = nullptr;
-    QSet<QString> m_read;
-    int m_depth = 0;
-};
-
-QString report(const ReadingPrompts &reader)
-{
-    return QStringLiteral("%1 windows read, %2 interactive elements, %3 problems:\n  %4\nwindows: %5\nmessages: %6")
-        .arg(reader.windows.size())
-        .arg(reader.interactive)
-        .arg(reader.problems.size())
-        .arg(reader.problems.join(QStringLiteral("\n  ")), reader.windows.join(QStringLiteral(", ")),
-             reader.messages.join(QStringLiteral(" | ")));
-}
+using zv::testkit::ReadingPrompts;
 
 class AccessibilityScenario : public DemoScenario
 {
@@ -214,8 +95,8 @@ TEST_F(AccessibilityScenario, EveryControlAndTheFormsItOpensTellAScreenReaderWha
         if (!window->site().as<zv::ILauncher>())
             pressEveryCommand(control);
     }
-    std::cout << "[ accessibility ] controls and forms: " << qPrintable(report(reader).section(u':', 0, 0)) << '\n';
-    EXPECT_TRUE(reader.problems.isEmpty()) << qPrintable(report(reader));
+    std::cout << "[ accessibility ] controls and forms: " << qPrintable(reader.report().section(u':', 0, 0)) << '\n';
+    EXPECT_TRUE(reader.problems.isEmpty()) << qPrintable(reader.report());
 }
 
 TEST_F(AccessibilityScenario, TheCaptureWindowAndPatientImagesAreWindowsWithTheirHeadingsInTheOrderShown)
@@ -273,6 +154,6 @@ TEST_F(AccessibilityScenario, TheCaptureWindowAndPatientImagesAreWindowsWithThei
     for (const char *heading : {"# General", "# Progress Note", "# Patient Photo"})
         EXPECT_TRUE(read.contains(QString::fromLatin1(heading))) << heading;
 
-    std::cout << "[ accessibility ] imaging windows: " << qPrintable(report(reader).section(u':', 0, 0)) << '\n';
-    EXPECT_TRUE(reader.problems.isEmpty()) << qPrintable(report(reader));
+    std::cout << "[ accessibility ] imaging windows: " << qPrintable(reader.report().section(u':', 0, 0)) << '\n';
+    EXPECT_TRUE(reader.problems.isEmpty()) << qPrintable(reader.report());
 }

@@ -4,6 +4,7 @@
 #include "Objects/shared/forms/lookups/frmLookupPov.h"
 #include "Objects/shared/forms/entry/UpDown.h"
 #include "Objects/tavProblem/frmAddProblem.h"
+#include "testkit/AccessibleTree.h"
 #include "testkit/UserInput.h"
 
 #include <QApplication>
@@ -529,4 +530,26 @@ TEST_F(ProblemForm, EscapeClosesTheFormFromEveryBox)
         EXPECT_TRUE(stayedOpen.isEmpty()) << stayedOpen.join(u' ').toStdString();
     }
     EXPECT_EQ(server.argumentsOf(QStringLiteral("TAVPROB SET")), QStringList());
+}
+
+// What a screen reader says at each Tab stop: Priority one spin button with its value (its
+// arrows no stop of their own), stepped by Up and Down; the lookup named for what it opens.
+TEST_F(ProblemForm, EachTabStopIsReadByItsNameRoleAndValue)
+{
+    openNew(QStringLiteral("GOUT"));
+    form->udPriority->setValue(2);
+    QStringList spoken;
+    for (const zv::testkit::SpokenStop &stop : zv::testkit::readTabStops(*form))
+        spoken << stop.spoken();
+    EXPECT_EQ(spoken, (QStringList{"Problem ID, editable text, 12", "Priority, spin button, 2", "ICD:, editable text",
+                                   "Look up ICD, push button", "Narrative, editable text, GOUT",
+                                   "Date of Onset, editable text", "Active Problem, radio button, selected",
+                                   "Note (3-60 characters), editable text", "Add Note, push button", "Delete Note, push button",
+                                   "Save, push button", "Cancel, push button"}));
+    QTest::keyClick(form->txtPriority, Qt::Key_Up);
+    EXPECT_EQ(form->txtPriority->text(), QStringLiteral("3"));
+    QTest::keyClick(form->txtPriority, Qt::Key_Down);
+    QTest::keyClick(form->txtPriority, Qt::Key_Down);
+    EXPECT_EQ(form->udPriority->value(), 1);
+    EXPECT_EQ(zv::testkit::findAccessibilityProblems(form.get()).problems, QStringList());
 }

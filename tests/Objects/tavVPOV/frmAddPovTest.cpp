@@ -5,7 +5,9 @@
 #include "Objects/shared/forms/entry/HostedDate.h"
 #include "Objects/shared/forms/lookups/frmLookupPov.h"
 #include "Objects/tavVPOV/frmAddPov.h"
+#include "common/components/_tavZvDat.h"
 #include "platform/ui/MessageFlags.h"
+#include "testkit/AccessibleTree.h"
 #include "testkit/UserInput.h"
 
 #include <QApplication>
@@ -15,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTest>
 
 #include <functional>
@@ -806,4 +809,30 @@ TEST_F(DiagnosisEntry, APatientChangeBehindALostStoresBoxIsToldWhatStandsForTheF
     EXPECT_EQ(server.diagnoses.size(), 1);
     EXPECT_EQ(visit.countOf(QStringLiteral("TAVVPRV SETVPRV")), 0);
     EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+}
+
+// What a screen reader says at each Tab stop: the Stage one spin button with its value (its
+// arrows no stop), stepped by Up and Down; the lookup named for what it opens; the date box one
+// stop with its date.
+TEST_F(DiagnosisEntry, EachTabStopIsReadByItsNameRoleAndValue)
+{
+    execute([](frmAddPov &form) {
+        form.scStage->setValue(3);
+        form.pvDat->control()->SetValue(QStringLiteral("01/05/2024"));
+        QStringList spoken;
+        for (const zv::testkit::SpokenStop &stop : zv::testkit::readTabStops(form))
+            spoken << stop.spoken();
+        EXPECT_EQ(spoken, (QStringList{"ICD, editable text", "Look up ICD, push button", "Narrative, editable text",
+                                       "Date of Onset, editable text, 01/05/2024", "Stage, spin button, 3",
+                                       "Modifier, combo box", "POV is Injury Related, check box, not checked",
+                                       "Save, push button", "Cancel, push button", "Primary Diagnosis, check box, checked",
+                                       "Add to Problem List, check box, not checked", "Education..., push button"}));
+        QTest::keyClick(form.txtStage, Qt::Key_Up);
+        EXPECT_EQ(form.txtStage->text(), QStringLiteral("4"));
+        QTest::keyClick(form.txtStage, Qt::Key_Down);
+        QTest::keyClick(form.txtStage, Qt::Key_Down);
+        EXPECT_EQ(form.scStage->value(), 2);
+        EXPECT_EQ(zv::testkit::findAccessibilityProblems(&form).problems, QStringList());
+        form.cmdCancel->click();
+    });
 }

@@ -3,7 +3,10 @@
 #include "controls/dates/TzvCalendar.h"
 #include "controls/dates/TzvfrmDtTm.h"
 
+#include <QAccessible>
 #include <QTest>
+
+#include <functional>
 
 namespace {
 
@@ -109,4 +112,39 @@ TEST_F(tavZvDatCalendar, ARefusedTextOpensNoCalendar)
     EXPECT_EQ(date->txtDate->text(), QStringLiteral("01/05/2024"));
     for (const auto &shown : prompts.shown())
         EXPECT_NE(shown.kind, QStringLiteral("form"));
+}
+
+// The date box is one Tab stop: the keyboard opens the calendar from the box, as a combo box
+// opens its list, and a screen reader has the same as an action of the box, told with its keys.
+TEST_F(tavZvDatCalendar, AltDownOrF4InTheBoxOrTheBoxsActionOpensItAndTheButtonIsNoStop)
+{
+    EXPECT_EQ(date->cmdDate->focusPolicy(), Qt::NoFocus);
+    struct Row
+    {
+        const char *name;
+        std::function<void()> open;
+        int day;
+    } rows[] = {
+        {"Alt+Down", [&] { QTest::keyClick(date->txtDate, Qt::Key_Down, Qt::AltModifier); }, 10},
+        {"F4", [&] { QTest::keyClick(date->txtDate, Qt::Key_F4); }, 11},
+        {"the action", [&] {
+             QAccessibleInterface *box = QAccessible::queryAccessibleInterface(date->txtDate);
+             ASSERT_TRUE(box && box->actionInterface());
+             const QString open = QAccessibleActionInterface::showMenuAction();
+             EXPECT_EQ(box->actionInterface()->keyBindingsForAction(open).value(0), QStringLiteral("Alt+Down"));
+             box->actionInterface()->doAction(open);
+         }, 12},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        date->control->SetValue(QStringLiteral("01/05/2024"));
+        onCalendar(QDate(2024, 1, row.day));
+        row.open();
+        EXPECT_EQ(date->txtDate->text(), QStringLiteral("01/%1/2024").arg(row.day));
+        EXPECT_TRUE(prompts.unused().isEmpty());
+    }
+    // Down alone still steps the field under the caret.
+    date->txtDate->setCursorPosition(4);
+    QTest::keyClick(date->txtDate, Qt::Key_Down);
+    EXPECT_EQ(date->txtDate->text(), QStringLiteral("01/11/2024"));
 }

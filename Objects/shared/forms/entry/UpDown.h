@@ -14,6 +14,10 @@ namespace modShared {
 class UpDown : public QWidget
 {
     Q_OBJECT
+    // As a slider's: what steps a text box read as a spin box (zv::ui::readAsSpinBox).
+    Q_PROPERTY(int value READ value WRITE setValue NOTIFY valueChanged)
+    Q_PROPERTY(int minimum READ minimum)
+    Q_PROPERTY(int maximum READ maximum)
 public:
     explicit UpDown(int Min, int Max, QWidget *parent = nullptr);
 

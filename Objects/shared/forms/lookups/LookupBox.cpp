@@ -4,6 +4,7 @@
 #include "Objects/shared/SharedRpc.h"
 #include "Objects/shared/forms/lookups/LookupBoxFocus.h"
 #include "Objects/shared/forms/lookups/frmLookup.h"
+#include "platform/ui/Accessibility.h"
 #include "platform/ui/Guard.h"
 
 #include <QAbstractButton>
@@ -38,6 +39,8 @@ LookupBox::LookupBox(QLineEdit *Edit, QPushButton *Button, std::function<bool()>
     });
     if (Button)
         connect(Button, &QPushButton::clicked, this, zv::ui::guarded([this](bool) { lookUp(); }));
+    if (Button)
+        zv::ui::nameAsLookupOf(Button, Edit);
 }
 
 LookupBox::LookupBox(QLineEdit *Edit, QPushButton *Button, int Mode)

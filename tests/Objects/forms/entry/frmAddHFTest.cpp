@@ -557,7 +557,7 @@ TEST_F(HealthFactorEntry, TabRunsThroughEachPageThenTheButtonsAndTheTabs)
         };
         EXPECT_EQ(tabsFrom(form.fgHF, 6), (QStringList{"fgHF", "txtComment", "cmdOK", "cmdCancel", "tabs", "fgHF"}));
         form.SSTab1->setCurrentIndex(1);
-        EXPECT_EQ(tabsFrom(form.lstRefusals, 10), (QStringList{"lstRefusals", "txtItem", "cmdItem", "txtDate", "cmdDate", "txtRefComment",
+        EXPECT_EQ(tabsFrom(form.lstRefusals, 9), (QStringList{"lstRefusals", "txtItem", "cmdItem", "txtDate", "txtRefComment",
                                                                "cmdOK", "cmdCancel", "tabs", "lstRefusals"}));
         dialog.close();
     });

@@ -451,15 +451,16 @@ TEST_F(DatabaseQuery, TabReachesTheBuiltDateControlsWhereTheyStand)
         QApplication::setActiveWindow(&dialog);
         form.cboTo->setFocus();
         QStringList order;
-        for (int i = 0; i < 12; ++i) {
+        for (int i = 0; i < 10; ++i) {
             QWidget *focus = QApplication::focusWidget();
             ASSERT_NE(focus, nullptr);
             const QWidget *date = focus->parentWidget() ? focus->parentWidget()->parentWidget() : nullptr;
             order << (date == form.pvDatFrom || date == form.pvDatTo ? date->objectName() + '.' : QString()) + focus->objectName();
             QTest::keyClick(focus, Qt::Key_Tab);
         }
-        EXPECT_EQ(order, (QStringList{"cboTo", "pvDatFrom.txtDate", "pvDatFrom.cmdDate", "pvDatTo.txtDate", "pvDatTo.cmdDate",
-                                      "cmdClinic", "txtClinic", "cmdPrv", "txtPrv", "cmdOK", "cmdCancel", "cboTo"}));
+        // Each date box is one stop: its calendar opens from the box.
+        EXPECT_EQ(order, (QStringList{"cboTo", "pvDatFrom.txtDate", "pvDatTo.txtDate", "cmdClinic", "txtClinic", "cmdPrv",
+                                      "txtPrv", "cmdOK", "cmdCancel", "cboTo"}));
         dialog.close();
     });
 }
