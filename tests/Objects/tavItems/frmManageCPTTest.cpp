@@ -83,7 +83,7 @@ TEST_F(SuperBillManager, DecliningToCreateAFirstSuperBillClosesTheWindow)
 TEST_F(SuperBillManager, AddingACptAlreadyOnTheBillShowsItAndAsksFirst)
 {
     const QString narrative = QStringLiteral("MMR^vaccine\r\n") + QString(260, QLatin1Char('x'));
-    const QString sent = QStringLiteral("MMRvaccine  ") + QString(228, QLatin1Char('x'));
+    const QString sent = QStringLiteral("MMR vaccine  ") + QString(227, QLatin1Char('x'));
     replyText("TAVCPTPR SETITEM", QStringLiteral("5^53^") + sent + QStringLiteral("^^^^1"), QStringLiteral("304"));
     const auto chooseMmr = [&](QDialog &lookup) {
         auto &procedure = static_cast<modShared::frmLookupProcedure &>(lookup);
@@ -444,7 +444,7 @@ TEST_F(SuperBillManager, ImportStopsAtTheFirstRefusedLine)
     replyText("TAVCPTPR SETCAT", QStringLiteral("FLU^^^^42^^^"), QStringLiteral("71"));
     replyText("TAVCPTPR SETMGR", QStringLiteral("71^42^1"), QStringLiteral("1"));
     reply("TAVCPTPR GETITEMS", QStringLiteral("71"), {});
-    replyText("TAVCPTPR SETITEM", QStringLiteral("71^^Flushot^^90658^3"), QStringLiteral("1"));
+    replyText("TAVCPTPR SETITEM", QStringLiteral("71^^Flu shot^^90658^3"), QStringLiteral("1"));
     replyText("TAVCPTPR SETITEM", QStringLiteral("71^^Bad code^^00000^0"), QStringLiteral("-1^Unknown CPT code"));
     prompts.onFile({file});
     prompts.onForm(QStringLiteral("frmAddCategory"), [&](QDialog &add) { click(add, "cmdOK"); });
@@ -455,7 +455,7 @@ TEST_F(SuperBillManager, ImportStopsAtTheFirstRefusedLine)
         click(dialog, "cmdImport");
         dialog.close();
     });
-    EXPECT_EQ(argumentsOf("TAVCPTPR SETITEM"), (QStringList{"71^^Flushot^^90658^3", "71^^Bad code^^00000^0"}));
+    EXPECT_EQ(argumentsOf("TAVCPTPR SETITEM"), (QStringList{"71^^Flu shot^^90658^3", "71^^Bad code^^00000^0"}));
 }
 
 TEST_F(SuperBillManager, EachAccessKeyReachesOneControl)

@@ -272,7 +272,7 @@ TEST_F(QuickPickManager, ImportStopsAtTheFirstRefusedItemSaysHowManyWentAndStrip
         writeFile(file, "1\tTITLE ROW\t9\r\n2\tDRESS^ING\t21\r\n0\tBATHING\t22\r\n5\tLAST\t23\r\n");
         replyText("TAVEDTPR SETCAT", QStringLiteral("WOUND CARE.ZGE^^^^42^^^"), QStringLiteral("71"));
         replyText("TAVEDTPR SETMGR", QStringLiteral("71^42^1"), QStringLiteral("1"));
-        replyText("TAVEDTPR SETITEM", QStringLiteral("71^21^DRESSING^^^2"), QStringLiteral("1"));
+        replyText("TAVEDTPR SETITEM", QStringLiteral("71^21^DRESS ING^^^2"), QStringLiteral("1"));
         session().reply(QStringLiteral("TAVEDTPR SETITEM"), zv::com::Variant(QStringLiteral("71^22^BATHING^^^0")), row.reply);
         reply("TAVEDTPR GETITEMS", QStringLiteral("71"), {});
         prompts.onFile({file});
@@ -291,7 +291,7 @@ TEST_F(QuickPickManager, ImportStopsAtTheFirstRefusedItemSaysHowManyWentAndStrip
             click(dialog, "cmdImport");
             dialog.close();
         });
-        EXPECT_EQ(argumentsOf("TAVEDTPR SETITEM"), (QStringList{"71^21^DRESSING^^^2", "71^22^BATHING^^^0"}));
+        EXPECT_EQ(argumentsOf("TAVEDTPR SETITEM"), (QStringList{"71^21^DRESS ING^^^2", "71^22^BATHING^^^0"}));
         EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
     }
 }
