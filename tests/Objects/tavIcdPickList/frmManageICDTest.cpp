@@ -554,7 +554,7 @@ TEST_F(IcdManager, ImportProposesTheFileNameAndChecksTheFileFirst)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.file);
         const QString file = dir.filePath(QString::fromLatin1(c.file));
-        writeFile(file, "Freq\tProvider Narrative\tICD\n");
+        writeFile(file, "Freq\tProvider Narrative\tICD\n3\tFlu shot\t487.1\n");
         prompts.onFile({file});
         prompts.onForm(QStringLiteral("frmAddCategory"), [&](QDialog &add) {
             EXPECT_EQ(static_cast<modShared::frmAddCategory &>(add).txtCat->text(), QString::fromLatin1(c.proposed));

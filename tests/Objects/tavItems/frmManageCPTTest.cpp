@@ -242,11 +242,18 @@ TEST_F(SuperBillManager, AFileThatIsNoSuperBillCreatesNothing)
     writeFile(file, "Freq\tNarrative\tCPT\n3\tFlu shot\n");
     const QString header = dir.filePath(QStringLiteral("empty bill.zgs"));
     writeFile(header, "Freq\tNarrative\tCPT\n");
+    const QString bill = dir.filePath(QStringLiteral("flu bill.zgs"));
+    writeFile(bill, "Freq\tNarrative\tCPT\n3\tFlu shot\t90658\n");
     prompts.onFile({file});
     prompts.answer(ui::IDOK, QStringLiteral("Error in module frmManageCPT at cmdImport_Click"), QStringLiteral("System Error"));
     prompts.onFile({header});
+    prompts.answer(ui::IDOK,
+                   QStringLiteral("The file '%1' holds no super-bill items: nothing was imported, and no super-bill was added.")
+                       .arg(header),
+                   QStringLiteral("Nothing to Import"));
+    prompts.onFile({bill});
     prompts.onForm(QStringLiteral("frmAddCategory"), [&](QDialog &add) {
-        EXPECT_EQ(static_cast<modShared::frmAddCategory &>(add).txtCat->text(), QStringLiteral("Empty Bill"));
+        EXPECT_EQ(static_cast<modShared::frmAddCategory &>(add).txtCat->text(), QStringLiteral("Flu Bill"));
         click(add, "cmdCancel");
     });
     prompts.onFile({});
@@ -254,6 +261,7 @@ TEST_F(SuperBillManager, AFileThatIsNoSuperBillCreatesNothing)
     form.m_iDefaultCat = 5;
     run(form, [&](QDialog &dialog) {
         click(dialog, "cmdImport"); // too few cells: no super-bill dialog at all
+        click(dialog, "cmdImport"); // no item lines: no super-bill dialog either
         click(dialog, "cmdImport"); // the dialog cancelled
         click(dialog, "cmdImport"); // the file question cancelled
         dialog.close();

@@ -356,7 +356,8 @@ TEST_F(QuickPickManager, ImportFillsTheNewPickListEvenWhenItsManagerWasNotSet)
 {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("asthma.zge"));
-    writeFile(file, "Freq\tEducation Topic\tEDT ien\n3\tASTHMA TRIGGERS\t11\n");
+    // Its blank lines are no items: none is sent, and the box counts the one item.
+    writeFile(file, "Freq\tEducation Topic\tEDT ien\n\n3\tASTHMA TRIGGERS\t11\n \t\n");
     replyText("TAVEDTPR SETCAT", QStringLiteral("ASTHMA^^^^42^^^"), QStringLiteral("72"));
     replyText("TAVEDTPR SETMGR", QStringLiteral("72^42^1"), QStringLiteral("-1^Manager file locked"));
     replyText("TAVEDTPR SETITEM", QStringLiteral("72^11^ASTHMA TRIGGERS^^^3"), QStringLiteral("1"));
@@ -398,6 +399,41 @@ TEST_F(QuickPickManager, AFileThatCannotBeReadOrACancelledCategoryImportsNothing
         click(dialog, "cmdImport");
         dialog.close();
     });
+    EXPECT_TRUE(argumentsOf("TAVEDTPR SETCAT").isEmpty());
+    EXPECT_TRUE(argumentsOf("TAVEDTPR SETITEM").isEmpty());
+}
+
+// A file without a line of items is refused before anything is made: the box names the file,
+// and no pick list is added that would stay empty.
+TEST_F(QuickPickManager, AFileWithoutItemLinesIsRefusedBeforeAPickListIsMade)
+{
+    const struct
+    {
+        const char *name;
+        const char *text;
+    } rows[] = {
+        {"an empty file", ""},
+        {"the column titles alone", "Freq\tEducation Topic\tEDT ien\n"},
+        {"blank lines after the titles", "Freq\tEducation Topic\tEDT ien\r\n\r\n \t \t\n"},
+    };
+    QTemporaryDir dir;
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString file = dir.filePath(QStringLiteral("nothing.zge"));
+        writeFile(file, row.text);
+        prompts.onFile({file});
+        prompts.answer(ui::IDOK,
+                       QStringLiteral("The file '%1' holds no pick list items: nothing was imported, and no pick list was added.")
+                           .arg(file),
+                       QStringLiteral("Nothing to Import"));
+        frmManageEd form;
+        form.m_iDefaultCat = 6;
+        run(form, [&](QDialog &dialog) {
+            click(dialog, "cmdImport");
+            dialog.close();
+        });
+        EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+    }
     EXPECT_TRUE(argumentsOf("TAVEDTPR SETCAT").isEmpty());
     EXPECT_TRUE(argumentsOf("TAVEDTPR SETITEM").isEmpty());
 }
