@@ -1,6 +1,7 @@
 #include "broker/BrokerSettings.h"
 
 #include "platform/settings/IniFile.h"
+#include "platform/settings/IniFileCache.h"
 #include "platform/settings/RegistryStore.h"
 #include "platform/text/AsciiCase.h"
 
@@ -43,6 +44,25 @@ QString g_systemFolder;
 bool g_resolved = false;
 QStringList g_readFiles;      // the installation's first
 QString g_writeFile;
+
+// A program asks for its settings dozens of times as it starts: each file is read once, and
+// again once it changed, so an administrator's edit is still seen at the next read.
+settings::IniFileCache &readFiles()
+{
+    static settings::IniFileCache cache;
+    return cache;
+}
+
+settings::IniDocument settingsDocument(const QString &file)
+{
+    return readFiles().document(file);
+}
+
+// After a write of our own.
+void forgetRead(const QString &file)
+{
+    readFiles().forget(file);
+}
 
 // Preferences and Passwords share the key's one file, so it is always kept private.
 settings::RegistryStore registry()
@@ -132,7 +152,7 @@ struct Found
 Found findKey(int section, const QString &key, const Layers &l)
 {
     for (const QString &file : lookupOrder(section, l)) {
-        if (std::optional<QString> v = settings::IniFile(file).value(sectionName(section), key)) {
+        if (std::optional<QString> v = settingsDocument(file).value(sectionName(section), key)) {
             if (section == ssServers && file == l.writeFile && v->isEmpty())
                 return {};
             return {std::move(v), file};
@@ -205,6 +225,7 @@ void WriteSetting(int section, const QString &key, const QString &text)
     // The user's configuration folder may not exist before the first write.
     QDir().mkpath(QFileInfo(file).absolutePath());
     settings::IniFile(file).writeString(sectionName(section), key, text);
+    forgetRead(file);
 }
 
 void DeleteSetting(int section, const QString &key)
@@ -218,7 +239,7 @@ void DeleteSetting(int section, const QString &key)
     // A server that another file (the installation's, read-only) still lists is kept
     // deleted by an empty entry in the file writes go to.
     const bool listedElsewhere = section == ssServers && std::any_of(l.readFiles.cbegin(), l.readFiles.cend(), [&](const QString &file) {
-        return file != l.writeFile && !settings::IniFile(file).value(sectionName(section), key).value_or(QString()).isEmpty();
+        return file != l.writeFile && !settingsDocument(file).value(sectionName(section), key).value_or(QString()).isEmpty();
     });
     if (listedElsewhere) {
         QDir().mkpath(QFileInfo(l.writeFile).absolutePath());
@@ -226,6 +247,7 @@ void DeleteSetting(int section, const QString &key)
     } else {
         target.deleteKey(sectionName(section), key);
     }
+    forgetRead(l.writeFile);
 }
 
 void ReadSection(int section, QStringList &list)
@@ -244,7 +266,7 @@ void ReadSection(int section, QStringList &list)
     const Layers l = layers();
     QStringList seen;
     for (const QString &file : l.readFiles) {
-        for (const settings::IniEntry &e : settings::IniFile(file).readSection(sectionName(section))) {
+        for (const settings::IniEntry &e : settingsDocument(file).entries(sectionName(section))) {
             if (std::any_of(seen.cbegin(), seen.cend(), [&](const QString &k) { return text::asciiEqualsNoCase(k, e.key); }))
                 continue;
             seen << e.key;

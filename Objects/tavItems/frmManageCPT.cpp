@@ -74,7 +74,8 @@ frmManageCPT::frmManageCPT(QWidget *parent)
                        .loadProcedure = QStringLiteral("LoadPx"),
                        .exchangeFilter = QStringLiteral("SuperBills (*.zgs)"),
                        .exchangeSuffix = QStringLiteral("zgs"),
-                       .askOnRefusedImport = false},
+                       .askOnRefusedImport = false,
+                       .listName = QStringLiteral("super-bill")},
                       parent)
 {
     setObjectName(QStringLiteral("frmManageCPT"));

@@ -238,12 +238,15 @@ QString tavPatEd::quickSaveStands(const frmLookupEd &Selector, const QStringList
                                   const QStringList &Left)
 {
     const QString comma = QStringLiteral(", ");
-    QString text = QStringLiteral("stored: ") + Selector.topicNames(Stored).join(comma);
+    // A kind of which there is none is left out.
+    QStringList parts;
+    if (!Stored.isEmpty())
+        parts << QStringLiteral("stored: ") + Selector.topicNames(Stored).join(comma);
     if (!Unclear.isEmpty())
-        text += QStringLiteral("; perhaps stored (check the list): ") + Selector.topicNames(Unclear).join(comma);
+        parts << QStringLiteral("perhaps stored (check the list): ") + Selector.topicNames(Unclear).join(comma);
     if (!Left.isEmpty())
-        text += QStringLiteral("; not stored: ") + Selector.topicNames(Left).join(comma);
-    return text;
+        parts << QStringLiteral("not stored: ") + Selector.topicNames(Left).join(comma);
+    return parts.isEmpty() ? QStringLiteral("nothing was stored") : parts.join(QStringLiteral("; "));
 }
 
 void tavPatEd::tellStoredInPart(const QPointer<frmLookupEd> &Selector, const QStringList &Stored, const QStringList &Unclear)
@@ -257,13 +260,15 @@ void tavPatEd::tellStoredInPart(const QPointer<frmLookupEd> &Selector, const QSt
     if (!self || m_life.isTerminated())
         return;
     const QString comma = QStringLiteral(", ");
-    QString text = QStringLiteral("Stored: ") + names.join(comma);
+    // A line with no topic is left out.
+    QStringList lines;
+    if (!names.isEmpty())
+        lines << QStringLiteral("Stored: ") + names.join(comma);
     if (!perhaps.isEmpty())
-        text += QStringLiteral("\r\nPerhaps stored (check the list): ") + perhaps.join(comma);
-    text += QStringLiteral("\r\nNot stored: ") + left.join(comma);
+        lines << QStringLiteral("Perhaps stored (check the list): ") + perhaps.join(comma);
     if (!left.isEmpty())
-        text += QStringLiteral("\r\n\r\nAdd shows the topics not stored still ticked.");
-    InfoBox(text, QStringLiteral("Education Events Not All Stored"));
+        lines << QStringLiteral("Not stored: ") + left.join(comma) + QStringLiteral("\r\n\r\nAdd shows the topics not stored still ticked.");
+    InfoBox(lines.join(QStringLiteral("\r\n")), QStringLiteral("Education Events Not All Stored"));
 }
 
 void tavPatEd::keepSelector(QPointer<frmLookupEd> Selector, const KeptContext &Kept)

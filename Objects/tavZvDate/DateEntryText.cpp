@@ -67,8 +67,16 @@ DateEntryCheck CheckDateText(const QString &text, const DateEntryFlags &flags,
 
     // The forms read the box's value with this same reading: what the box takes, they store.
     const std::optional<zv::EntryDate> date = zv::ReadEntryDate(datePart, !flags.ExactOnly);
-    if (!date)
+    if (!date) {
+        // Too many digits for a year are no year (digits alone, "121026", mean no date); an
+        // early one is a date the box cannot take, and the refusal says so.
+        const std::optional<int> year = zv::EntryDateYear(datePart, !flags.ExactOnly);
+        if (year && *year < zv::EntryDateFirstYear) {
+            check.outcome = DateEntryCheck::EarlyYear;
+            check.year = *year;
+        }
         return check;
+    }
     const QString timeSuffix = timePart.isEmpty() ? QString() : kBlank + timePart;
     const zv::EntryDate firstDay{date->year, date->month ? date->month : 1, date->day ? date->day : 1};
     if (!TextToDateTime(zv::EntryDateText(firstDay) + timeSuffix, &check.value))
@@ -85,6 +93,11 @@ DateEntryCheck CheckDateText(const QString &text, const DateEntryFlags &flags,
     check.outcome = DateEntryCheck::Accepted;
     check.normal = zv::EntryDateText(*date) + timeSuffix;
     return check;
+}
+
+QString EarlyYearText(int Year)
+{
+    return QStringLiteral("The year %1 lies before %2: dates before %2 cannot be entered.").arg(Year).arg(zv::EntryDateFirstYear);
 }
 
 QString DateFormText(const DateEntryFlags &flags)

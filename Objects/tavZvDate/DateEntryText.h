@@ -21,8 +21,9 @@ struct DateEntryFlags
 
 struct DateEntryCheck
 {
-    enum Outcome { Accepted, Invalid, TimeNotPermitted, TimeRequired, FutureDate };
+    enum Outcome { Accepted, Invalid, TimeNotPermitted, TimeRequired, FutureDate, EarlyYear };
     Outcome outcome = Invalid;
+    int year = 0;            // the year written, for EarlyYear (before any a FileMan date holds)
     QString normal;          // the normal form of an accepted text
     bool converted = false;  // value holds the text's date (also when a later check refused it)
     zv::TDateTime value;     // a partial date is the first day of its month or year
@@ -37,6 +38,9 @@ bool TextToDateTime(const QString &text, zv::TDateTime *value);
 // ExactOnly); the reference day (asked only under PastOnly) against dates after it.
 DateEntryCheck CheckDateText(const QString &text, const DateEntryFlags &flags,
                              const std::function<QDate()> &referenceDay);
+
+// Why the box refuses a date of Year, a year before the first it takes.
+QString EarlyYearText(int Year);
 
 // How a date is typed in a box under these flags, for the texts that tell the user: the box
 // reads month/day/year (and month/year or a year when partial dates are allowed), never

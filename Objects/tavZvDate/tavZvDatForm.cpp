@@ -311,6 +311,9 @@ bool tavZvDatForm::ValidateText(QString &text)
     case DateEntryCheck::FutureDate:
         RejectEntry(QStringLiteral("Future dates are not permitted."), QStringLiteral("No Future Dates"));
         return false;
+    case DateEntryCheck::EarlyYear:
+        RejectEntry(QStringLiteral("Date entered is invalid. ") + EarlyYearText(check.year), QStringLiteral("Invalid Date"));
+        return false;
     case DateEntryCheck::Invalid:
         break;
     }
@@ -479,9 +482,14 @@ bool tavZvDatForm::txtDateKeyPress(QKeyEvent *event)
     if (c >= u'0' && c <= u'9')
         return false;
     // Letters stay, so that "T-3" or "NOW" is refused as no date when the box is left, rather
-    // than silently read as the digits left over ("3": the year 2003).
-    if (c.isLetter())
+    // than silently read as the digits left over ("3": the year 2003); the tip says at once what
+    // the box reads. The AM or PM of a time the calendar put there is edited without one.
+    if (c.isLetter()) {
+        const int at = txtDate->hasSelectedText() ? int(txtDate->selectionStart()) : txtDate->cursorPosition();
+        if (!txtDate->text().left(at).contains(u' '))
+            ShowKeyTip(QStringLiteral("Letters are not read in a date"));
         return false;
+    }
     if (c == u'/' || c == u'-') {
         const QString text = txtDate->text();
         if (!text.isEmpty() && !text.endsWith(c))
@@ -494,6 +502,11 @@ bool tavZvDatForm::txtDateKeyPress(QKeyEvent *event)
 void tavZvDatForm::SignDroppedKey(QChar c)
 {
     zv::ui::prompts().beep();
+    ShowKeyTip(QStringLiteral("\"%1\" is not taken here").arg(c));
+}
+
+void tavZvDatForm::ShowKeyTip(const QString &Caption)
+{
     if (!m_keyTip) {
         m_keyTip = new zv::TzvxBalloon(txtDate);
         m_keyTip->setObjectName(QStringLiteral("keyTip"));
@@ -504,7 +517,7 @@ void tavZvDatForm::SignDroppedKey(QChar c)
         m_keyTip->SetTipVPosition(zv::TzvxBalloon::tvpBottom);
         m_keyTip->SetTipWidth(320);
     }
-    m_keyTip->SetCaption(QStringLiteral("\"%1\" is not taken here").arg(c));
+    m_keyTip->SetCaption(Caption);
     m_keyTip->SetText(DateFormText(m_flags));
     m_keyTip->SetVisible(true);
 }

@@ -76,6 +76,8 @@ private:
     // A key the box does not take: a beep and a tip under the box saying how a date is typed,
     // shown until the box holds a whole date, is emptied or loses the focus.
     void SignDroppedKey(QChar c);
+    // The tip under the box on how a date is typed, headed Caption.
+    void ShowKeyTip(const QString &Caption);
     void HideKeyTip();
 
     std::shared_ptr<tavZvDatEventSource> m_events;

@@ -44,7 +44,11 @@ int EntryDateWindowYear(int yy)
     return year > zv::ui::clock().today().year() ? 1900 + yy : year;
 }
 
-std::optional<EntryDate> ReadEntryDate(QStringView Text, bool Partial)
+namespace {
+
+// The form of the text read, its year windowed; the day need not exist, nor the year be one a
+// FileMan date holds.
+std::optional<EntryDate> readForm(QStringView Text, bool Partial)
 {
     const QChar separator = Text.contains(u'/') ? u'/' : u'-';
     QStringView month = piece(Text, separator, 1);
@@ -70,14 +74,28 @@ std::optional<EntryDate> ReadEntryDate(QStringView Text, bool Partial)
         return std::nullopt;
     if (year.size() <= 2)
         date.year = EntryDateWindowYear(date.year);
-    // Before 1701 FileMan has no year, and the date type ends with 9999.
-    if (date.year <= 1700 || date.year > 9999 || !QDate(date.year, date.month, date.day).isValid())
-        return std::nullopt;
     if (form != Full)
         date.day = 0;
     if (form == YearAlone)
         date.month = 0;
     return date;
+}
+
+} // namespace
+
+std::optional<EntryDate> ReadEntryDate(QStringView Text, bool Partial)
+{
+    const std::optional<EntryDate> date = readForm(Text, Partial);
+    if (!date || date->year < EntryDateFirstYear || date->year > EntryDateLastYear
+        || !QDate(date->year, date->month ? date->month : 1, date->day ? date->day : 1).isValid())
+        return std::nullopt;
+    return date;
+}
+
+std::optional<int> EntryDateYear(QStringView Text, bool Partial)
+{
+    const std::optional<EntryDate> date = readForm(Text, Partial);
+    return date ? std::optional<int>(date->year) : std::nullopt;
 }
 
 QString EntryDateText(const EntryDate &Date)

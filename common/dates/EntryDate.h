@@ -21,12 +21,21 @@ struct EntryDate
     friend bool operator==(const EntryDate &, const EntryDate &) = default;
 };
 
+// The years a FileMan date holds: before 1701 it has no year, and the date type ends with 9999.
+inline constexpr int EntryDateFirstYear = 1701;
+inline constexpr int EntryDateLastYear = 9999;
+
 // Reads month/day/year with "/" or "-" between (what follows a third separator is ignored);
 // with Partial also month/year and a year alone. A one- or two-digit year is windowed
 // (EntryDateWindowYear), a longer one taken as written; the day must exist, and the year must be
 // one a FileMan date holds (after 1700, at most 9999). Nothing for any other text, blanks and
 // times included.
 ZV_COMMON_EXPORT std::optional<EntryDate> ReadEntryDate(QStringView Text, bool Partial);
+
+// The year of a text written in one of the forms ReadEntryDate reads (windowed as it windows
+// one), whether or not the year is one it takes, so that a refusal can say that the year is the
+// reason; nothing for a text in no such form.
+ZV_COMMON_EXPORT std::optional<int> EntryDateYear(QStringView Text, bool Partial);
 
 // A two-digit year: 2000 + yy, or 1900 + yy when that would lie after the current year of the
 // clock in force.

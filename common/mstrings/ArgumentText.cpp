@@ -10,6 +10,7 @@
 #include <QTextEdit>
 #include <QWidget>
 
+#include <algorithm>
 #include <memory>
 
 namespace zv {
@@ -25,7 +26,7 @@ bool forbidden(QChar c)
 // a blank, or, with LineBreaks::Joined, a run of them between two words becomes one blank
 // ("pipe", "line" reads "pipe line", never "pipeline") and one beside a blank or at the start
 // goes. A "^" taken from between two blanks takes one of them along, so "daily ^ 30" reads
-// "daily 30".
+// "daily 30"; one between two words leaves a blank, so "Corner^Pharmacy" reads "Corner Pharmacy".
 enum class LineBreaks { ToBlanks, Joined };
 bool lineBreak(QChar c)
 {
@@ -37,6 +38,7 @@ QString cleaned(const QString &input, int &pos, LineBreaks breaks = LineBreaks::
     out.reserve(input.size());
     int newPos = pos;
     bool caretAfterBlank = false;
+    WordGap gap;
     for (qsizetype i = 0; i < input.size(); ++i) {
         const QChar c = input.at(i);
         const bool caret = c == QLatin1Char('^');
@@ -45,16 +47,21 @@ QString cleaned(const QString &input, int &pos, LineBreaks breaks = LineBreaks::
             && (out.isEmpty() || out.endsWith(QLatin1Char(' ')) || (i + 1 < input.size() && input.at(i + 1) == QLatin1Char(' '))
                 || (i + 1 < input.size() && lineBreak(input.at(i + 1))));
         if (caret || blankAfterCaret || joinedBreak) {
-            if (caret)
+            if (caret) {
                 caretAfterBlank = caretAfterBlank || out.endsWith(QLatin1Char(' '));
-            else if (blankAfterCaret)
+                if (!caretAfterBlank)
+                    gap.caretTaken(out, i);
+            } else if (blankAfterCaret) {
                 caretAfterBlank = false;
+            }
             if (i < pos)
                 --newPos;
             continue;
         }
         caretAfterBlank = false;
-        out.append(forbidden(c) ? QLatin1Char(' ') : c);
+        const QChar kept = forbidden(c) ? QLatin1Char(' ') : c;
+        gap.beforeKept(out, kept, pos, newPos);
+        out.append(kept);
     }
     pos = newPos;
     return out;
@@ -85,6 +92,24 @@ void CaretGap::cleanedFrom(const QString &Input, int Cursor, const QString &Clea
         text = Clean;
         pos = CleanPos;
     }
+}
+
+void WordGap::caretTaken(const QString &Out, qsizetype Index)
+{
+    if (at < 0 && !Out.isEmpty() && Out.back() != QLatin1Char(' ') && !lineBreak(Out.back()))
+        at = Index;
+}
+
+void WordGap::beforeKept(QString &Out, QChar Kept, int Cursor, int &CleanPos)
+{
+    if (at < 0)
+        return;
+    if (Kept != QLatin1Char(' ') && !lineBreak(Kept)) {
+        Out.append(QLatin1Char(' '));
+        if (at < Cursor)
+            ++CleanPos;
+    }
+    at = -1;
 }
 
 namespace {
@@ -133,16 +158,37 @@ bool printable(QChar c)
     return c.unicode() >= 32 && c.unicode() <= 126 && c != QLatin1Char('^');
 }
 
+// The printable characters of Input, a "^" between two words left as a blank; Pos is the caret,
+// kept where the user was.
+QString printableText(const QString &input, int &pos)
+{
+    QString out;
+    int newPos = pos;
+    WordGap gap;
+    for (qsizetype i = 0; i < input.size(); ++i) {
+        const QChar c = input.at(i);
+        if (printable(c)) {
+            gap.beforeKept(out, c, pos, newPos);
+            out.append(c);
+            continue;
+        }
+        // A line break or tab of a paste parts words as a "^" does ("Night", "time" reads
+        // "Night time"); a letter the box cannot hold is only dropped.
+        if (c == QLatin1Char('^') || c.unicode() < 0x20)
+            gap.caretTaken(out, i);
+        if (i < pos)
+            --newPos;
+    }
+    pos = newPos;
+    return out;
+}
+
 } // namespace
 
 QString PrintableArgumentText(const QString &text)
 {
-    QString out;
-    for (const QChar c : text) {
-        if (printable(c))
-            out.append(c);
-    }
-    return out;
+    int pos = 0;
+    return printableText(text, pos);
 }
 
 PrintableArgumentValidator::PrintableArgumentValidator(QObject *parent)
@@ -152,24 +198,11 @@ PrintableArgumentValidator::PrintableArgumentValidator(QObject *parent)
 
 QValidator::State PrintableArgumentValidator::validate(QString &input, int &pos) const
 {
-    QString out;
-    int newPos = pos;
-    for (qsizetype i = 0; i < input.size(); ++i) {
-        if (printable(input.at(i)))
-            out.append(input.at(i));
-        else if (i < pos)
-            --newPos;
-    }
-    if (out.size() != input.size()) {
-        for (const QChar c : std::as_const(input)) {
-            if (!printable(c)) {
-                TellRefusedCharacter(qobject_cast<QWidget *>(parent()), c);
-                break;
-            }
-        }
-    }
-    input = out;
-    pos = newPos;
+    const auto refused = std::find_if(input.cbegin(), input.cend(), [](QChar c) { return !printable(c); });
+    if (refused == input.cend())
+        return Acceptable;
+    TellRefusedCharacter(qobject_cast<QWidget *>(parent()), *refused);
+    input = printableText(input, pos);
     return Acceptable;
 }
 

@@ -36,6 +36,21 @@ struct ZV_COMMON_EXPORT CaretGap
     void cleanedFrom(const QString &Input, int Cursor, const QString &Clean, int CleanPos);
 };
 
+// A "^" (in a name box also a line break or tab) taken out right after a word leaves a blank
+// there once another word follows, so "Corner^Pharmacy" reads "Corner Pharmacy" (none at the
+// end of the text, nor beside a blank or a line break). One per cleaning, told of each such
+// character it takes out and each character it keeps.
+struct ZV_COMMON_EXPORT WordGap
+{
+    qsizetype at = -1; // the index of the first such character in the text cleaned
+
+    // A "^" (or the like) at Index of the text cleaned was taken out; Out is what is kept so far.
+    void caretTaken(const QString &Out, qsizetype Index);
+    // Before Kept is added to Out: the blank, when one is owed. Cursor is the caret in the text
+    // cleaned, CleanPos the caret in Out, moved past the blank when the "^" stood before it.
+    void beforeKept(QString &Out, QChar Kept, int Cursor, int &CleanPos);
+};
+
 // Cleans the text on every change (QLineEdit::setValidator).
 class ZV_COMMON_EXPORT ArgumentTextValidator : public QValidator
 {
@@ -50,7 +65,8 @@ private:
     mutable CaretGap m_gap;
 };
 
-// Names the server keeps as plain 7-bit text: only " " to "~", and no "^", typed or pasted.
+// Names the server keeps as plain 7-bit text: only " " to "~", and no "^", typed or pasted. A
+// "^", line break or tab taken out from between two words leaves a blank (WordGap).
 ZV_COMMON_EXPORT QString PrintableArgumentText(const QString &text);
 class ZV_COMMON_EXPORT PrintableArgumentValidator : public QValidator
 {

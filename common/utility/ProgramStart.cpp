@@ -9,7 +9,9 @@
 #include <QGuiApplication>
 #include <QTextStream>
 
+#include <algorithm>
 #include <cstdio>
+#include <optional>
 
 namespace zv {
 namespace {
@@ -44,7 +46,100 @@ bool isOption(const QString &argument, const ProgramDescription &program, QStrin
     return text.compare(word, Qt::CaseInsensitive) == 0;
 }
 
+// Qt's own options, which the application object takes out of the command line; those marked
+// take the next argument as their value (-style and -stylesheet also take "=VALUE").
+struct QtOption
+{
+    const char *name;
+    bool value;
+};
+constexpr QtOption qtOptions[] = {
+    {"platform", true},  {"platformpluginpath", true}, {"platformtheme", true}, {"plugin", true},
+    {"qwindowgeometry", true}, {"qwindowicon", true},   {"qwindowtitle", true},  {"geometry", true},
+    {"title", true},     {"icon", true},               {"display", true},       {"name", true},
+    {"visual", true},    {"ncols", true},              {"cmap", true},          {"session", true},
+    {"style", true},     {"stylesheet", true},         {"reverse", false},      {"widgetcount", false},
+    {"testability", false}, {"nograb", false},         {"dograb", false},       {"sync", false},
+};
+
+// Qt's option the argument is, with whether it takes the next argument too.
+std::optional<bool> qtOption(QStringView argument)
+{
+    // Qt reads "--x" as "-x".
+    if (argument.startsWith(u"--"))
+        argument = argument.mid(1);
+    if (!argument.startsWith(u'-'))
+        return std::nullopt;
+    argument = argument.mid(1);
+    if (argument.startsWith(u"qmljsdebugger="))
+        return false;
+    for (const QtOption &option : qtOptions) {
+        const QLatin1String name(option.name);
+        if (argument == name)
+            return option.value;
+        const bool takesEquals = name == QLatin1String("style") || name == QLatin1String("stylesheet");
+        if (takesEquals && argument.size() > name.size() && argument.startsWith(name) && argument[name.size()] == u'=')
+            return false;
+    }
+    return std::nullopt;
+}
+
+// Whether the argument is written as the option its help lists as Name ("-host=ADDRESS",
+// "--log-calls"): with the same dashes, and "=" before a value where it takes one; in the suite's
+// forms also after "/", with ":" before a value, in any letter case.
+bool writtenAs(QStringView argument, QStringView name, bool suiteForms)
+{
+    const qsizetype dashes = name.startsWith(u"--") ? 2 : 1;
+    qsizetype end = dashes;
+    while (end < name.size() && name[end] != u'=' && name[end] != u'[' && name[end] != u' ')
+        ++end;
+    const QStringView word = name.mid(dashes, end - dashes);
+    const bool takesValue = end < name.size();
+    if (suiteForms) {
+        if (!argument.startsWith(u'-') && !argument.startsWith(u'/'))
+            return false;
+        const QStringView key = argument.mid(1);
+        qsizetype separator = 0;
+        while (separator < key.size() && key[separator] != u'=' && key[separator] != u':')
+            ++separator;
+        return key.left(separator).compare(word, Qt::CaseInsensitive) == 0;
+    }
+    const QStringView prefix = name.left(end);
+    if (!argument.startsWith(prefix))
+        return false;
+    const QStringView rest = argument.mid(prefix.size());
+    return takesValue ? rest.startsWith(u'=') : rest.isEmpty();
+}
+
+bool writtenAsOption(QStringView argument, bool suiteForms)
+{
+    return (argument.startsWith(u'-') && argument.size() > 1) || (suiteForms && argument.startsWith(u'/'));
+}
+
 } // namespace
+
+QString UnknownOption(const QStringList &arguments, const ProgramDescription &program)
+{
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString &argument = arguments.at(i);
+        if (!program.lastOption.isEmpty() && isOption(argument, program, program.lastOption))
+            break;
+        if (!writtenAsOption(argument, program.suiteForms))
+            continue;
+        const bool known = std::any_of(program.options.cbegin(), program.options.cend(), [&](const ProgramOption &option) {
+            return writtenAs(argument, option.name, program.suiteForms);
+        });
+        if (known)
+            continue;
+        if (const std::optional<bool> qt = qtOption(argument)) {
+            if (*qt)
+                ++i;
+            continue;
+        }
+        return argument;
+    }
+    return {};
+}
 
 QString ProgramHelpText(const ProgramDescription &program)
 {
@@ -99,6 +194,13 @@ std::optional<int> StartProgram(int argc, char **argv, const ProgramDescription 
         std::fputs(output.toLocal8Bit().constData(), stdout);
         std::fflush(stdout);
         return code;
+    }
+    // Said before anything opens a window: a typing slip must not start the program, and the
+    // application object would abort without a display.
+    if (const QString unknown = UnknownOption(arguments, program); !unknown.isEmpty()) {
+        std::fprintf(stderr, "%s: unknown option \"%s\"\nTry \"%s --help\" for the options it takes.\n",
+                     qPrintable(program.name), qPrintable(unknown), qPrintable(program.name));
+        return 2;
     }
     QCoreApplication::setApplicationVersion(QStringLiteral(ZV_FILE_VERSION));
     if (!program.desktopId.isEmpty())

@@ -34,7 +34,9 @@ struct ProgramDescription
 // The start of every program of the suite, called first in main, before the application object.
 // --help or --version (also -help, -h, -?, /?, /help, -version and /version; letter case
 // ignored) are answered on standard output without a display, and the exit code is returned:
-// the program ends there. Otherwise it returns nothing and the program goes on: the version
+// the program ends there. So is an option the program does not take, named on standard error
+// with a pointer to --help, exit code 2 (nothing needs a display for it). Otherwise it returns
+// nothing and the program goes on: the version
 // and desktop file name are set (the application id under Wayland), and once the application
 // is made its windows take the program's icon, the class registry looks for components in
 // the component folders and the suite's widgets tell a screen reader what they are.
@@ -44,6 +46,12 @@ ZV_COMMON_EXPORT std::optional<int> StartProgram(int argc, char **argv, const Pr
 // code and the text to print for an information option, nothing for any other command line.
 ZV_COMMON_EXPORT std::optional<int> AnswerInformationOptions(const QStringList &arguments,
                                                            const ProgramDescription &program, QString *output);
+// The first argument (without the program's own name) written as an option that is none of the
+// program's options nor one of Qt's own (-style, -platform, -display...; the application
+// object takes those, with the value after them); empty when there is none. An option is
+// written as its help lists it, or with "-" or "/" and any letter case in the suite's forms;
+// other arguments, and those after lastOption, are the program's data.
+ZV_COMMON_EXPORT QString UnknownOption(const QStringList &arguments, const ProgramDescription &program);
 ZV_COMMON_EXPORT QString ProgramHelpText(const ProgramDescription &program);
 // "zvManager 2.0.0.1".
 ZV_COMMON_EXPORT QString ProgramVersionText(const ProgramDescription &program);

@@ -3,9 +3,13 @@
 #include <QStyleOption>
 
 #include <QApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVariant>
 #include <QEvent>
 #include <QPainter>
 #include <QRect>
+#include <QVariant>
 #include <QWidget>
 
 #include <cmath>
@@ -305,10 +309,41 @@ QPalette darkPalette()
     return p;
 }
 
+std::optional<uint> desktopColourScheme()
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return std::nullopt;
+    // A portal that is not running yet is started by the bus; one that hangs does not hold up
+    // the program's start for long.
+    constexpr int timeoutMs = 1000;
+    // ReadOne answers the value; Read, all older portals have, wraps it in one more variant.
+    for (const char *method : {"ReadOne", "Read"}) {
+        QDBusMessage call = QDBusMessage::createMethodCall(
+            QStringLiteral("org.freedesktop.portal.Desktop"), QStringLiteral("/org/freedesktop/portal/desktop"),
+            QStringLiteral("org.freedesktop.portal.Settings"), QString::fromLatin1(method));
+        call << QStringLiteral("org.freedesktop.appearance") << QStringLiteral("color-scheme");
+        const QDBusMessage reply = bus.call(call, QDBus::Block, timeoutMs);
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
+            // No portal, or one that cannot be reached: none of its methods will answer.
+            if (reply.errorName() != QLatin1String("org.freedesktop.DBus.Error.UnknownMethod"))
+                return std::nullopt;
+            continue;
+        }
+        QVariant value = reply.arguments().constFirst();
+        while (value.metaType() == QMetaType::fromType<QDBusVariant>())
+            value = qvariant_cast<QDBusVariant>(value).variant();
+        if (value.metaType() != QMetaType::fromType<uint>())
+            return std::nullopt;
+        return value.toUInt();
+    }
+    return std::nullopt;
+}
+
 void followDesktopColourScheme()
 {
     const QString theme = qEnvironmentVariable("GTK_THEME").toLower();
-    const bool dark = theme.endsWith(u":dark") || theme.endsWith(u"-dark");
+    const bool dark = theme.endsWith(u":dark") || theme.endsWith(u"-dark") || desktopColourScheme() == 1u;
     if (dark && relativeLuminance(QApplication::palette().color(QPalette::Window)) >= 0.5)
         QApplication::setPalette(darkPalette());
 }

@@ -5,6 +5,8 @@
 #include <QColor>
 #include <QPalette>
 
+#include <optional>
+
 class QStyleOption;
 
 class QPainter;
@@ -64,10 +66,15 @@ ZV_PLATFORM_EXPORT void keepTextColour(QWidget &widget, const QColor &colour,
 
 // A dark palette in the colours of the desktop's usual dark theme (Adwaita's dark variant).
 ZV_PLATFORM_EXPORT QPalette darkPalette();
+// The desktop's colour scheme as its settings portal gives it over the session bus (setting
+// color-scheme of org.freedesktop.appearance): 1 prefers dark, 2 prefers light, 0 states no
+// preference; nothing without a portal that answers.
+ZV_PLATFORM_EXPORT std::optional<uint> desktopColourScheme();
 // Gives the application the dark palette when the desktop asks for a dark theme and its platform
-// theme gave Qt none: GTK_THEME naming a dark variant ("Adwaita:dark", "Adwaita-dark"), which
-// this Qt's platform themes read no palette from. Programs call it once the application is made;
-// "-style" and QT_STYLE_OVERRIDE choose the style as for any Qt program.
+// theme gave Qt none: GTK_THEME naming a dark variant ("Adwaita:dark", "Adwaita-dark"), or the
+// portal's colour scheme preferring dark, which this Qt's platform themes read no palette from.
+// Programs call it once the application is made; "-style" and QT_STYLE_OVERRIDE choose the style
+// as for any Qt program.
 ZV_PLATFORM_EXPORT void followDesktopColourScheme();
 
 } // namespace zv::ui

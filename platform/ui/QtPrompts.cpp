@@ -4,6 +4,9 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QFont>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QHeaderView>
 #include <QIcon>
 #include <QMessageBox>
@@ -12,6 +15,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
+#include <QSpacerItem>
 #include <QTreeView>
 
 #include <algorithm>
@@ -127,6 +131,22 @@ void fitFileColumns(QFileDialog &dialog)
     new FileColumnFitter(dialog); // owned by the dialog
 }
 
+// A window manager elides a title wider than its window ("Exam no...elected"), and a message box
+// sizes itself to its text with room for hardly more than the title's letters: it is made as
+// wide as its title in the title bar's bold letters, beside the title bar's icon and buttons.
+void fitTitle(QMessageBox &box)
+{
+    constexpr int titleBarRoom = 140; // the window icon, three buttons and their margins
+    auto *grid = qobject_cast<QGridLayout *>(box.layout());
+    if (!grid)
+        return;
+    QFont font = box.font();
+    font.setBold(true);
+    const int width = QFontMetrics(font).horizontalAdvance(box.windowTitle()) + titleBarRoom;
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Fixed, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
+                  grid->columnCount());
+}
+
 } // namespace
 
 int QtPrompts::message(const MessageRequest &request)
@@ -152,6 +172,7 @@ int QtPrompts::message(const MessageRequest &request)
         box.setDefaultButton(created[defaultIndex]);
     if (request.flags & (MB_TOPMOST | MB_SYSTEMMODAL | MB_SETFOREGROUND))
         box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    fitTitle(box);
     box.exec();
     for (qsizetype i = 0; i < created.size(); ++i) {
         if (box.clickedButton() == created[i])

@@ -19,12 +19,6 @@ namespace {
 
 const QString blankAddress = QStringLiteral("about:blank");
 
-bool isWebScheme(const QUrl &url)
-{
-    const QString scheme = url.scheme().toLower();
-    return (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !url.host().isEmpty();
-}
-
 // A text browser that fetches nothing by itself: outside resources (images, style sheets)
 // and local files stay out of the page.
 class PageBrowser : public QTextBrowser
@@ -150,7 +144,7 @@ void TextBrowserView::load(const QString &address, Move move)
         return;
     }
     const QUrl url = QUrl::fromUserInput(text);
-    if (!url.isValid() || !isWebScheme(url)) {
+    if (!isWebPage(url)) {
         showProblem(text, QStringLiteral("Only web pages (http and https addresses) can be opened here."));
         return;
     }

@@ -29,17 +29,11 @@ namespace {
 const QString blankAddress = QStringLiteral("about:blank");
 const QString refusedAddress = QStringLiteral("Only web pages (http and https addresses) can be opened here.");
 
-bool isWebAddress(const QUrl &url)
-{
-    const QString scheme = url.scheme().toLower();
-    return (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !url.host().isEmpty();
-}
-
 // A frame inside a page may also hold an empty or in-page document.
 bool isFrameAddress(const QUrl &url)
 {
     const QString scheme = url.scheme().toLower();
-    return isWebAddress(url) || scheme == QLatin1String("about") || scheme == QLatin1String("data")
+    return isWebPage(url) || scheme == QLatin1String("about") || scheme == QLatin1String("data")
         || scheme == QLatin1String("blob");
 }
 
@@ -114,7 +108,7 @@ protected:
     {
         if (!isMainFrame)
             return isFrameAddress(url);
-        if (isWebAddress(url) || url.toString().compare(blankAddress, Qt::CaseInsensitive) == 0)
+        if (isWebPage(url) || url.toString().compare(blankAddress, Qt::CaseInsensitive) == 0)
             return true;
         // Told after the engine's own call has returned.
         QMetaObject::invokeMethod(this, [this, url] { m_refused(url); }, Qt::QueuedConnection);
@@ -201,7 +195,7 @@ void WebEngineView::navigate(const QString &address)
         return;
     }
     const QUrl url = QUrl::fromUserInput(text);
-    if (!url.isValid() || !isWebAddress(url)) {
+    if (!isWebPage(url)) {
         showProblem(text, refusedAddress);
         return;
     }
@@ -327,7 +321,7 @@ void WebEngineView::onDownloadRequested(QWebEngineDownloadRequest *download)
     const QString name = download->downloadFileName();
     const QString caption = QStringLiteral("Save File");
     // Files a page makes itself (data:, blob:) have no source the trusted sources could name.
-    const QString refusal = isWebAddress(url) ? downloadRefusal(url.toString())
+    const QString refusal = isWebPage(url) ? downloadRefusal(url.toString())
                                               : QStringLiteral("it does not come from a web address.");
     if (!refusal.isEmpty()) {
         download->cancel();

@@ -29,6 +29,18 @@ WebView::WebView(QWidget *parent)
 
 WebView::~WebView() = default;
 
+bool isWebPage(const QUrl &url)
+{
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !url.host().isEmpty();
+}
+
+bool isWebAddress(const QString &address)
+{
+    const QString text = address.trimmed();
+    return !text.isEmpty() && isWebPage(QUrl::fromUserInput(text));
+}
+
 WebView *createWebView(QWidget *parent)
 {
     if (const WebViewFactory &factory = factorySlot())

@@ -3,6 +3,7 @@
 #include "platform/Export.h"
 
 #include <QString>
+#include <QUrl>
 #include <QWidget>
 
 #include <functional>
@@ -40,6 +41,11 @@ Q_SIGNALS:
     // After every load that ended, also one that failed (its error page is then shown).
     void downloadComplete();
 };
+
+// The browser's one rule for the pages it opens: an http or https address with a host. Typed
+// text is read as the address box reads it (no scheme means http); "about:blank" is no page.
+ZV_PLATFORM_EXPORT bool isWebPage(const QUrl &url);
+ZV_PLATFORM_EXPORT bool isWebAddress(const QString &address);
 
 // Makes the browser of a form: the browser engine (scripts, style sheets, images, PDF), or the
 // plain viewer where the engine cannot run; a test installs its own.

@@ -89,7 +89,8 @@ int main(int argc, char **argv)
     const auto usage = [] {
         std::fprintf(stderr, "usage: zvDemoServer [port] [--lose-reply=RPC]... [--lose-every-reply=RPC]... "
                              "[--never-run=RPC]... [--never-run-every=RPC]... "
-                             "[--refuse=RPC[=TEXT]]... [--refuse-every=RPC[=TEXT]]... [--log-calls]\n");
+                             "[--refuse=RPC[=TEXT]]... [--refuse-every=RPC[=TEXT]]... [--log-calls]\n"
+                             "Try \"zvDemoServer --help\" for what the options do.\n");
         return 2;
     };
     bool portSeen = false;

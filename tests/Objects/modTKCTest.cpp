@@ -331,8 +331,9 @@ TEST_F(VisitData, ACodeTheVisitHoldsIsAskedAboutFirst)
 
 TEST_F(VisitData, CaretsAndLineBreaksInTheDiagnosisPiecesNeverShiftTheSaveArgument)
 {
-    // Carets go, line breaks become blanks: the fifteen pieces stay where the server reads them.
-    session().reply(pov, com::Variant(QStringLiteral("^77^`250^12^DiabetesType 2 ^^^^^^^^^3071125^3")),
+    // Carets go (a blank where one parted two words), line breaks become blanks: the fifteen
+    // pieces stay where the server reads them.
+    session().reply(pov, com::Variant(QStringLiteral("^77^`25 0^12^Diabetes Type 2 ^^^^^^^^^30711 25^3")),
                     FakeReply::text(QStringLiteral("501")));
     session().reply(prv, com::Variant(primary), FakeReply::text(QStringLiteral("1")));
     modShared::KeptContext kept;

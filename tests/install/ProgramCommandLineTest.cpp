@@ -86,6 +86,23 @@ TEST(ProgramCommandLine, HelpAndVersionAnswerWithoutADisplay)
     }
 }
 
+// An option a program does not take is said, with where to read the ones it does, and the
+// program ends with exit code 2 before it needs a display.
+TEST(ProgramCommandLine, AnUnknownOptionIsSaidWithoutADisplay)
+{
+    for (const Program &program : commandLines) {
+        const QString name = QString::fromLatin1(program.name);
+        for (const QString &option : {QStringLiteral("--no-such-option"), QStringLiteral("-hots=1")}) {
+            SCOPED_TRACE((name + QLatin1Char(' ') + option).toStdString());
+            const ProgramRun run = runWithoutDisplay(name, {option});
+            EXPECT_EQ(run.exitCode, 2) << run.errors.toStdString();
+            EXPECT_EQ(run.errors, QStringLiteral("%1: unknown option \"%2\"\nTry \"%1 --help\" for the options it takes.\n")
+                                      .arg(name, option));
+            EXPECT_TRUE(run.output.isEmpty()) << run.output.toStdString();
+        }
+    }
+}
+
 TEST(ProgramCommandLine, EachManualPageDescribesEveryOption)
 {
     for (const Program &program : commandLines) {

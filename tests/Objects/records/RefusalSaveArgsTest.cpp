@@ -47,7 +47,7 @@ TEST(RefusalSaveArgs, SendsProviderAndReasonOnlyWhenGiven)
          "^IMMUNIZATION^12^77^05/2024^^42^R"},
         {"a provider alone: seven pieces", [](RefusalSaveArgs &a) { a.provider = QStringLiteral("9"); }, "^^^^^^9"},
         {"pasted caret and line breaks stay in the comment's piece",
-         [](RefusalSaveArgs &a) { a.comment = QStringLiteral("too^busy\r\ntoday"); }, "^^^^^toobusy  today"},
+         [](RefusalSaveArgs &a) { a.comment = QStringLiteral("too^busy\r\ntoday"); }, "^^^^^too busy  today"},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);

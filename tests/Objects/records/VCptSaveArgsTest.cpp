@@ -63,7 +63,7 @@ TEST(VCptSaveArgs, BuildsTheLengthsEachCallerSends)
              a.outsideLocation = QStringLiteral("St. Mary^s\r\nclinic");
              a.historical = true;
          },
-         VCptSaveArgs::Historical, "0^71020^7^3261101^1^^^101^^^Chest x-ray^^^St. Marys  clinic^1^1"},
+         VCptSaveArgs::Historical, "0^71020^7^3261101^1^^^101^^^Chest x-ray^^^St. Mary s  clinic^1^1"},
         {"E&M minutes",
          [](VCptSaveArgs &a) {
              a.visitIen = QStringLiteral("5001");

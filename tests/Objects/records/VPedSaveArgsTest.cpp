@@ -58,7 +58,7 @@ TEST(VPedSaveArgs, BuildsTwelveOrSixteenPiecesWithoutATrailingCaret)
              a.comment = QStringLiteral("a^b");
              a.objective = QStringLiteral("^x\r\n");
          },
-         VPedSaveArgs::Basic, "^^^^^^^^^ab^^x  "},
+         VPedSaveArgs::Basic, "^^^^^^^^^a b^^x  "},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);

@@ -51,7 +51,7 @@ TEST(VPovSaveArgs, BuildsTheBasicAndTheFullRecord)
              a.narrative = QStringLiteral("A^B\r\nC");
              a.primary = QStringLiteral("S");
          },
-         VPovSaveArgs::Basic, "^^^^AB  C^^^^^^^S"},
+         VPovSaveArgs::Basic, "^^^^A B  C^^^^^^^S"},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);

@@ -38,7 +38,7 @@ TEST(VPrcSaveArgs, BuildsFourOrTwelvePieces)
              a.anesthesiologist = QStringLiteral("10");
              a.anesthesiaTime = QStringLiteral("45");
          },
-         VPrcSaveArgs::Full, "88^3301^5001^7^^812^N^Biopsyleft^Y^101^10^45"},
+         VPrcSaveArgs::Full, "88^3301^5001^7^^812^N^Biopsy left^Y^101^10^45"},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);

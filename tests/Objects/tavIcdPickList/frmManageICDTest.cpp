@@ -181,7 +181,7 @@ TEST_F(IcdManager, WithoutAnEditableListItOffersToAddOne)
 TEST_F(IcdManager, AddAsksBeforeADuplicateAndSendsACleanNarrative)
 {
     const QString narrative = QStringLiteral("Cough^night\r\n") + QString(300, QLatin1Char('x'));
-    const QString sent = QStringLiteral("Coughnight  ") + QString(228, QLatin1Char('x'));
+    const QString sent = QStringLiteral("Cough night  ") + QString(227, QLatin1Char('x'));
     choose(QStringLiteral("502"), narrative);
     prompts.answer(ui::IDNO, QStringLiteral("ICD code already exists in the pick list. Do you wish to add it again?"),
                    QStringLiteral("Add Duplicate ICD Entry"));
@@ -308,14 +308,14 @@ TEST_F(IcdManager, RenameShowsTheCodeAndSendsAPrintableName)
             rename.txtName->setFocus();
             QApplication::clipboard()->setText(QStringLiteral("Night^time\r\nasthma\u00e9"));
             rename.txtName->paste();
-            EXPECT_EQ(rename.txtName->text(), "Nighttimeasthma");
+            EXPECT_EQ(rename.txtName->text(), "Night time asthma");
             click(rename, "cmdOK");
         });
         click(dialog, "cmdRename");
         EXPECT_EQ(form.fgDx->textMatrix(form.fgDx->row(), frmManageICD::ColItemIen), "701") << "the item stays current";
         dialog.close();
     });
-    EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVICDPR SETNAME")), (QStringList{"5^701^", "5^701^Nighttimeasthma"}));
+    EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVICDPR SETNAME")), (QStringList{"5^701^", "5^701^Night time asthma"}));
 }
 
 // A rename whose reply was lost: the list's items read again tell whether the name went;
@@ -554,7 +554,7 @@ TEST_F(IcdManager, ImportProposesTheFileNameAndChecksTheFileFirst)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.file);
         const QString file = dir.filePath(QString::fromLatin1(c.file));
-        writeFile(file, "Freq\tProvider Narrative\tICD\n");
+        writeFile(file, "Freq\tProvider Narrative\tICD\n3\tFlu shot\t487.1\n");
         prompts.onFile({file});
         prompts.onForm(QStringLiteral("frmAddCategory"), [&](QDialog &add) {
             EXPECT_EQ(static_cast<modShared::frmAddCategory &>(add).txtCat->text(), QString::fromLatin1(c.proposed));
@@ -602,7 +602,7 @@ TEST_F(IcdManager, AnImportRowRefusedAsksWhetherToGoOn)
         dialog.close();
     });
     const QString c = QString::number(cat);
-    EXPECT_EQ(setItems(), (QStringList{c + "^^Flushot^^487.1^3", c + "^^Bad^^000^0", c + "^^Next^^466.0^5"}));
+    EXPECT_EQ(setItems(), (QStringList{c + "^^Flu shot^^487.1^3", c + "^^Bad^^000^0", c + "^^Next^^466.0^5"}));
 }
 
 class IcdManagerQuery : public IcdManager
@@ -939,9 +939,9 @@ TEST_F(IcdManager, TheRenameBoxSaysWhatItLeftOutAndKeepsToTheNamesLimit)
         QString told; // "" for no word
     } rows[] = {
         {"a caret typed", QString(), type, QStringLiteral("Night^time"), QStringLiteral("Nighttime"),
-         QStringLiteral("The character \"^\" cannot be used here.")},
-        {"a caret pasted", QString(), paste, QStringLiteral("Night^time"), QStringLiteral("Nighttime"),
-         QStringLiteral("The character \"^\" cannot be used here.")},
+         QStringLiteral("The character \"^\" cannot be used here and was removed.")},
+        {"a caret pasted", QString(), paste, QStringLiteral("Night^time"), QStringLiteral("Night time"),
+         QStringLiteral("The character \"^\" cannot be used here and was removed.")},
         {"a long paste", QStringLiteral("x"), paste, QString(250, QLatin1Char('b')),
          QStringLiteral("x") + QString(239, QLatin1Char('b')), QStringLiteral("240 of 240 characters: no more fit, 11 left out")},
         {"typed at the limit", long240, type, QStringLiteral("c"), long240,

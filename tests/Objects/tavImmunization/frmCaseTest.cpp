@@ -66,7 +66,7 @@ TEST_F(CaseDataForm, TheStoredCaseDataFillsTheFormAndOkStoresItAgain)
     EXPECT_EQ(form.result(), QDialog::Accepted);
     EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVVIMM GETCASE")), QStringList{"7"});
     EXPECT_EQ(visit.lastArgument(QStringLiteral("TAVVIMM SETREG")),
-              QStringLiteral("7^77^MOTHER,MARY^ab^^03/04/2023^d^ALASKA^3^P"));
+              QStringLiteral("7^77^MOTHER,MARY^a b^^03/04/2023^d^ALASKA^3^P"));
 }
 
 TEST_F(CaseDataForm, ActiveClearsTheInactiveFieldsAndUnmatchedTextsChooseNothing)

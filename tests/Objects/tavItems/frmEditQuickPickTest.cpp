@@ -60,7 +60,7 @@ TEST_F(EditPickItem, ListsTheAssociationsAndKeepsTheItemsOwnRowFixed)
         EXPECT_TRUE(form.cmdDelete->isEnabled());
         // Typed or pasted, a caret never reaches the name.
         form.txtName->setText(QStringLiteral("Dtap^5 dose"));
-        EXPECT_EQ(form.txtName->text(), QStringLiteral("Dtap5 dose"));
+        EXPECT_EQ(form.txtName->text(), QStringLiteral("Dtap 5 dose"));
         click(dialog, "cmdExit");
     });
     EXPECT_TRUE(argumentsOf("TAVCPTPR SETNAME").isEmpty());

@@ -83,7 +83,7 @@ TEST_F(SuperBillManager, DecliningToCreateAFirstSuperBillClosesTheWindow)
 TEST_F(SuperBillManager, AddingACptAlreadyOnTheBillShowsItAndAsksFirst)
 {
     const QString narrative = QStringLiteral("MMR^vaccine\r\n") + QString(260, QLatin1Char('x'));
-    const QString sent = QStringLiteral("MMRvaccine  ") + QString(228, QLatin1Char('x'));
+    const QString sent = QStringLiteral("MMR vaccine  ") + QString(227, QLatin1Char('x'));
     replyText("TAVCPTPR SETITEM", QStringLiteral("5^53^") + sent + QStringLiteral("^^^^1"), QStringLiteral("304"));
     const auto chooseMmr = [&](QDialog &lookup) {
         auto &procedure = static_cast<modShared::frmLookupProcedure &>(lookup);
@@ -242,11 +242,18 @@ TEST_F(SuperBillManager, AFileThatIsNoSuperBillCreatesNothing)
     writeFile(file, "Freq\tNarrative\tCPT\n3\tFlu shot\n");
     const QString header = dir.filePath(QStringLiteral("empty bill.zgs"));
     writeFile(header, "Freq\tNarrative\tCPT\n");
+    const QString bill = dir.filePath(QStringLiteral("flu bill.zgs"));
+    writeFile(bill, "Freq\tNarrative\tCPT\n3\tFlu shot\t90658\n");
     prompts.onFile({file});
     prompts.answer(ui::IDOK, QStringLiteral("Error in module frmManageCPT at cmdImport_Click"), QStringLiteral("System Error"));
     prompts.onFile({header});
+    prompts.answer(ui::IDOK,
+                   QStringLiteral("The file '%1' holds no super-bill items: nothing was imported, and no super-bill was added.")
+                       .arg(header),
+                   QStringLiteral("Nothing to Import"));
+    prompts.onFile({bill});
     prompts.onForm(QStringLiteral("frmAddCategory"), [&](QDialog &add) {
-        EXPECT_EQ(static_cast<modShared::frmAddCategory &>(add).txtCat->text(), QStringLiteral("Empty Bill"));
+        EXPECT_EQ(static_cast<modShared::frmAddCategory &>(add).txtCat->text(), QStringLiteral("Flu Bill"));
         click(add, "cmdCancel");
     });
     prompts.onFile({});
@@ -254,6 +261,7 @@ TEST_F(SuperBillManager, AFileThatIsNoSuperBillCreatesNothing)
     form.m_iDefaultCat = 5;
     run(form, [&](QDialog &dialog) {
         click(dialog, "cmdImport"); // too few cells: no super-bill dialog at all
+        click(dialog, "cmdImport"); // no item lines: no super-bill dialog either
         click(dialog, "cmdImport"); // the dialog cancelled
         click(dialog, "cmdImport"); // the file question cancelled
         dialog.close();
@@ -444,7 +452,7 @@ TEST_F(SuperBillManager, ImportStopsAtTheFirstRefusedLine)
     replyText("TAVCPTPR SETCAT", QStringLiteral("FLU^^^^42^^^"), QStringLiteral("71"));
     replyText("TAVCPTPR SETMGR", QStringLiteral("71^42^1"), QStringLiteral("1"));
     reply("TAVCPTPR GETITEMS", QStringLiteral("71"), {});
-    replyText("TAVCPTPR SETITEM", QStringLiteral("71^^Flushot^^90658^3"), QStringLiteral("1"));
+    replyText("TAVCPTPR SETITEM", QStringLiteral("71^^Flu shot^^90658^3"), QStringLiteral("1"));
     replyText("TAVCPTPR SETITEM", QStringLiteral("71^^Bad code^^00000^0"), QStringLiteral("-1^Unknown CPT code"));
     prompts.onFile({file});
     prompts.onForm(QStringLiteral("frmAddCategory"), [&](QDialog &add) { click(add, "cmdOK"); });
@@ -455,7 +463,7 @@ TEST_F(SuperBillManager, ImportStopsAtTheFirstRefusedLine)
         click(dialog, "cmdImport");
         dialog.close();
     });
-    EXPECT_EQ(argumentsOf("TAVCPTPR SETITEM"), (QStringList{"71^^Flushot^^90658^3", "71^^Bad code^^00000^0"}));
+    EXPECT_EQ(argumentsOf("TAVCPTPR SETITEM"), (QStringList{"71^^Flu shot^^90658^3", "71^^Bad code^^00000^0"}));
 }
 
 TEST_F(SuperBillManager, EachAccessKeyReachesOneControl)

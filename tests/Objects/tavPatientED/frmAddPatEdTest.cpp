@@ -263,7 +263,7 @@ TEST_F(EducationEventForm, CaretsAndLineBreaksNeverReachTheSaveText)
         QTest::keyClicks(form.txtComment, QStringLiteral("cd"));
         EXPECT_EQ(form.txtComment->toPlainText(), QStringLiteral("abcd"));
         form.txtComment->setPlainText(QStringLiteral("pasted\r\nline^two"));
-        EXPECT_EQ(form.txtComment->toPlainText(), QStringLiteral("pasted linetwo"));
+        EXPECT_EQ(form.txtComment->toPlainText(), QStringLiteral("pasted line two"));
         form.txtGoal->setText(QStringLiteral("walk^daily"));
         form.txtGoal->insert(QStringLiteral("^x\ny"));
         form.txtLocation->setText(QStringLiteral("Main^Clinic"));

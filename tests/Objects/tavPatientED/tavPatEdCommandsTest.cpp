@@ -761,6 +761,8 @@ TEST_F(PatientEducationCommands, AQuickSaveWhoseReplyIsLostIsReadBackAndStoresEa
         QStringList told; // "text|title", the stop's boxes
         QStringList waiting; // ticked at the next Add; none when no selector is kept
         const char *length;
+        const char *faulty = "12"; // the topic whose save meets the fault
+        bool keptUnticked = false; // a selector is kept with no topic left to tick
     } rows[] = {
         {"run, its reply lost", Fault::RunLost,
          {"The server did not answer, but the education event Dm-Exercise is on file.|" + lost}, {}, ""},
@@ -779,6 +781,14 @@ TEST_F(PatientEducationCommands, AQuickSaveWhoseReplyIsLostIsReadBackAndStoresEa
           "The patient changed to SECOND,PATIENT while the message was shown; stored: Dm-Diet, Dm-Exercise; not stored: "
           "Dm-Medications.|Patient Changed"},
          {}, ""},
+        {"the first topic's reply lost, the events unread: no line of topics stored", Fault::RunLostUnread,
+         {"it cannot be told whether the education event Dm-Diet was stored.|" + lost,
+          "Perhaps stored (check the list): Dm-Diet\r\nNot stored: Dm-Exercise, Dm-Medications|Education Events Not All Stored"},
+         {"12", "14"}, "16", "11"},
+        {"the last topic's reply lost, the events unread: no line of topics not stored", Fault::RunLostUnread,
+         {"it cannot be told whether the education event Dm-Medications was stored.|" + lost,
+          "Stored: Dm-Diet, Dm-Exercise\r\nPerhaps stored (check the list): Dm-Medications|Education Events Not All Stored"},
+         {}, "", "14", true},
         {"refused, another patient behind its box", Fault::RefusedThenAnotherPatient,
          {"Topic retired|Error",
           "The patient changed to SECOND,PATIENT while the error was shown; stored: Dm-Diet; not stored: Dm-Exercise, "
@@ -788,12 +798,13 @@ TEST_F(PatientEducationCommands, AQuickSaveWhoseReplyIsLostIsReadBackAndStoresEa
     QStringList events;
     QStringList stored;
     Fault fault = Fault::RunLost;
+    QString faulty;
     bool faultDone = false;
     bool unread = false;
     session().setFallback([&](const testkit::FakeCall &call) {
         if (call.name == QStringLiteral("TAVVPED SET")) {
             const QString topic = call.params.toString().section(u'^', 1, 1);
-            const bool failing = topic == QLatin1String("12") && !std::exchange(faultDone, true);
+            const bool failing = topic == faulty && !std::exchange(faultDone, true);
             if (failing && fault == Fault::RefusedThenAnotherPatient)
                 return FakeReply::text(QStringLiteral("-1^Topic retired"));
             if (failing && fault == Fault::NotRunLost)
@@ -833,6 +844,7 @@ TEST_F(PatientEducationCommands, AQuickSaveWhoseReplyIsLostIsReadBackAndStoresEa
         events = testkit::education::threeEvents();
         stored.clear();
         fault = row.fault;
+        faulty = QString::fromLatin1(row.faulty);
         faultDone = false;
         testkit::education::answerRoad(session(), events);
         ContextChange::begin(host, 7, 456);
@@ -845,8 +857,13 @@ TEST_F(PatientEducationCommands, AQuickSaveWhoseReplyIsLostIsReadBackAndStoresEa
                 answer.during([this] { host.changePatient(8, QStringLiteral("SECOND,PATIENT")); });
         }
         c.mnuCmd_Click(0);
-        EXPECT_EQ(c.keptSelector() != nullptr, !row.waiting.isEmpty());
+        EXPECT_EQ(c.keptSelector() != nullptr, !row.waiting.isEmpty() || row.keptUnticked);
         EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+        // No line of what stands is left without its topics.
+        for (const QString &message : prompts.messages())
+            EXPECT_FALSE(message.contains(QStringLiteral(": \r\n")) || message.endsWith(QStringLiteral(": "))
+                         || message.contains(QStringLiteral(": ;")))
+                << message.toStdString();
         if (!row.waiting.isEmpty()) {
             prompts.onForm(QStringLiteral("frmLookupEd"), [&](QDialog &d) {
                 auto &selector = static_cast<frmLookupEd &>(d);

@@ -41,7 +41,7 @@ TEST(ProblemSaveArgs, PiecesForEachChoice)
          ".9999^ASTHMA^500^03/04/2024^^A^7^101^12^2"},
         {"ID check said 1: no number", with([](auto &f) { f.number.clear(); }), ".9999^ASTHMA^500^03/04/2024^^A^7^^^"},
         {"carets and line breaks never travel", with([](auto &f) { f.narrative = "A^B\r\nC"; }),
-         ".9999^AB  C^500^03/04/2024^^A^7^^12^"},
+         ".9999^A B  C^500^03/04/2024^^A^7^^12^"},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
@@ -52,5 +52,5 @@ TEST(ProblemSaveArgs, PiecesForEachChoice)
 TEST(ProblemSaveArgs, NoteArguments)
 {
     EXPECT_EQ(ProblemNoteSaveArgs(QStringLiteral("101"), QStringLiteral("500"), QStringLiteral("CHECK^BP\n")),
-              QStringLiteral("101^^500^^CHECKBP "));
+              QStringLiteral("101^^500^^CHECK BP "));
 }

@@ -403,8 +403,8 @@ TEST_F(ProblemForm, CaretsAndLineBreaksNeverReachTheServer)
     ASSERT_EQ(saves().size(), 1);
     EXPECT_FALSE(saves().last().section(QLatin1Char('^'), 1, 1).contains(QLatin1Char('\n')));
     // Pasted lines join with a blank: the words stay apart.
-    EXPECT_EQ(saves().last().section(QLatin1Char('^'), 1, 1), QStringLiteral("GOUTX Y"));
-    EXPECT_EQ(server.argumentsOf(QStringLiteral("TAVPRBN SET")), QStringList{QStringLiteral("901^^500^^AB C")});
+    EXPECT_EQ(saves().last().section(QLatin1Char('^'), 1, 1), QStringLiteral("GOUT X Y"));
+    EXPECT_EQ(server.argumentsOf(QStringLiteral("TAVPRBN SET")), QStringList{QStringLiteral("901^^500^^A B C")});
 }
 
 TEST_F(ProblemForm, ACaretTypedBetweenBlanksLeavesOneBlankInTheNarrativeAndTheNote)

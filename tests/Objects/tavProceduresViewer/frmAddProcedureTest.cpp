@@ -177,9 +177,9 @@ TEST_F(AddHistoricalService, APickListItemIsStoredWithTheDateAndPlaceOfTheVisit)
         const char *sent;
         int prcView;
     } rows[] = {
-        {"typed place", "Chest 2 Views", false, "456^71020^42^3240201^1^^^9^^^Chest 2 Views^^^St Marys^1^1", 3},
+        {"typed place", "Chest 2 Views", false, "456^71020^42^3240201^1^^^9^^^Chest 2 Views^^^St Mary s^1^1", 3},
         {"facility", "Cbc", true, "456^85025^42^3240201^1^^^9^^^Cbc^^61^^1^1", 4},
-        {"office visit", "Office Visit Est", false, "456^99213^42^3240201^1^^^9^^^Office Visit Est^^^St Marys^1^1", 0},
+        {"office visit", "Office Visit Est", false, "456^99213^42^3240201^1^^^9^^^Office Visit Est^^^St Mary s^1^1", 0},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);

@@ -222,7 +222,7 @@ TEST_F(RefusalForm, CaretsAndLineBreaksTypedOrPastedNeverReachTheSave)
         QTest::keyClick(f.txtRefComment, Qt::Key_V, Qt::ControlModifier);
         EXPECT_EQ(f.txtRefComment->toPlainText(), QStringLiteral("no thanks now"));
         f.txtItem->setText(QStringLiteral("EKG^X"));
-        EXPECT_EQ(f.txtItem->text(), QStringLiteral("EKGX"));
+        EXPECT_EQ(f.txtItem->text(), QStringLiteral("EKG X"));
         f.itemBox()->set(f.txtItem->text(), QStringLiteral("72"));
         f.cmdOK->click();
     });

@@ -180,7 +180,7 @@ TEST_F(SkinTestForm, TheOutsidePlaceTellsItsLimitAndACaretAsTheyAreTyped)
         f.txtLocation->clear();
         QTest::keyClicks(f.txtLocation, QStringLiteral("Clinic^A"));
         EXPECT_EQ(f.txtLocation->text(), QStringLiteral("ClinicA"));
-        EXPECT_EQ(QToolTip::text(), QStringLiteral("The character \"^\" cannot be used here."));
+        EXPECT_EQ(QToolTip::text(), QStringLiteral("The character \"^\" cannot be used here and was removed."));
         QToolTip::hideText();
         selectResult(f, "POSITIVE");
         f.zvDatEvent->setValue(QStringLiteral("06/2020"));

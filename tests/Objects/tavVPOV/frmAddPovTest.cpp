@@ -280,7 +280,7 @@ TEST_F(DiagnosisEntry, TheSaveArgumentCarriesEachEntryAsTheServerReadsIt)
          },
          "^123^.9999^7^Flu^^^4^2^880^B^P^12/15/2026^@^"},
         {"pasted caret and line break",
-         [](frmAddPov &f) { f.txtNarrative->setPlainText("Flu^A\r\nB"); }, "^123^.9999^7^FluA B^^^^^^^P^@^@^"},
+         [](frmAddPov &f) { f.txtNarrative->setPlainText("Flu^A\r\nB"); }, "^123^.9999^7^Flu A B^^^^^^^P^@^@^"},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);

@@ -153,6 +153,45 @@ TEST_F(tavZvDatEntry, AKeyLeftOutShowsATipOnHowADateIsTyped)
     EXPECT_EQ(other->txtDate->findChild<zv::TzvxBalloon *>(QStringLiteral("keyTip")), nullptr);
 }
 
+// A letter stays in the box, to be refused with the whole text when the box is left, and the
+// tip says at once how a date is typed, without a beep (nothing was left out). The AM or PM of
+// a time is edited without one.
+TEST_F(tavZvDatEntry, ALetterTypedShowsTheTipAtOnce)
+{
+    showWindow();
+    date->txtDate->setFocus();
+    const struct
+    {
+        const char *name;
+        const char *before; // the box's text, the caret at its end
+        const char *typed;
+        bool tip;
+    } rows[] = {
+        {"a relative date", "", "T", true},
+        {"a word", "", "now", true},
+        {"after digits", "12/", "x", true},
+        {"the AM or PM of a time", "01/05/2024 10:00 AM", "P", false},
+        {"digits", "", "1/5", false},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        date->txtDate->setText(QString::fromLatin1(row.before));
+        date->txtDate->setCursorPosition(int(date->txtDate->text().size()));
+        const int beeps = prompts.beeps();
+        type(QString::fromLatin1(row.typed));
+        EXPECT_EQ(date->txtDate->text(), QString::fromLatin1(row.before) + QString::fromLatin1(row.typed));
+        EXPECT_EQ(prompts.beeps(), beeps);
+        auto *tip = date->txtDate->findChild<zv::TzvxBalloon *>(QStringLiteral("keyTip"));
+        EXPECT_EQ(tip && tip->isVisible(), row.tip);
+        if (row.tip) {
+            EXPECT_EQ(tip->Caption(), QStringLiteral("Letters are not read in a date"));
+            EXPECT_EQ(tip->Text(), QStringLiteral("Type the date as month/day/year, such as 12/25/2024, or pick it with the \"...\" "
+                                                  "button."));
+        }
+        date->txtDate->clear();
+    }
+}
+
 TEST_F(tavZvDatEntry, ArrowKeysStepTheFieldUnderTheCaret)
 {
     date->control->SetDateOnly(false);

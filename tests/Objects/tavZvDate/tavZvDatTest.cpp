@@ -29,6 +29,12 @@ const QString kInvalid = DateControlFixture::invalidDate();
 const QString kNoTime = QStringLiteral("Time not Permitted: Time is not permitted.");
 const QString kNeedTime = QStringLiteral("Missing Time: Time is required.");
 const QString kNoFuture = QStringLiteral("No Future Dates: Future dates are not permitted.");
+QString earlyYear(int year)
+{
+    return QStringLiteral("Invalid Date: Date entered is invalid. The year %1 lies before 1701: dates before 1701 cannot be "
+                          "entered.")
+        .arg(year);
+}
 
 } // namespace
 
@@ -58,9 +64,13 @@ TEST_F(tavZvDat, ValidatesWhatTheHostWrites)
         {"two-digit year after this year", exact, "3/4/25", "03/04/1925", {}},
         {"2045 lies ahead", exact, "3/4/45", "03/04/1945", {}},
         {"one-digit year", exact, "3/4/5", "03/04/2005", {}},
-        {"three-digit year: before any FileMan year", exact, "3/4/202", "", kInvalid},
+        {"three-digit year: before any FileMan year", exact, "3/4/202", "", earlyYear(202)},
         {"first FileMan year as written", exact, "3/4/1701", "03/04/1701", {}},
-        {"year 1700: before any FileMan year", partial, "1700", "", DateControlFixture::invalidDate(false)},
+        {"year 1700: before any FileMan year", partial, "1700", "", earlyYear(1700)},
+        {"1650: said to lie before 1701", exact, "7/4/1650", "", earlyYear(1650)},
+        {"1650 alone", partial, "1650", "", earlyYear(1650)},
+        {"a four-digit year before 1000", exact, "01/01/0999", "", earlyYear(999)},
+        {"no such day in 1650: the year said first", exact, "02/30/1650", "", earlyYear(1650)},
         {"beyond a third separator ignored", exact, "1/2/2024/7", "01/02/2024", {}},
         {"blanks around", exact, "  1/5/2024 ", "01/05/2024", {}},
         {"zero means empty", exact, "0", "", {}},

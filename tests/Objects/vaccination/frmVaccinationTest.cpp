@@ -264,7 +264,7 @@ TEST_F(Vaccination, SavesEachEventTypeWithItsOwnPieces)
         {"current", 0, "TAVVIMM SET",
          {"900", "0", "77", "12", "", "42", "", "", "", "2", "", "3240220", "", "Left Deltoid IM", "0.5"}},
         {"historical", 1, "TAVVIMM SET",
-         {"900", "1", "77", "12", "", "42", "", "ELSEWHERE", "3240500", "", "", "", ""}},
+         {"900", "1", "77", "12", "", "42", "", "ELSE WHERE", "3240500", "", "", "", ""}},
         {"refusal", 2, "TAVREF SET", {"", "IMMUNIZATION", "12", "77", "05/2024", "", "42", "R"}},
     };
     for (const Row &row : rows) {

@@ -60,3 +60,24 @@ TEST(EntryDate, ReadsDaysMonthsAndYearsAsTheDateBoxTakesThem)
         EXPECT_EQ(zv::ReadEntryDate(zv::EntryDateText(*date), true), date);
     }
 }
+
+// The year of a text in a form the box reads, also one no FileMan date holds, so that the
+// refusal can name it; none for a text in no such form.
+TEST(EntryDate, TheYearOfADateFormIsReadWhateverItIs)
+{
+    const zv::testkit::FakeClock clock(QDateTime(QDate(2025, 1, 15), QTime(9, 0)));
+    const struct
+    {
+        const char *text;
+        bool partial;
+        int year; // 0: none
+    } rows[] = {
+        {"7/4/1650", false, 1650}, {"02/30/1650", false, 1650}, {"1650", true, 1650}, {"6/1650", true, 1650},
+        {"3/4/202", false, 202},   {"1/1/26", false, 1926},     {"12/25/2024", false, 2024},
+        {"1650", false, 0},        {"T-3", true, 0},            {"1/1/00", false, 0}, {"", true, 0},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.text);
+        EXPECT_EQ(zv::EntryDateYear(QString::fromLatin1(row.text), row.partial).value_or(0), row.year);
+    }
+}

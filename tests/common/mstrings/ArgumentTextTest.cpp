@@ -11,7 +11,7 @@ using namespace zv;
 
 TEST(ArgumentText, SanitiserDropsCaretsAndFlattensLineBreaks)
 {
-    EXPECT_EQ(SanitizeArgumentText(QStringLiteral("a^b\r\nc\nd")), QStringLiteral("ab  c d"));
+    EXPECT_EQ(SanitizeArgumentText(QStringLiteral("a^b\r\nc\nd")), QStringLiteral("a b  c d"));
     EXPECT_TRUE(IsArgumentTextClean(QStringLiteral("plain ~ text")));
     EXPECT_FALSE(IsArgumentTextClean(QStringLiteral("x^")));
 }
@@ -23,7 +23,7 @@ TEST(ArgumentText, TypedAndPastedTextIsCleaned)
     QTest::keyClicks(&line, QStringLiteral("a^b"));
     EXPECT_EQ(line.text(), QStringLiteral("ab"));
     line.insert(QStringLiteral("^^c"));
-    EXPECT_EQ(line.text(), QStringLiteral("abc"));
+    EXPECT_EQ(line.text(), QStringLiteral("ab c"));
 
     QPlainTextEdit box;
     guardArgumentText(&box);
@@ -73,12 +73,13 @@ TEST(ArgumentText, ACaretTakenOutFromBetweenBlanksLeavesOneBlank)
     {
         const char *typed;
         const char *kept;
+        const char *pastedKept = nullptr; // when a paste keeps another text
     } rows[] = {
         {"Walk daily ^ 30 mins", "Walk daily 30 mins"},
         {"Walk daily ^^ 30 mins", "Walk daily 30 mins"},
         {"daily ^30", "daily 30"},
         {"daily^ 30", "daily 30"},
-        {"daily^30", "daily30"},
+        {"daily^30", "daily30", "daily 30"}, // typed, the "^" ended the text
         {"daily  30", "daily  30"}, // the user's own blanks stay
         {"daily ^", "daily "},
     };
@@ -97,8 +98,9 @@ TEST(ArgumentText, ACaretTakenOutFromBetweenBlanksLeavesOneBlank)
         QLineEdit pasted;
         guardArgumentText(&pasted);
         pasted.insert(typed);
-        EXPECT_EQ(pasted.text(), QString::fromLatin1(row.kept)) << "pasted";
-        EXPECT_EQ(SanitizeArgumentText(typed), QString::fromLatin1(row.kept));
+        const QString pastedKept = QString::fromLatin1(row.pastedKept ? row.pastedKept : row.kept);
+        EXPECT_EQ(pasted.text(), pastedKept) << "pasted";
+        EXPECT_EQ(SanitizeArgumentText(typed), pastedKept);
     }
     // A blank typed elsewhere after the caret went stays.
     QLineEdit line;
@@ -107,4 +109,84 @@ TEST(ArgumentText, ACaretTakenOutFromBetweenBlanksLeavesOneBlank)
     line.setCursorPosition(1);
     QTest::keyClicks(&line, QStringLiteral(" "));
     EXPECT_EQ(line.text(), QStringLiteral("a  b"));
+}
+
+// A "^" taken out from between two words leaves a blank where it stood, so the words stay
+// words ("Corner^Pharmacy" never reads "CornerPharmacy"), in every box that takes it out and in
+// the text sent; the caret stays after what was pasted.
+TEST(ArgumentText, ACaretBetweenWordsLeavesABlank)
+{
+    const struct
+    {
+        const char *pasted;
+        const char *kept;
+    } rows[] = {
+        {"Corner^Pharmacy", "Corner Pharmacy"},
+        {"Smith^John^A", "Smith John A"},
+        {"a^^b", "a b"},         // one blank for a run
+        {"a ^b", "a b"},         // none beside a blank
+        {"a^ b", "a b"},
+        {"^lead", "lead"},       // nor at either end
+        {"trail^", "trail"},
+        {"x^,y", "x ,y"},        // a sign is a word's too
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.pasted);
+        const QString pasted = QString::fromLatin1(row.pasted);
+        const QString kept = QString::fromLatin1(row.kept);
+        QLineEdit line;
+        guardArgumentText(&line);
+        line.insert(pasted);
+        EXPECT_EQ(line.text(), kept) << "a line";
+        EXPECT_EQ(line.cursorPosition(), int(kept.size()));
+        QLineEdit printable;
+        printable.setValidator(new PrintableArgumentValidator(&printable));
+        printable.insert(pasted);
+        EXPECT_EQ(printable.text(), kept) << "a printable name";
+        EXPECT_EQ(printable.cursorPosition(), int(kept.size()));
+        QPlainTextEdit box;
+        guardArgumentText(&box);
+        box.insertPlainText(pasted);
+        EXPECT_EQ(box.toPlainText(), kept) << "a box of lines";
+        EXPECT_EQ(box.textCursor().position(), int(kept.size()));
+        EXPECT_EQ(SanitizeArgumentText(pasted), kept) << "sent";
+        EXPECT_EQ(PrintableArgumentText(pasted), kept) << "sent as a name";
+    }
+    // Typed between two words, it parts them, the caret after the blank.
+    QLineEdit line;
+    guardArgumentText(&line);
+    line.setText(QStringLiteral("lefteye"));
+    line.setCursorPosition(4);
+    QTest::keyClicks(&line, QStringLiteral("^"));
+    EXPECT_EQ(line.text(), QStringLiteral("left eye"));
+    EXPECT_EQ(line.cursorPosition(), 5);
+}
+
+// A name box takes line breaks and tabs out as it takes a "^": from between two words they
+// leave a blank; a letter it cannot hold is dropped without one.
+TEST(ArgumentText, ANameKeepsThePastedWordsApart)
+{
+    const struct
+    {
+        const char16_t *pasted;
+        const char *kept;
+    } rows[] = {
+        {u"Night^time\r\nasthma", "Night time asthma"},
+        {u"A\tB", "A B"},
+        {u"one\n\ntwo", "one two"},
+        {u"end\r\n", "end"},
+        {u"line \nnext", "line next"},
+        {u"Caf\u00e9 au lait", "Caf au lait"},
+    };
+    for (const auto &row : rows) {
+        const QString pasted = QString::fromUtf16(row.pasted);
+        SCOPED_TRACE(pasted.toStdString());
+        const QString kept = QString::fromLatin1(row.kept);
+        QLineEdit printable;
+        printable.setValidator(new PrintableArgumentValidator(&printable));
+        printable.insert(pasted);
+        EXPECT_EQ(printable.text(), kept);
+        EXPECT_EQ(printable.cursorPosition(), int(kept.size()));
+        EXPECT_EQ(PrintableArgumentText(pasted), kept);
+    }
 }

@@ -75,6 +75,52 @@ TEST(ProgramStart, AnswersHelpAndVersionInEveryFormAndNothingElse)
     }
 }
 
+// An option the program does not take is found before the program starts, whatever it is
+// next to; the program's own options in every form it reads, Qt's own options (with the value
+// after them) and the program's data are not.
+TEST(ProgramStart, AnOptionTheProgramDoesNotTakeIsFound)
+{
+    ProgramDescription server = panelProgram();
+    server.lastOption.clear();
+    server.options = {{QStringLiteral("--lose-reply=RPC"), QStringLiteral("Loses a reply.")},
+                      {QStringLiteral("--log-calls"), QStringLiteral("Prints the calls.")}};
+    const struct
+    {
+        const char *name;
+        ProgramDescription program;
+        QStringList arguments;
+        const char *unknown; // "" when every argument is taken
+    } rows[] = {
+        {"none", suiteProgram(), {}, ""},
+        {"the program's options", suiteProgram(), {"-host=10.0.0.5", "-debug"}, ""},
+        {"the suite's forms", suiteProgram(), {"/HOST:10.0.0.5", "-Debug", "/debug"}, ""},
+        {"a ProgID", suiteProgram(), {"KepTavPatientEd.tavPatEd"}, ""},
+        {"Qt's options", suiteProgram(), {"-style", "fusion", "-platform", "offscreen", "--reverse", "-style=Fusion"}, ""},
+        {"a value after a Qt option is no option", suiteProgram(), {"-display", "-debug"}, ""},
+        {"a typing slip", suiteProgram(), {"-host=x", "-hots=y"}, "-hots=y"},
+        {"an option only beginning like one", suiteProgram(), {"-hostname=x"}, "-hostname=x"},
+        {"two dashes where the suite takes one", suiteProgram(), {"--host=x"}, "--host=x"},
+        {"an unknown slash form", suiteProgram(), {"/tabs:2"}, "/tabs:2"},
+        {"a GNU-style option", suiteProgram(), {"--verbose"}, "--verbose"},
+        {"a sign and a letter", suiteProgram(), {"-x"}, "-x"},
+        {"a value after a flag Qt takes alone", suiteProgram(), {"-reverse", "-x"}, "-x"},
+        {"the panel's option", panelProgram(), {"-host=x"}, ""},
+        {"the panel reads no slash forms", panelProgram(), {"/host:x"}, ""},
+        {"the panel, in another letter case", panelProgram(), {"-HOST=x"}, "-HOST=x"},
+        {"the panel's data after -open", panelProgram(), {"-open", "--anything", "-x"}, ""},
+        {"before -open", panelProgram(), {"-y", "-open"}, "-y"},
+        {"a server's options", server, {"8123", "--lose-reply=TAVWEB SET", "--log-calls"}, ""},
+        {"a value-taking option without its value", server, {"--lose-reply"}, "--lose-reply"},
+        {"a flag with a value", server, {"--log-calls=yes"}, "--log-calls=yes"},
+        {"one dash for two", server, {"-log-calls"}, "-log-calls"},
+        {"a lone dash is data", server, {"-"}, ""},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(zv::UnknownOption(row.arguments, row.program), QString::fromLatin1(row.unknown));
+    }
+}
+
 TEST(ProgramStart, HelpListsUsageEveryOptionAndTheOptionForms)
 {
     const QString help = zv::ProgramHelpText(suiteProgram());

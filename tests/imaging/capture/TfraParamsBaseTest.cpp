@@ -254,7 +254,7 @@ TEST_F(ParamsBase, CaptionsAndDescriptionsStayPlainAndShort)
     } rows[] = {
         {"blanks give the position's default", QStringLiteral("   "), QStringLiteral("group image #2")},
         {"61 characters are cut to 60", QString(61, QLatin1Char('x')), QString(60, QLatin1Char('x'))},
-        {"a caret is dropped", QStringLiteral("Left^knee"), QStringLiteral("Leftknee")},
+        {"a caret between words leaves a blank", QStringLiteral("Left^knee"), QStringLiteral("Left knee")},
         {"trimmed", QStringLiteral("  Wound  "), QStringLiteral("Wound")},
     };
     for (const auto &row : rows) {
@@ -269,9 +269,9 @@ TEST_F(ParamsBase, CaptionsAndDescriptionsStayPlainAndShort)
     frame->edtDescription->setFocus();
     frame->edtDescription->selectAll();
     frame->edtDescription->paste();
-    EXPECT_EQ(frame->edtDescription->text(), QStringLiteral("Chestfilm"));
-    EXPECT_EQ(frame->Item(1)->Description, QStringLiteral("Chestfilm"));
-    EXPECT_EQ(frame->lvThumbs->item(1)->text(), QStringLiteral("Chestfilm"));
+    EXPECT_EQ(frame->edtDescription->text(), QStringLiteral("Chest film"));
+    EXPECT_EQ(frame->Item(1)->Description, QStringLiteral("Chest film"));
+    EXPECT_EQ(frame->lvThumbs->item(1)->text(), QStringLiteral("Chest film"));
     QTest::keyClicks(frame->edtDescription, QString(70, QLatin1Char('y')));
     EXPECT_EQ(frame->Item(1)->Description.size(), TfraParamsBase::MaxDescription);
     frame->edtDescription->clear(); // an emptied box gives the position's default

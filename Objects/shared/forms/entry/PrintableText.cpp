@@ -59,8 +59,10 @@ void keepPrintable(QPlainTextEdit *Edit, LineBreaksOnEntry Breaks)
         QChar refused; // the first character typed or pasted that the box cannot hold
         if (!gap->takesBlank(clean, newPos)) {
             clean.clear();
-            // A "^" taken from between two blanks takes one of them along.
+            // A "^" taken from between two blanks takes one of them along; one between two
+            // words leaves a blank ("Corner^Pharmacy" reads "Corner Pharmacy").
             bool caretAfterBlank = false;
+            zv::WordGap wordGap;
             for (qsizetype i = 0; i < text.size(); ++i) {
                 const QChar c = text.at(i);
                 // The lines of a paste join with one blank ("pipe", "line" reads "pipe line"),
@@ -72,20 +74,26 @@ void keepPrintable(QPlainTextEdit *Edit, LineBreaksOnEntry Breaks)
                         if (i < pos)
                             --newPos;
                     } else {
+                        wordGap.beforeKept(clean, QLatin1Char(' '), pos, newPos);
                         clean.append(QLatin1Char(' '));
                         caretAfterBlank = false;
                     }
                     continue;
                 }
                 const bool blankAfterCaret = caretAfterBlank && c == QLatin1Char(' ');
-                if (c == QLatin1Char('^'))
+                if (c == QLatin1Char('^')) {
                     caretAfterBlank = caretAfterBlank || clean.endsWith(QLatin1Char(' '));
-                else if (blankAfterCaret || printable(c, Breaks))
+                    if (!caretAfterBlank)
+                        wordGap.caretTaken(clean, i);
+                } else if (blankAfterCaret || printable(c, Breaks)) {
                     caretAfterBlank = false;
-                if (printable(c, Breaks) && !blankAfterCaret)
+                }
+                if (printable(c, Breaks) && !blankAfterCaret) {
+                    wordGap.beforeKept(clean, c, pos, newPos);
                     clean.append(c);
-                else if (i < pos)
+                } else if (i < pos) {
                     --newPos;
+                }
                 if (!printable(c, Breaks) && refused.isNull())
                     refused = c;
             }

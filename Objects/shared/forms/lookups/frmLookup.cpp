@@ -147,8 +147,9 @@ bool frmLookup::RunQuery(int RefTable, const QString &Param, bool AutoReturn, co
     const QString param = Param;
     try {
         SetLookupMode(RefTable);
-        m_value = Translate(param.toUpper(), caret, QString());
+        // The search asks for what the box shows, as a search from the box would.
         txtSearch->setText(param);
+        m_value = Translate(txtSearch->text().toUpper(), caret, QString());
         fgLookup->clear();
         fgLookup->setRows(1);
         const qsizetype dash = m_value.indexOf(QStringLiteral(" - "));

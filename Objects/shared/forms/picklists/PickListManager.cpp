@@ -630,7 +630,14 @@ void PickListManager::importFile(const QString &Caption, const FileReader &Read,
             ReportError(m_kind.module, QStringLiteral("cmdImport_Click"), fileName + QStringLiteral(": ") + error);
             return;
         }
-        // The first line names the columns.
+        // The first line names the columns; a blank line after it is no item.
+        pickLists::DropBlankItemLines(lines);
+        if (lines.size() <= 1) {
+            WarningBox(QStringLiteral("The file '%1' holds no %2 items: nothing was imported, and no %2 was added.")
+                           .arg(fileName, m_kind.listName),
+                       QStringLiteral("Nothing to Import"));
+            return;
+        }
         const qsizetype sent = lines.size() - 1;
         const int made = addImportList(ProposedName(fileName), QStringLiteral("the %1 %2 of file '%3'")
                                                                    .arg(sent)

@@ -47,6 +47,7 @@ public:
         QString exchangeFilter;      // the exchange files' filter in the file dialogs
         QString exchangeSuffix;      // and their extension, without the dot
         bool askOnRefusedImport = false; // a refused line of an import asks whether to go on
+        QString listName = QStringLiteral("pick list"); // what the messages call one of its lists
     };
     // An exchange file's reader and writer: false, with the reason in *Error, on failure.
     using FileReader = std::function<bool(const QString &, QList<QStringList> &, QString *)>;

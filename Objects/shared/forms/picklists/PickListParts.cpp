@@ -13,6 +13,8 @@
 #include <QStandardPaths>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace modShared::pickLists {
 
 QString UserNumber()
@@ -86,6 +88,15 @@ QList<QStringList> GridLines(const zv::grid::Grid *Items, int Cols)
         lines << cells;
     }
     return lines;
+}
+
+void DropBlankItemLines(QList<QStringList> &Lines)
+{
+    const auto blank = [](const QStringList &cells) {
+        return std::all_of(cells.cbegin(), cells.cend(), [](const QString &cell) { return cell.trimmed().isEmpty(); });
+    };
+    if (!Lines.isEmpty())
+        Lines.erase(std::remove_if(Lines.begin() + 1, Lines.end(), blank), Lines.end());
 }
 
 int CurrentItemRow(const zv::grid::Grid *Items)

@@ -45,6 +45,10 @@ void ChainTabs(std::initializer_list<QWidget *> Widgets);
 // Every row of Items, the header row first, as the cells of its first Cols columns.
 QList<QStringList> GridLines(const zv::grid::Grid *Items, int Cols);
 
+// Takes out the lines after the first (the column titles) whose every cell is blank: an
+// exchange file's empty line is no item.
+void DropBlankItemLines(QList<QStringList> &Lines);
+
 // The items grid's current row, -1 when no item row is current.
 int CurrentItemRow(const zv::grid::Grid *Items);
 // The current item row; -1, after telling the user to choose the entry to Action first (in a

@@ -4,6 +4,7 @@
 #include "common/mstrings/Delimiters.h"
 #include "platform/Error.h"
 #include "platform/web/WebSettings.h"
+#include "platform/web/WebView.h"
 
 #include <QComboBox>
 #include <QUrl>
@@ -52,6 +53,22 @@ QString LinkArgumentAddress(const QString &Address)
     address.replace(QLatin1Char('\r'), QLatin1String("%0D"));
     address.replace(QLatin1Char('\n'), QLatin1String("%0A"));
     return address;
+}
+
+QString LinkAddressRefusal(const QString &Address)
+{
+    // Another scheme (file:, javascript:, data:) would be opened, or refused, on the computer of
+    // every user who follows the link.
+    if (!zv::web::isWebAddress(Address))
+        return QStringLiteral("Only a web page (an http or https address) can be saved as a link: this page's address is "
+                              "not one.");
+    const qsizetype length = LinkArgumentAddress(Address.trimmed()).size();
+    if (length > LinkAddressLimit)
+        return QStringLiteral("This page's address is %1 characters long, and a link holds at most %2. Save a link to a "
+                              "shorter address of the page.")
+            .arg(length)
+            .arg(LinkAddressLimit);
+    return {};
 }
 
 qint16 SiteNumber(const QString &Text)

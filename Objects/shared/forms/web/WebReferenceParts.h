@@ -23,6 +23,13 @@ QString DefaultSearchAddress();
 // An address fit for one "^"-piece of an argument: fully percent-encoded, so "^", CR and LF
 // (and any other character a URL does not carry as it is) cannot split or break it.
 QString LinkArgumentAddress(const QString &Address);
+// The longest address a link keeps, as it is sent. Browsers, proxies and servers commonly
+// refuse longer ones (2,048 characters is the limit they share), and a link is shown to every
+// user of its item: a longer one would be a link nobody can open.
+inline constexpr int LinkAddressLimit = 2048;
+// Why Address cannot be saved as a link, or empty when it can: it must be a page the browser
+// opens (zv::web::isWebAddress: http or https, with a host), at most LinkAddressLimit long.
+QString LinkAddressRefusal(const QString &Address);
 // A site number read as the platform's 16-bit integer conversion does (blanks allowed, the
 // nearest whole number); raises zv::Error for an empty, non-numeric or out-of-range text.
 qint16 SiteNumber(const QString &Text);

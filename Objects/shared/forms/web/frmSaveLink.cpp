@@ -341,6 +341,12 @@ void frmSaveLink::cmdSave_Click()
                 txtRef->setFocus();
             return;
         }
+        // The link opens on every computer whose user shows the item: only a page the browser
+        // would open itself is saved.
+        if (const QString refusal = webParts::LinkAddressRefusal(LocationURL); !refusal.isEmpty()) {
+            ErrorBox(refusal, QStringLiteral("Address Not Saved"));
+            return;
+        }
         // A link is found through its item: one saved for none would show nowhere.
         if (itemTag(0).isEmpty()) {
             ErrorBox(QStringLiteral("A link must name what it belongs to: choose the ") + lblItem[0]->text()

@@ -28,7 +28,9 @@ TEST_F(PrintableText, PastedLinesJoinWithOneBlank)
         {"pipe\nline", "pipe line"},         {"pipe\r\nline", "pipe line"},   {"pipe\n\n\nline", "pipe line"},
         {"pipe \nline", "pipe line"},        {"pipe\n line", "pipe line"},     {"\nfirst", "first"},
         {"last\n", "last "},                 {"a\u2029b", "a b"},               {"one\ntwo\nthree", "one two three"},
-        {"one^\ntwo", "one two"},            {"x ^\ny", "x y"},
+        {"one^\ntwo", "one two"},            {"x ^\ny", "x y"},            {"Corner^Pharmacy", "Corner Pharmacy"},
+        {"a^^b", "a b"},                     {"a^ b", "a b"},               {"trail^", "trail"},
+        {"a^\u00e9b", "a b"},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.pasted);
@@ -95,7 +97,7 @@ TEST_F(PrintableText, ACharacterTheBoxCannotHoldIsNamedInATip)
     QApplication::setActiveWindow(&window);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
 
-    const QString caret = QStringLiteral("The character \"^\" cannot be used here.");
+    const QString caret = QStringLiteral("The character \"^\" cannot be used here and was removed.");
     const auto typeInto = [](QWidget *box, const QString &text) { QTest::keyClicks(box, text); };
     const auto pasteInto = [](QWidget *box, const QString &text) {
         QGuiApplication::clipboard()->setText(text);
@@ -118,12 +120,12 @@ TEST_F(PrintableText, ACharacterTheBoxCannotHoldIsNamedInATip)
         QString told; // "" for no word
     } rows[] = {
         {"a comment, typed", comment, typeInto, QStringLiteral("left^eye"), QStringLiteral("lefteye"), caret},
-        {"a comment, pasted", comment, pasteInto, QStringLiteral("left^eye"), QStringLiteral("lefteye"), caret},
+        {"a comment, pasted", comment, pasteInto, QStringLiteral("left^eye"), QStringLiteral("left eye"), caret},
         {"a comment, a letter it cannot hold", comment, pasteInto, QStringLiteral("caf\u00e9"), QStringLiteral("caf"),
-         QStringLiteral("The character \"\u00e9\" cannot be used here.")},
+         QStringLiteral("The character \"\u00e9\" cannot be used here and was removed.")},
         {"a comment, clean", comment, typeInto, QStringLiteral("left eye"), QStringLiteral("left eye"), QString()},
         {"a lookup box, typed", lookup, typeInto, QStringLiteral("left^eye"), QStringLiteral("lefteye"), caret},
-        {"a lookup box, pasted", lookup, pasteInto, QStringLiteral("left^eye"), QStringLiteral("lefteye"), caret},
+        {"a lookup box, pasted", lookup, pasteInto, QStringLiteral("left^eye"), QStringLiteral("left eye"), caret},
         {"a narrative, typed", narrative, typeInto, QStringLiteral("left^eye"), QStringLiteral("lefteye"), caret},
         {"a narrative, pasted lines", narrative, pasteInto, QStringLiteral("left\neye"), QStringLiteral("left eye"), QString()},
     };

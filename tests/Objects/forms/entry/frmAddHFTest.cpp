@@ -240,10 +240,10 @@ TEST_F(HealthFactorEntry, CommentLimitsHoldAtSaveAndCaretsOrLineBreaksNeverGetIn
     run(form, [&](QDialog &dialog) {
         form.fgHF->setRow(rowOf(form, "21"));
         form.txtComment->insertPlainText(QStringLiteral("one^two\r\nthree\x01"));
-        EXPECT_EQ(form.txtComment->toPlainText(), QStringLiteral("onetwo three"));
+        EXPECT_EQ(form.txtComment->toPlainText(), QStringLiteral("one two three"));
         click(dialog, "cmdOK");
     });
-    EXPECT_EQ(argumentsOf("TAVVHF SET"), QStringList{QStringLiteral("21^^789^^42^^onetwo three")});
+    EXPECT_EQ(argumentsOf("TAVVHF SET"), QStringList{QStringLiteral("21^^789^^42^^one two three")});
 }
 
 TEST_F(HealthFactorEntry, LeavingATooShortCommentKeepsTheFocusInIt)

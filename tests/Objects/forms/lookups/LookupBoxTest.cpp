@@ -111,7 +111,7 @@ TEST_F(BoxForm, TheKeyBelongsToTheTextItWasAcceptedWith)
     // What no "^" argument can carry is not taken, from the form either.
     show();
     box->set(QStringLiteral("A^B"), QStringLiteral("7"));
-    EXPECT_EQ(edit->text(), QStringLiteral("AB"));
+    EXPECT_EQ(edit->text(), QStringLiteral("A B"));
     EXPECT_EQ(box->key(), QStringLiteral("7"));
 }
 

@@ -47,7 +47,7 @@ TEST_F(GeneralLookup, EachModeAsksItsProcedureAndShowsItsColumns)
          {true, true, false}, {"11", "44", "BB CC"}, "BB CC"},
         {8, "card", "TAVUTL DICLKUP", "40.7^CARD^^^250^^^^.01", "Lookup Clinic", {"ID", "Code", "Clinic"},
          {true, true, false}, {"11", "44", "Bb Cc"}, "Bb Cc"},
-        {10, "a^b", "TAVUTL DICLKUP", "44^AB^^^250^^I $$ACTHLOC(Y)^^.01", "Lookup Hospital Location",
+        {10, "a^b", "TAVUTL DICLKUP", "44^A B^^^250^^I $$ACTHLOC(Y)^^.01", "Lookup Hospital Location",
          {"ID", "Code", "Location"}, {true, true, false}, {"11", "22", "22"}, "22"},
         {11, "smith", "TAVUTL DICLKUP", "200^SMITH^^^250^^I $$ACTPRV(Y)^^.01", "Lookup Provider",
          {"ID", "Code", "Provider"}, {true, true, false}, {"11", "", "BB CC"}, "BB CC"},
@@ -85,8 +85,8 @@ TEST_F(GeneralLookup, EachModeAsksItsProcedureAndShowsItsColumns)
             QCoreApplication::processEvents(); // laid out at its size
             EXPECT_EQ(shownColumnsRight(grid), grid.viewport()->width());
             EXPECT_TRUE(form.cmdSelect->isEnabled());
-            // Shown as given, less the carets the box cannot hold.
-            EXPECT_EQ(form.txtSearch->text(), QString::fromUtf8(c.param).remove(QLatin1Char('^')));
+            // Shown as given, a caret between words the box cannot hold left as a blank.
+            EXPECT_EQ(form.txtSearch->text(), QString::fromUtf8(c.param).replace(QLatin1Char('^'), QLatin1Char(' ')));
             click(dialog, "cmdSelect");
         });
         EXPECT_TRUE(form.RunQuery(c.mode, QString::fromUtf8(c.param), false, QStringLiteral("*")));

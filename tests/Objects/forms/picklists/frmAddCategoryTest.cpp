@@ -49,7 +49,7 @@ protected:
 
 TEST_F(CategoryDialog, ANewCategoryIsSavedInCapitalsAndItsCreatorBecomesAManager)
 {
-    replyText("TAVEDTPR SETCAT", QStringLiteral("DIABETESX^3^40^9^42^^^6"), QStringLiteral("55"));
+    replyText("TAVEDTPR SETCAT", QStringLiteral("DIABETES X^3^40^9^42^^^6"), QStringLiteral("55"));
     replyText("TAVEDTPR SETMGR", QStringLiteral("55^42^1"), QStringLiteral("1"));
     frmAddCategory form;
     form.m_sRpcRoutine = QStringLiteral("TAVEDTPR");
@@ -69,7 +69,7 @@ TEST_F(CategoryDialog, ANewCategoryIsSavedInCapitalsAndItsCreatorBecomesAManager
     });
     EXPECT_EQ(ui::runModal(form), QDialog::Accepted);
     EXPECT_EQ(form.m_lCat, 55);
-    EXPECT_EQ(argumentsOf("TAVEDTPR SETCAT"), QStringList{QStringLiteral("DIABETESX^3^40^9^42^^^6")});
+    EXPECT_EQ(argumentsOf("TAVEDTPR SETCAT"), QStringList{QStringLiteral("DIABETES X^3^40^9^42^^^6")});
     EXPECT_EQ(argumentsOf("TAVEDTPR SETMGR"), QStringList{QStringLiteral("55^42^1")});
     EXPECT_TRUE(argumentsOf("TAVEDTPR GETMGRS").isEmpty());
 }

@@ -272,7 +272,7 @@ TEST_F(QuickPickManager, ImportStopsAtTheFirstRefusedItemSaysHowManyWentAndStrip
         writeFile(file, "1\tTITLE ROW\t9\r\n2\tDRESS^ING\t21\r\n0\tBATHING\t22\r\n5\tLAST\t23\r\n");
         replyText("TAVEDTPR SETCAT", QStringLiteral("WOUND CARE.ZGE^^^^42^^^"), QStringLiteral("71"));
         replyText("TAVEDTPR SETMGR", QStringLiteral("71^42^1"), QStringLiteral("1"));
-        replyText("TAVEDTPR SETITEM", QStringLiteral("71^21^DRESSING^^^2"), QStringLiteral("1"));
+        replyText("TAVEDTPR SETITEM", QStringLiteral("71^21^DRESS ING^^^2"), QStringLiteral("1"));
         session().reply(QStringLiteral("TAVEDTPR SETITEM"), zv::com::Variant(QStringLiteral("71^22^BATHING^^^0")), row.reply);
         reply("TAVEDTPR GETITEMS", QStringLiteral("71"), {});
         prompts.onFile({file});
@@ -291,7 +291,7 @@ TEST_F(QuickPickManager, ImportStopsAtTheFirstRefusedItemSaysHowManyWentAndStrip
             click(dialog, "cmdImport");
             dialog.close();
         });
-        EXPECT_EQ(argumentsOf("TAVEDTPR SETITEM"), (QStringList{"71^21^DRESSING^^^2", "71^22^BATHING^^^0"}));
+        EXPECT_EQ(argumentsOf("TAVEDTPR SETITEM"), (QStringList{"71^21^DRESS ING^^^2", "71^22^BATHING^^^0"}));
         EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
     }
 }
@@ -356,7 +356,8 @@ TEST_F(QuickPickManager, ImportFillsTheNewPickListEvenWhenItsManagerWasNotSet)
 {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("asthma.zge"));
-    writeFile(file, "Freq\tEducation Topic\tEDT ien\n3\tASTHMA TRIGGERS\t11\n");
+    // Its blank lines are no items: none is sent, and the box counts the one item.
+    writeFile(file, "Freq\tEducation Topic\tEDT ien\n\n3\tASTHMA TRIGGERS\t11\n \t\n");
     replyText("TAVEDTPR SETCAT", QStringLiteral("ASTHMA^^^^42^^^"), QStringLiteral("72"));
     replyText("TAVEDTPR SETMGR", QStringLiteral("72^42^1"), QStringLiteral("-1^Manager file locked"));
     replyText("TAVEDTPR SETITEM", QStringLiteral("72^11^ASTHMA TRIGGERS^^^3"), QStringLiteral("1"));
@@ -398,6 +399,41 @@ TEST_F(QuickPickManager, AFileThatCannotBeReadOrACancelledCategoryImportsNothing
         click(dialog, "cmdImport");
         dialog.close();
     });
+    EXPECT_TRUE(argumentsOf("TAVEDTPR SETCAT").isEmpty());
+    EXPECT_TRUE(argumentsOf("TAVEDTPR SETITEM").isEmpty());
+}
+
+// A file without a line of items is refused before anything is made: the box names the file,
+// and no pick list is added that would stay empty.
+TEST_F(QuickPickManager, AFileWithoutItemLinesIsRefusedBeforeAPickListIsMade)
+{
+    const struct
+    {
+        const char *name;
+        const char *text;
+    } rows[] = {
+        {"an empty file", ""},
+        {"the column titles alone", "Freq\tEducation Topic\tEDT ien\n"},
+        {"blank lines after the titles", "Freq\tEducation Topic\tEDT ien\r\n\r\n \t \t\n"},
+    };
+    QTemporaryDir dir;
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString file = dir.filePath(QStringLiteral("nothing.zge"));
+        writeFile(file, row.text);
+        prompts.onFile({file});
+        prompts.answer(ui::IDOK,
+                       QStringLiteral("The file '%1' holds no pick list items: nothing was imported, and no pick list was added.")
+                           .arg(file),
+                       QStringLiteral("Nothing to Import"));
+        frmManageEd form;
+        form.m_iDefaultCat = 6;
+        run(form, [&](QDialog &dialog) {
+            click(dialog, "cmdImport");
+            dialog.close();
+        });
+        EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+    }
     EXPECT_TRUE(argumentsOf("TAVEDTPR SETCAT").isEmpty());
     EXPECT_TRUE(argumentsOf("TAVEDTPR SETITEM").isEmpty());
 }

@@ -61,7 +61,7 @@ TEST_F(RenameItem, PastedTextLosesWhatTheNameCannotCarry)
     form.txtName->clear();
     QApplication::clipboard()->setText(QStringLiteral("A^B\r\nC\tD"));
     form.txtName->paste();
-    EXPECT_EQ(form.txtName->text(), QStringLiteral("ABCD"));
+    EXPECT_EQ(form.txtName->text(), QStringLiteral("A B C D"));
 }
 
 TEST_F(RenameItem, ARefusedOrFailedRenameKeepsTheDialogOpen)

@@ -119,6 +119,61 @@ TEST_F(BuildLink, ASaveNeedsANameAndAnAddress)
     EXPECT_TRUE(session().calls().isEmpty() || session().callsOf(QStringLiteral("TAVWEB SET")).isEmpty());
 }
 
+// A link opens on the computer of every user of its item: Save takes only an address the
+// browser itself opens (http or https, with a host), no longer than a link holds, and says why
+// it refuses any other; the form stays, and nothing is sent.
+TEST_F(BuildLink, SaveTakesOnlyAWebAddressOfALengthALinkHolds)
+{
+    const QString page = QStringLiteral("https://ref.test/");
+    const int limit = 2048;
+    const struct
+    {
+        const char *name;
+        QString address;
+        bool saved;
+        QString told; // the refusal, for an address not saved
+    } rows[] = {
+        {"http", QStringLiteral("http://ref.test/page?a=1"), true, {}},
+        {"https, upper case", QStringLiteral("HTTPS://REF.TEST/Page"), true, {}},
+        {"as long as a link holds", page + QString(limit - page.size(), u'a'), true, {}},
+        {"a local file", QStringLiteral("file:///etc/passwd"), false, QStringLiteral("Only a web page (an http or https address)")},
+        {"a script", QStringLiteral("javascript:alert(document.cookie)"), false, QStringLiteral("Only a web page")},
+        {"a script in capitals", QStringLiteral(" JavaScript:alert(1)"), false, QStringLiteral("Only a web page")},
+        {"a data page", QStringLiteral("data:text/html,<b>x</b>"), false, QStringLiteral("Only a web page")},
+        {"another scheme", QStringLiteral("ftp://ref.test/file"), false, QStringLiteral("Only a web page")},
+        {"no host", QStringLiteral("http:///page"), false, QStringLiteral("Only a web page")},
+        {"the blank page", QStringLiteral("about:blank"), false, QStringLiteral("Only a web page")},
+        {"one character too long", page + QString(limit + 1 - page.size(), u'a'), false,
+         QStringLiteral("This page's address is 2049 characters long, and a link holds at most 2048.")},
+        {"100 KB", page + QString(100 * 1024, u'a'), false, QStringLiteral("a link holds at most 2048")},
+    };
+    serve("TAVWEB SET", [](const testkit::FakeCall &) { return FakeReply::text(QStringLiteral("1")); });
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        session().clearCalls();
+        frmSaveLink form;
+        fill(form, 4, QStringLiteral("Diet"), QStringLiteral("12"));
+        form.LocationURL = row.address;
+        if (!row.saved)
+            prompts.answer(ui::IDOK, row.told, QStringLiteral("Address Not Saved"));
+        bool stayed = false;
+        prompts.onForm(QStringLiteral("frmSaveLink"), [&](QDialog &dialog) {
+            click(dialog, "cmdSave");
+            stayed = dialog.isVisible();
+            if (stayed)
+                dialog.reject();
+        });
+        form.Execute();
+        EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+        EXPECT_EQ(form.m_bAdded, row.saved);
+        EXPECT_EQ(stayed, !row.saved);
+        const QStringList sent = argumentsOf("TAVWEB SET");
+        ASSERT_EQ(sent.size(), row.saved ? 1 : 0);
+        if (row.saved)
+            EXPECT_EQ(sent.first().section(u'^', 3, 3).compare(row.address, Qt::CaseInsensitive), 0); // scheme and host in small letters
+    }
+}
+
 TEST_F(BuildLink, TheLinkNameTakesNoCaretOrLineBreakTypedOrPasted)
 {
     frmSaveLink form;

@@ -244,8 +244,8 @@ TEST_F(EducationEvent, CaretsNeverReachTheArgument)
     });
     const QStringList pieces = visit.lastArgument(QStringLiteral("TAVVPED SET")).split(QLatin1Char('^'));
     ASSERT_EQ(pieces.size(), 12);
-    EXPECT_EQ(pieces[9], QStringLiteral("abc"));
-    EXPECT_EQ(pieces[11], QStringLiteral("xy"));
+    EXPECT_EQ(pieces[9], QStringLiteral("ab c")); // the typed "^" was refused at once
+    EXPECT_EQ(pieces[11], QStringLiteral("x y"));
 }
 
 TEST_F(EducationEvent, AFailedSaveKeepsTheEntriesForAnotherTry)

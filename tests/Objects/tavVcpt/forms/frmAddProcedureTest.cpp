@@ -351,7 +351,7 @@ TEST_F(ProcedureEntry, NoCaretOrLineBreakGetsIntoTheNarrativeOrTheAnesthesiaTime
         EXPECT_EQ(form.txtNarrative->toPlainText(), "Knee tap");
         EXPECT_TRUE(form.cmdOK->isDefault());
         form.txtNarrative->insertPlainText(QStringLiteral("^x\r\ny")); // pasted: its lines join with a blank
-        EXPECT_EQ(form.txtNarrative->toPlainText(), "Knee tapx y");
+        EXPECT_EQ(form.txtNarrative->toPlainText(), "Knee tap x y");
 
         form.txNumAnesthTime->selectAll();
         QTest::keyClicks(form.txNumAnesthTime, QStringLiteral("4^5"));
