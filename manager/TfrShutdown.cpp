@@ -283,25 +283,32 @@ void TfrShutdown::disableLoginsClicked(bool checked)
         m_disabledLogins = held == ReadBack::Found ? checked : m_disabledLogins;
         const QString state = checked ? QStringLiteral("disabled") : QStringLiteral("allowed");
         const QString other = checked ? QStringLiteral("allowed") : QStringLiteral("disabled");
+        const auto tell = [&](ReadBack Held) {
+            TellLost(Held == ReadBack::Found     ? QStringLiteral("The server did not answer, but logins are %1 now.").arg(state)
+                     : Held == ReadBack::Missing ? QStringLiteral("The server did not answer, and logins are still %1: "
+                                                                  "nothing was changed. You can switch them again.").arg(other)
+                                                 : QStringLiteral("The server did not answer, and it cannot be told whether "
+                                                                  "logins are %1. Refresh (F5) reads the state again.").arg(state),
+                     Held == ReadBack::Found, this);
+        };
         if (held == ReadBack::Unreadable && !m_context.shared.RPCBroker().Connected()) {
             // Refresh cannot read the state before the sign-on that follows a connection given up.
             if (zv::TellGone(QStringLiteral("The server did not answer, and the connection to it is gone, so it cannot be "
                                             "told whether logins are %1. Once you have signed on again, the page shows "
                                             "which they are.").arg(state),
-                             QString(), true, this))
-                zv::ui::guard([&] {
+                             QString(), true, this)) {
+                // Signed on from the box: the state is read at once, and said.
+                const ReadBack again = ReadBackQuietly([&] {
                     ReadLoginState();
-                    if (m_loginMessage == message)
-                        m_disabledLogins = checked;
+                    return FoundIf(m_loginMessage == message);
                 });
+                if (again == ReadBack::Found)
+                    m_disabledLogins = checked;
+                tell(again);
+            }
             return;
         }
-        TellLost(held == ReadBack::Found     ? QStringLiteral("The server did not answer, but logins are %1 now.").arg(state)
-                 : held == ReadBack::Missing ? QStringLiteral("The server did not answer, and logins are still %1: "
-                                                              "nothing was changed. You can switch them again.").arg(other)
-                                             : QStringLiteral("The server did not answer, and it cannot be told whether "
-                                                              "logins are %1. Refresh (F5) reads the state again.").arg(state),
-                 held == ReadBack::Found, this);
+        tell(held);
         return;
     }
     m_disabledLogins = checked;

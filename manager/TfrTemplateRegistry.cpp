@@ -264,10 +264,12 @@ TfrTemplateRegistry::Deletion TfrTemplateRegistry::deleteTemplate(const QString 
             RethrowNamed(QStringLiteral("delete the template ") + name, kStoreProcedure);
         const ReadBack held = readBackListed(name);
         const QString text = PageLostDeleteText(held, QStringLiteral("the template ") + name, m_context.shared);
-        // Signed on from the box: the list shows what the server holds now.
+        // Signed on from the box: read again at once.
         if (TellPage(before.isEmpty() ? text : before + QStringLiteral("\r\n\r\n") + text, held == ReadBack::Missing,
-                     !m_context.shared.RPCBroker().Connected(), m_context.shared, this))
-            reloadIfConnected(QString());
+                     !m_context.shared.RPCBroker().Connected(), m_context.shared, this)) {
+            // The read lists what the server holds, and its words say it.
+            TellPageLostDelete(readBackListed(name), QStringLiteral("the template ") + name, m_context.shared, this);
+        }
         return Deletion::Told;
     }
     // A template that is gone now is deleted, whoever deleted it.

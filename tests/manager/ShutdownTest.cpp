@@ -470,6 +470,34 @@ TEST_F(ShutdownTest, AShutdownOrALoginSwitchWhoseReplyIsLostIsReadBack)
     }
 }
 
+// The login switch whose reply went with the connection (No to reconnecting): signed on from
+// its box, the state is read at once and said, and the box shows it.
+TEST_F(ShutdownTest, ALoginSwitchLostWithTheConnectionIsSaidOnceSignedOnFromTheBox)
+{
+    openShutdown();
+    const zv::testkit::FakeClock clock;
+    shutdownModule.setMessageBlocksSignOn(false);
+    for (const Drop drop : {Drop::CloseAfterRead, Drop::CloseBeforeRead}) {
+        const bool ran = drop == Drop::CloseAfterRead;
+        SCOPED_TRACE(ran ? "switched, reply lost" : "never read");
+        server.injectFault({'R', QStringLiteral("XANQUTIL MSGLOGIN")}, zv::testkit::Fault::dropping(drop));
+        const QString told = ran ? QStringLiteral("The server did not answer, but logins are disabled now.")
+                                 : QStringLiteral("The server did not answer, and logins are still allowed: nothing was "
+                                                  "changed. You can switch them again.");
+        declineReconnecting(prompts, QStringLiteral("cannot be told whether logins are disabled"), told,
+                            [this] { expectSignonDialog(); });
+        server.clearLog();
+        frame->chkDisableLogins->click();
+        ASSERT_TRUE(signedOn());
+        EXPECT_EQ(callCount(server, QStringLiteral("XANQUTIL MSGLOGIN")), ran ? 2 : 1) << "sent once, then read";
+        EXPECT_EQ(shutdownModule.loginMessage(), ran ? kOffline : QString());
+        EXPECT_EQ(frame->chkDisableLogins->isChecked(), ran);
+        if (ran)
+            frame->chkDisableLogins->click(); // allowed again
+        EXPECT_TRUE(shutdownModule.loginMessage().isEmpty());
+    }
+}
+
 // Startup whose reply is lost: the request may have gone, so it is said to be unknown and not
 // sent again; the page shows the login state the server holds afterwards.
 TEST_F(ShutdownTest, ACallingOffWhoseReplyIsLostIsToldAndNotSentAgain)

@@ -240,7 +240,7 @@ TEST_F(SessionTest, SignOnAgainFromAPagesBoxKeepsTheFormAndReadsTheStepBack)
 
 // The Shutdown page's box of a Disable Logins whose reply was lost, the connection then given
 // up: Sign On Again signs on (the server admits its administrators) and the page reads the
-// switch again, which shows that logins are disabled now.
+// switch again, which shows and says that logins are disabled now.
 TEST_F(SessionTest, SignOnAgainFromTheShutdownPageReadsTheLoginSwitchAgain)
 {
     shutdownModule.setMessageBlocksSignOn(false);
@@ -252,6 +252,7 @@ TEST_F(SessionTest, SignOnAgainFromTheShutdownPageReadsTheLoginSwitchAgain)
     server.injectFault({'R', QStringLiteral("XANQUTIL MSGLOGIN")}, zv::testkit::Fault::dropping(Drop::CloseAfterRead));
     prompts.answer(IDNO, QStringLiteral("Do you wish to reconnect"));
     prompts.answer(IDRETRY, QStringLiteral("cannot be told whether logins are disabled"), kLostTitle);
+    prompts.answer(IDOK, QStringLiteral("The server did not answer, but logins are disabled now."), kLostTitle);
     expectSignonDialog();
     const int auths = signon.authCount();
     frame->chkDisableLogins->click();
@@ -259,7 +260,7 @@ TEST_F(SessionTest, SignOnAgainFromTheShutdownPageReadsTheLoginSwitchAgain)
     EXPECT_GT(signon.authCount(), auths);
     EXPECT_TRUE(frame->chkDisableLogins->isChecked());
     EXPECT_EQ(main->findChild<TfrShutdown *>(), frame) << "the page was kept";
-    ASSERT_EQ(prompts.messages().size(), 2) << qPrintable(prompts.messages().join(u'|'));
+    ASSERT_EQ(prompts.messages().size(), 3) << qPrintable(prompts.messages().join(u'|'));
     EXPECT_TRUE(prompts.messages().at(1).endsWith(zv::SignOnNowLine()));
     // Signed off again, the page asks first: logins are disabled.
     prompts.answer(IDYES, QStringLiteral("Logins are disabled. You will not be able to sign on again"));

@@ -388,6 +388,34 @@ TEST_F(TemplateRegistryTest, DeleteAsksAndReportsAFailure)
     server.setHandler(QStringLiteral("XANQMCFG SETTEMPL"), setTemplate);
 }
 
+// A delete whose reply went with the connection (No to reconnecting): signed on from its box,
+// the list is read at once and the words say whether the template went.
+TEST_F(TemplateRegistryTest, SignOnAgainFromALostDeletesBoxSaysWhatTheServerHolds)
+{
+    const QString what = QStringLiteral("the template %WARD 2");
+    for (const Drop drop : {Drop::CloseAfterRead, Drop::CloseBeforeRead}) {
+        const bool ran = drop == Drop::CloseAfterRead;
+        SCOPED_TRACE(ran ? "deleted" : "never read");
+        if (templates.templateLines(kWard).isEmpty())
+            templates.setTemplate(kWard, {QStringLiteral("<Template NAME=\"%WARD 2\"/>")});
+        startOnPage();
+        select(kWard);
+        prompts.clearShown();
+        prompts.answer(IDYES, QStringLiteral("delete the"));
+        server.injectFault({'R', QStringLiteral("XANQMCFG SETTEMPL")}, zv::testkit::Fault::dropping(drop));
+        const QString told = ran ? zv::LostReplyDeleted(what) : zv::LostReplyNotDeleted(what);
+        declineReconnecting(prompts, QStringLiteral("cannot be told now whether ") + what, told, [this] { expectSignonDialog(); });
+        server.clearLog();
+        frame->btnDelete->click();
+        ASSERT_TRUE(signedOn());
+        EXPECT_EQ(prompts.messages().filter(told).size(), 1) << qPrintable(prompts.messages().join(u'|'));
+        EXPECT_EQ(templates.templateLines(kWard).isEmpty(), ran);
+        EXPECT_EQ(listed().contains(kWard), !ran);
+        EXPECT_EQ(callCount(server, QStringLiteral("XANQMCFG SETTEMPL")), ran ? 1 : 0) << "sent once, never again by itself";
+        main->close();
+    }
+}
+
 // Each store and delete of the page, its call failing in each of three ways: what the server
 // holds afterwards, and what the user is told. Nothing is stored twice and a rename never
 // deletes the old template before the new one stands.
