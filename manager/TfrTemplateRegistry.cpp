@@ -313,9 +313,10 @@ void TfrTemplateRegistry::copyOrRename(bool rename)
                 saved += QStringLiteral("\r\n\r\n") + zv::StepsNotSentText({QStringLiteral("the delete of the template ") + oldName})
                     + QStringLiteral(" Once the list shows ") + newName + QStringLiteral(", delete ") + oldName
                     + QStringLiteral(" to finish the rename.");
+            // Signed on from the box: read again at once, and said.
             if (TellPage(saved, held == ReadBack::Found,
                          held == ReadBack::Unreadable && !m_context.shared.RPCBroker().Connected(), m_context.shared, this))
-                reloadIfConnected(newName);
+                TellPageLostStore(readBackSaved(newName), QStringLiteral("the template ") + newName, m_context.shared, this);
             return;
         }
     }

@@ -388,31 +388,48 @@ TEST_F(TemplateRegistryTest, DeleteAsksAndReportsAFailure)
     server.setHandler(QStringLiteral("XANQMCFG SETTEMPL"), setTemplate);
 }
 
-// A delete whose reply went with the connection (No to reconnecting): signed on from its box,
-// the list is read at once and the words say whether the template went.
-TEST_F(TemplateRegistryTest, SignOnAgainFromALostDeletesBoxSaysWhatTheServerHolds)
+// A delete or a copy whose reply went with the connection (No to reconnecting): signed on from
+// its box, the list is read at once and the words say what the server holds.
+TEST_F(TemplateRegistryTest, SignOnAgainFromALostStoresBoxSaysWhatTheServerHolds)
 {
-    const QString what = QStringLiteral("the template %WARD 2");
-    for (const Drop drop : {Drop::CloseAfterRead, Drop::CloseBeforeRead}) {
-        const bool ran = drop == Drop::CloseAfterRead;
-        SCOPED_TRACE(ran ? "deleted" : "never read");
-        if (templates.templateLines(kWard).isEmpty())
-            templates.setTemplate(kWard, {QStringLiteral("<Template NAME=\"%WARD 2\"/>")});
-        startOnPage();
-        select(kWard);
-        prompts.clearShown();
-        prompts.answer(IDYES, QStringLiteral("delete the"));
-        server.injectFault({'R', QStringLiteral("XANQMCFG SETTEMPL")}, zv::testkit::Fault::dropping(drop));
-        const QString told = ran ? zv::LostReplyDeleted(what) : zv::LostReplyNotDeleted(what);
-        declineReconnecting(prompts, QStringLiteral("cannot be told now whether ") + what, told, [this] { expectSignonDialog(); });
-        server.clearLog();
-        frame->btnDelete->click();
-        ASSERT_TRUE(signedOn());
-        EXPECT_EQ(prompts.messages().filter(told).size(), 1) << qPrintable(prompts.messages().join(u'|'));
-        EXPECT_EQ(templates.templateLines(kWard).isEmpty(), ran);
-        EXPECT_EQ(listed().contains(kWard), !ran);
-        EXPECT_EQ(callCount(server, QStringLiteral("XANQMCFG SETTEMPL")), ran ? 1 : 0) << "sent once, never again by itself";
-        main->close();
+    const QString kWard3 = QStringLiteral("%WARD 3");
+    for (const bool copy : {false, true}) {
+        for (const Drop drop : {Drop::CloseAfterRead, Drop::CloseBeforeRead}) {
+            const bool ran = drop == Drop::CloseAfterRead;
+            SCOPED_TRACE(std::string(copy ? "copy" : "delete") + (ran ? ", done" : ", never read"));
+            templates.removeTemplate(kWard3);
+            if (templates.templateLines(kWard).isEmpty())
+                templates.setTemplate(kWard, {QStringLiteral("<Template NAME=\"%WARD 2\"/>")});
+            startOnPage();
+            select(kWard);
+            prompts.clearShown();
+            const QString what = copy ? QStringLiteral("the template %WARD 3") : QStringLiteral("the template %WARD 2");
+            QString told;
+            if (copy)
+                told = ran ? zv::LostReplyStored(what) : zv::LostReplyNotStored(what);
+            else
+                told = ran ? zv::LostReplyDeleted(what) : zv::LostReplyNotDeleted(what);
+            if (copy)
+                expectNameTyped(QStringLiteral("%ward 3"));
+            else
+                prompts.answer(IDYES, QStringLiteral("delete the"));
+            server.injectFault({'R', QStringLiteral("XANQMCFG SETTEMPL")}, zv::testkit::Fault::dropping(drop));
+            declineReconnecting(prompts, QStringLiteral("cannot be told now whether ") + what, told,
+                                [this] { expectSignonDialog(); });
+            server.clearLog();
+            (copy ? frame->btnCopy : frame->btnDelete)->click();
+            ASSERT_TRUE(signedOn());
+            EXPECT_EQ(prompts.messages().filter(told).size(), 1) << qPrintable(prompts.messages().join(u'|'));
+            if (copy) {
+                EXPECT_EQ(templates.templateLines(kWard3).isEmpty(), !ran);
+                EXPECT_EQ(listed().contains(kWard3), ran);
+            } else {
+                EXPECT_EQ(templates.templateLines(kWard).isEmpty(), ran);
+                EXPECT_EQ(listed().contains(kWard), !ran);
+            }
+            EXPECT_EQ(callCount(server, QStringLiteral("XANQMCFG SETTEMPL")), ran ? 1 : 0) << "sent once, never again by itself";
+            main->close();
+        }
     }
 }
 
