@@ -374,7 +374,10 @@ void frmSaveLink::cmdSave_Click()
             QPointer<frmSaveLink> self(this);
             const SentReadBack found = TellLostStoreWords(findLink(pieces), what, nullptr, QStringLiteral("the item's links"),
                                                           QStringLiteral("The list"), QStringLiteral("add"),
-                                                          [this, pieces] { return findLink(pieces); });
+                                                          [self, pieces] {
+                                                              // The form may be let go behind the box.
+                                                              return self ? self->findLink(pieces) : SentReadBack{};
+                                                          });
             if (!self)
                 return;
             // Not stored: the form stays for another Save. Stored, or it cannot be told: no
