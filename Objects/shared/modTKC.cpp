@@ -246,12 +246,16 @@ QString AddVisitPOV(KeptContext &Kept, const QString &IcdIEN, const QString &Nar
             // on one that is there.
             const zv::SentFields sent = args.sentFields();
             const int visit = Kept.VisitIEN();
-            const Finding found = FindNewDiagnosis(visit, sent, held);
+            Finding found = FindNewDiagnosis(visit, sent, held);
             const QString what = QStringLiteral("the diagnosis ") + SanitizeArgumentText(Narrative).trimmed();
+            bool owing = false;
+            for (bool signedOn = true; signedOn;) {
+                owing = TellLostStoreOwing(found, what, QStringLiteral("the visit's diagnoses"), {providerStep}, {}, &signedOn);
+                // Signed on from the box: the visit is read again at once, and what it holds is told.
+                if (signedOn)
+                    found = FindNewDiagnosis(visit, sent, held);
+            }
             const bool unclear = found.found == ReadBack::Unreadable;
-            bool signedOn = false;
-            const bool owing =
-                TellLostStoreOwing(found, what, QStringLiteral("the visit's diagnoses"), {providerStep}, {}, &signedOn);
             if (found.found != ReadBack::Found) {
                 setTook(Stored, unclear ? Took::Unclear : Took::No);
                 setFailed(failed, true);
@@ -267,9 +271,6 @@ QString AddVisitPOV(KeptContext &Kept, const QString &IcdIEN, const QString &Nar
                                  return std::nullopt;
                              return declined ? QStringList() : QStringList{providerStep};
                          }});
-                // Signed on from the box: the diagnosis is read again now, and the step goes.
-                if (owing && signedOn)
-                    SettleOwed(nullptr);
                 return failedReply;
             }
             // The box was a door: the provider step goes only for the visit the diagnosis went to.

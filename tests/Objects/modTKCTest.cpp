@@ -1,8 +1,10 @@
 #include "Objects/shared/modTKC.h"
 
 #include "SharedFixture.h"
+#include "Objects/shared/OwedSteps.h"
 #include "Objects/shared/control/KeptContext.h"
 #include "platform/ui/MessageFlags.h"
+#include "testkit/host/LentSignOn.h"
 
 #include <functional>
 
@@ -268,6 +270,42 @@ TEST_F(VisitData, AfterALostReplysBoxTheProviderStepGoesOnlyForTheSameVisit)
               QStringLiteral("501"));
     EXPECT_EQ(stored, modTKC::Took::Yes);
     EXPECT_TRUE(session().callsOf(prv).isEmpty());
+}
+
+// A save whose reply went with the connection cannot be read back at once: signed on from its
+// box, the visit is read again, what it holds is told, and the provider step goes for a
+// diagnosis on file; left signed off, the step waits with the control.
+TEST_F(VisitData, ASaveLostWithTheConnectionIsReadBackOnceSignedOnFromTheBox)
+{
+    using modTKC::Took;
+    session().setConnectionGoesWithLostReply(true);
+    const QString held = QStringLiteral("501^^^^250.00^DIABETES^Diabetes^^3071125^^^^^^^SECONDARY^250^^77\r\n");
+    for (const bool signOn : {true, false}) {
+        SCOPED_TRACE(signOn ? "signed on from the box" : "left signed off");
+        const testkit::LentSignOn lent(session());
+        session().setConnectionState(1);
+        session().clearCalls();
+        session().reply(pov, com::Variant(povArg), FakeReply::lost());
+        session().reply(QStringLiteral("TAVVPOV GET"), com::Variant(QStringLiteral("77")), FakeReply::text(held));
+        session().reply(prv, com::Variant(primary), FakeReply::text(QStringLiteral("1")));
+        prompts.answer(signOn ? ui::IDRETRY : ui::IDOK, QStringLiteral("cannot be told now whether the diagnosis Diabetes was stored"),
+                       QStringLiteral("No Reply from the Server"));
+        if (signOn)
+            prompts.answer(ui::IDOK, QStringLiteral("The server did not answer, but the diagnosis Diabetes is on file."));
+        modShared::KeptContext kept;
+        bool failed = false;
+        Took stored = Took::No;
+        const QString reply = modTKC::AddVisitPOV(kept, QStringLiteral("250"), QStringLiteral("Diabetes"),
+                                                  QStringLiteral("3071125"), &failed, modTKC::SameCode::Adds, &stored);
+        EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+        EXPECT_EQ(stored, signOn ? Took::Yes : Took::Unclear);
+        EXPECT_EQ(reply, signOn ? QStringLiteral("501") : QStringLiteral("-1"));
+        EXPECT_EQ(session().callsOf(pov).size(), 1) << "stored once";
+        EXPECT_EQ(session().callsOf(prv).size(), signOn ? 1 : 0);
+        EXPECT_EQ(modTKC::OwedRecords().size(), signOn ? 0 : 1);
+        modTKC::ForgetOwed();
+    }
+    session().setConnectionState(1);
 }
 
 // A code the visit holds already goes again only when the user says so (No the default); the
